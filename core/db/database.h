@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/db/dberror.h"
+
+#include <QString>
+#include <functional>
+#include <set>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+class SqlQuery;
+
+// The session's Firebird connection with its default transaction: outside an
+// explicit transaction every statement runs in a transaction of its own that
+// commits at once; startTransaction() switches to an explicit one that
+// commit() or rollback() ends. Transactions are read committed, record
+// version, no wait.
+class Database
+{
+public:
+    struct Options
+    {
+        // Seconds to wait for a server to answer a connect (0 = library default).
+        int connectTimeoutSeconds = 10;
+        // Ask the server for wire encryption where it offers it.
+        bool wireEncryption = true;
+    };
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // A file path opens the database in-process; "host:/path" goes to a server.
+    void attach(const QString &location, const QString &user, const QString &password);
+    void attach(const QString &location, const QString &user, const QString &password, const Options &options);
+    // Creates a new database with the UTF8 character set and attaches to it.
+    void create(const QString &location, const QString &user, const QString &password);
+    void detach();
+    bool isConnected() const { return m_attachment != nullptr; }
+    const QString &location() const { return m_location; }
+    const QString &user() const { return m_user; }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_explicit != nullptr; }
+
+    // Runs a statement text without parameters (DDL and the like) in the
+    // default transaction.
+    void executeImmediate(const QString &sql);
+
+    // Runs work in the explicit transaction, or in one of its own that
+    // commits when the work returns and rolls back when it throws.
+    void run(const std::function<void(Firebird::ITransaction *)> &work);
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+
+    void registerQuery(SqlQuery *query) { m_queries.insert(query); }
+    void unregisterQuery(SqlQuery *query) { m_queries.erase(query); }
+
+private:
+    void releaseQueries();
+
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_explicit = nullptr;
+    QString m_location;
+    QString m_user;
+    std::set<SqlQuery *> m_queries;
+};
+
+// Starts an explicit transaction and rolls it back when the scope is left
+// without commit().
+class ScopedTransaction
+{
+public:
+    explicit ScopedTransaction(Database &db) : m_db(db) { m_db.startTransaction(); }
+    ~ScopedTransaction();
+    void commit();
+    ScopedTransaction(const ScopedTransaction &) = delete;
+    ScopedTransaction &operator=(const ScopedTransaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};

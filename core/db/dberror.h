@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A database failure, carrying the database's own message (and its SQL error
+// code where there is one).
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message, int sqlCode = 0, long gdsCode = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gdsCode(gdsCode)
+    {
+    }
+
+    const QString &message() const { return m_message; }
+    int sqlCode() const { return m_sqlCode; }
+    // Firebird's primary error code (isc_...), 0 when unknown.
+    long gdsCode() const { return m_gdsCode; }
+
+    bool isLockConflict() const;
+    bool isConnectionLost() const;
+
+private:
+    QString m_message;
+    int m_sqlCode;
+    long m_gdsCode;
+};

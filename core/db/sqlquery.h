@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/db/dataset.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class Database;
+namespace Firebird {
+class IStatement;
+class ITransaction;
+}
+
+// A statement with named parameters (":NAME"; a name may occur more than
+// once), prepared once and run on the connection's default transaction.
+// Parameter values are QVariants: invalid/null = NULL, int, qlonglong, double,
+// QString, QDate, QDateTime, QTime, QByteArray (binary blob). A QString bound
+// to a blob parameter becomes a text blob.
+class SqlQuery
+{
+public:
+    explicit SqlQuery(Database &db, const QString &sql = QString());
+    ~SqlQuery();
+    SqlQuery(const SqlQuery &) = delete;
+    SqlQuery &operator=(const SqlQuery &) = delete;
+
+    void setSql(const QString &sql);
+    void addLine(const QString &line);
+    void clearSql();
+    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+    // Names of the parameters in order of first appearance, upper case.
+    QStringList paramNames() const;
+
+    void prepare();
+    bool isPrepared() const { return m_statement != nullptr; }
+
+    void setParam(const QString &name, const QVariant &value);
+    void setParamNull(const QString &name) { setParam(name, QVariant()); }
+    QVariant param(const QString &name) const;
+    void clearParams();
+
+    // Runs a selecting statement and returns all rows.
+    DataSet open();
+    // Runs a statement without result rows; returns the number of rows it changed.
+    int execute();
+    // Runs an "EXECUTE PROCEDURE" statement and returns its output row.
+    DataSet executeProcedure();
+
+    // Frees the prepared statement (the connection is going away).
+    void releaseStatement();
+
+private:
+    void parse() const;
+    void ensurePrepared(Firebird::ITransaction *tra);
+    Database &m_db;
+    QStringList m_lines;
+    mutable bool m_parsed = false;
+    mutable QByteArray m_parsedSql;
+    mutable std::vector<QString> m_positions;  // parameter name per '?'
+    QHash<QString, QVariant> m_values;
+    Firebird::IStatement *m_statement = nullptr;
+};

@@ -1,0 +1,171 @@
+#include "core/store/schemainstaller.h"
+
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+
+#include <QFile>
+
+namespace {
+
+QString resourceText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Datei %1 fehlt im Programm.").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+QVariant csvInt(const QString &field)
+{
+    const QString t = field.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("Katalog: \"%1\" ist keine ganze Zahl.").arg(field));
+    return v;
+}
+
+} // namespace
+
+namespace SchemaInstaller {
+
+QStringList schemaStatements()
+{
+    const QString script = resourceText(QStringLiteral(":/db/schema.sql"));
+    QStringList statements;
+    QString terminator = QStringLiteral(";");
+    QString current;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (current.trimmed().isEmpty() && (line.isEmpty() || line.startsWith(QLatin1String("--"))))
+            continue;
+        if (current.trimmed().isEmpty() && line.startsWith(QLatin1String("SET TERM"), Qt::CaseInsensitive)) {
+            // "SET TERM <new> <old>"
+            const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() >= 3)
+                terminator = parts[2];
+            continue;
+        }
+        current += rawLine + QLatin1Char('\n');
+        const QString trimmed = current.trimmed();
+        if (trimmed.endsWith(terminator)) {
+            statements << trimmed.left(trimmed.size() - terminator.size()).trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+bool isInstalled(Database &db)
+{
+    SqlQuery query(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    query.setParam(QStringLiteral("NAME"), QStringLiteral("GSKGEWAESSER"));
+    DataSet rows = query.open();
+    return !rows.isEmpty() && rows.value(0, 0).toInt() > 0;
+}
+
+void installSchema(Database &db)
+{
+    if (isInstalled(db))
+        throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema bereits; sie wird nicht verändert.")
+                          .arg(db.location()));
+    // DDL must be committed before the next statement can use its objects.
+    for (const QString &statement : schemaStatements())
+        db.executeImmediate(statement);
+}
+
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    bool any = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+            any = true;
+        } else if (c == QLatin1Char('\n')) {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            any = false;
+        } else if (c != QLatin1Char('\r')) {
+            field += c;
+            any = true;
+        }
+    }
+    if (any) {
+        row << field;
+        rows << row;
+    }
+    return rows;
+}
+
+void importCatalogue(Database &db, const QString &globalIdCsv, const QString &templateCsv)
+{
+    const QString globalText = globalIdCsv.isEmpty() ? resourceText(QStringLiteral(":/db/gskglobalid.csv")) : globalIdCsv;
+    const QString templateText = templateCsv.isEmpty() ? resourceText(QStringLiteral(":/db/gsktemplate.csv")) : templateCsv;
+    const QList<QStringList> globals = parseCsv(globalText);
+    const QList<QStringList> templates = parseCsv(templateText);
+
+    ScopedTransaction transaction(db);
+    SqlQuery insertGlobal(db, QStringLiteral(
+        "INSERT INTO GSKGLOBALID (ID, KURZTEXT, ANZ, ART, LMR, MATH, ABW) "
+        "VALUES (:ID, :KURZTEXT, :ANZ, :ART, :LMR, :MATH, :ABW)"));
+    for (int r = 1; r < globals.size(); ++r) {
+        const QStringList &f = globals[r];
+        if (f.size() < 7)
+            throw DbError(QStringLiteral("Katalog GSKGLOBALID: Zeile %1 hat zu wenige Felder.").arg(r + 1));
+        insertGlobal.setParam(QStringLiteral("ID"), csvInt(f[0]));
+        insertGlobal.setParam(QStringLiteral("KURZTEXT"), f[1]);
+        insertGlobal.setParam(QStringLiteral("ANZ"), csvInt(f[2]));
+        insertGlobal.setParam(QStringLiteral("ART"), csvInt(f[3]));
+        insertGlobal.setParam(QStringLiteral("LMR"), csvInt(f[4]));
+        insertGlobal.setParam(QStringLiteral("MATH"), csvInt(f[5]));
+        insertGlobal.setParam(QStringLiteral("ABW"), csvInt(f[6]));
+        insertGlobal.execute();
+    }
+    SqlQuery insertTemplate(db, QStringLiteral(
+        "INSERT INTO GSKTEMPLATE (ID, TYPID, UNIQUEID, BESCHREIBUNG, VORGABE, WERT_L, WERT_M, WERT_R, KEINEDATEN, GESPERRT) "
+        "VALUES (:ID, :TYPID, :UNIQUEID, :BESCHREIBUNG, :VORGABE, :WERT_L, :WERT_M, :WERT_R, :KEINEDATEN, :GESPERRT)"));
+    static const char *const names[] = {"ID", "TYPID", "UNIQUEID", "BESCHREIBUNG", "VORGABE",
+                                        "WERT_L", "WERT_M", "WERT_R", "KEINEDATEN", "GESPERRT"};
+    for (int r = 1; r < templates.size(); ++r) {
+        const QStringList &f = templates[r];
+        if (f.size() < 10)
+            throw DbError(QStringLiteral("Katalog GSKTEMPLATE: Zeile %1 hat zu wenige Felder.").arg(r + 1));
+        for (int c = 0; c < 10; ++c) {
+            const QString name = QString::fromLatin1(names[c]);
+            insertTemplate.setParam(name, c == 3 ? QVariant(f[c]) : csvInt(f[c]));
+        }
+        insertTemplate.execute();
+    }
+    transaction.commit();
+}
+
+} // namespace SchemaInstaller

@@ -1,0 +1,250 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/store/schemainstaller.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QtTest>
+
+class TestDatabaseLayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_path;
+    std::unique_ptr<Database> m_db;
+
+    Database &db() { return *m_db; }
+    int countRows(Database &d, const QString &where)
+    {
+        SqlQuery q(d, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE ") + where);
+        return q.open().value(0, 0).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = TestDatabase::freshCopy();
+        m_db = std::make_unique<Database>();
+        m_db->attach(m_path, TestDatabase::user(), TestDatabase::password());
+    }
+    void cleanup() { m_db.reset(); }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null integer") << "POTENTIAL" << QVariant();
+        QTest::newRow("integer") << "POTENTIAL" << QVariant(7);
+        QTest::newRow("negative integer") << "VONSTATION" << QVariant(-2147483647);
+        QTest::newRow("text with quotes") << "GEWNAME" << QVariant(QStringLiteral("O'Brien \"Bach\"; DROP"));
+        QTest::newRow("umlauts") << "GEWNAME" << QVariant(QStringLiteral("Müggelspree ÄÖÜß €"));
+        QTest::newRow("date") << "DATUMERHBG" << QVariant(QDate(2006, 5, 17));
+        QTest::newRow("old date") << "DATUMERHBG" << QVariant(QDate(1858, 11, 16));
+        QTest::newRow("timestamp") << "ANGELEGTAM" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)));
+        QTest::newRow("multi-line text blob") << "ERGAENZALLG" << QVariant(QStringLiteral("Zeile 1\r\nZeile 2 – Ü\r\n"));
+        QTest::newRow("empty text blob") << "ERGAENZALLG" << QVariant(QString(""));
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR) VALUES (:GEWNR)"));
+        insert.setParam(QStringLiteral("GEWNR"), QStringLiteral("4711"));
+        insert.execute();
+        // ANGELEGTAM is set by a trigger on insert only; updates keep it, so
+        // write it through a direct update with the trigger's rule in mind.
+        if (column == QLatin1String("ANGELEGTAM")) {
+            db().executeImmediate(QStringLiteral("ALTER TRIGGER GSKGEWAESSER_BU INACTIVE"));
+        }
+        SqlQuery update(db(), QStringLiteral("UPDATE GSKGEWAESSER SET %1 = :V WHERE GEWNR = :GEWNR").arg(column));
+        update.setParam(QStringLiteral("V"), value);
+        update.setParam(QStringLiteral("GEWNR"), QStringLiteral("4711"));
+        QCOMPARE(update.execute(), 1);
+        SqlQuery select(db(), QStringLiteral("SELECT %1 FROM GSKGEWAESSER WHERE GEWNR = :GEWNR").arg(column));
+        select.setParam(QStringLiteral("GEWNR"), QStringLiteral("4711"));
+        const DataSet rows = select.open();
+        QCOMPARE(rows.recordCount(), 1);
+        const QVariant back = rows.value(0, 0);
+        QCOMPARE(back.isNull(), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(back, value);
+    }
+
+    void binaryBlobKeepsEveryByte()
+    {
+        QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 131) ^ (i >> 7));
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, OBJECT) VALUES (-1, :GEWNR, :OBJECT)"));
+        insert.setParam(QStringLiteral("GEWNR"), QStringLiteral("1"));
+        insert.setParam(QStringLiteral("OBJECT"), bytes);
+        insert.execute();
+        SqlQuery select(db(), QStringLiteral("SELECT ID, OBJECT FROM GSKOBJECT"));
+        const DataSet rows = select.open();
+        QCOMPARE(rows.recordCount(), 1);
+        QVERIFY(rows.value(0, 0).toInt() > 0);
+        QCOMPARE(rows.value(0, 1).toByteArray(), bytes);
+    }
+
+    void repeatedNamedParameterAndLiteralsUntouched()
+    {
+        SqlQuery insert(db(), QStringLiteral(
+            "INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+            "VALUES (:NR, ':NR bleibt' || :NR, :STATION, :STATION) -- :KOMMENTAR"));
+        QCOMPARE(insert.paramNames(), QStringList({"NR", "STATION"}));
+        insert.setParam(QStringLiteral("nr"), QStringLiteral("A'1"));
+        insert.setParam(QStringLiteral("STATION"), 250);
+        insert.execute();
+        SqlQuery select(db(), QStringLiteral("SELECT GEWNAME, VONSTATION, BISSTATION FROM GSKGEWAESSER"));
+        const DataSet rows = select.open();
+        QCOMPARE(rows.value(0, 0).toString(), QStringLiteral(":NR bleibtA'1"));
+        QCOMPARE(rows.value(0, 1).toInt(), 250);
+        QCOMPARE(rows.value(0, 2).toInt(), 250);
+    }
+
+    void defaultTransactionCommitsEachStatement()
+    {
+        Database other;
+        other.attach(m_path, TestDatabase::user(), TestDatabase::password());
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR) VALUES (:GEWNR)"));
+        insert.setParam(QStringLiteral("GEWNR"), QStringLiteral("auto"));
+        insert.execute();
+        QCOMPARE(countRows(other, QStringLiteral("GEWNR = 'auto'")), 1);
+
+        db().startTransaction();
+        QVERIFY(db().inTransaction());
+        insert.setParam(QStringLiteral("GEWNR"), QStringLiteral("explicit"));
+        insert.execute();
+        QCOMPARE(countRows(other, QStringLiteral("GEWNR = 'explicit'")), 0);
+        db().rollback();
+        QVERIFY(!db().inTransaction());
+        QCOMPARE(countRows(db(), QStringLiteral("GEWNR = 'explicit'")), 0);
+
+        {
+            ScopedTransaction t(db());
+            insert.setParam(QStringLiteral("GEWNR"), QStringLiteral("scoped"));
+            insert.execute();
+        } // left without commit: rolled back
+        QCOMPARE(countRows(db(), QStringLiteral("GEWNR = 'scoped'")), 0);
+        {
+            ScopedTransaction t(db());
+            insert.execute();
+            t.commit();
+        }
+        QCOMPARE(countRows(other, QStringLiteral("GEWNR = 'scoped'")), 1);
+    }
+
+    void errorsCarryTheDatabaseMessage()
+    {
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR) VALUES (:GEWNR)"));
+        insert.setParam(QStringLiteral("GEWNR"), QString(51, QLatin1Char('x')));
+        try {
+            insert.execute();
+            QFAIL("a 51-character water number was stored");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("truncation")), qPrintable(e.message()));
+        }
+        insert.setParam(QStringLiteral("GEWNR"), QString(50, QLatin1Char('x')));
+        QCOMPARE(insert.execute(), 1);
+
+        SqlQuery bad(db(), QStringLiteral("SELECT NOSUCHCOLUMN FROM GSKGEWAESSER"));
+        QVERIFY_THROWS_EXCEPTION(DbError, bad.open());
+    }
+
+    void lockConflictIsReportedWithoutWaiting()
+    {
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES ('L', 'a')"));
+        insert.execute();
+        Database other;
+        other.attach(m_path, TestDatabase::user(), TestDatabase::password());
+        other.startTransaction();
+        SqlQuery holder(other, QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'b' WHERE GEWNR = 'L'"));
+        holder.execute();
+        SqlQuery update(db(), QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'c' WHERE GEWNR = 'L'"));
+        try {
+            update.execute();
+            QFAIL("the update did not see the other transaction's lock");
+        } catch (const DbError &e) {
+            QVERIFY2(e.isLockConflict(), qPrintable(e.message()));
+        }
+        other.rollback();
+        QCOMPARE(update.execute(), 1);
+    }
+
+    void procedureAndGeneratorKeys()
+    {
+        SqlQuery proc(db(), QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
+        const int first = proc.executeProcedure().value(0, QStringLiteral("ID")).toInt();
+        const int second = proc.executeProcedure().value(0, QStringLiteral("ID")).toInt();
+        QVERIFY(first > 0);
+        QCOMPARE(second, first + 1);
+
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR) VALUES (:ID, 'X')"));
+        for (const QVariant &id : {QVariant(0), QVariant(-1), QVariant()}) {
+            insert.setParam(QStringLiteral("ID"), id);
+            insert.execute();
+        }
+        insert.setParam(QStringLiteral("ID"), second + 1000);
+        insert.execute();
+        SqlQuery select(db(), QStringLiteral("SELECT ID FROM GSKGEWPARTS ORDER BY ID"));
+        const DataSet rows = select.open();
+        QCOMPARE(rows.recordCount(), 4);
+        QCOMPARE(rows.value(0, 0).toInt(), second + 1);
+        QCOMPARE(rows.value(1, 0).toInt(), second + 2);
+        QCOMPARE(rows.value(2, 0).toInt(), second + 3);
+        QCOMPARE(rows.value(3, 0).toInt(), second + 1000);
+    }
+
+    void deletingASectionCascadesToItsValues()
+    {
+        db().executeImmediate(QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR) VALUES (77, 'X')"));
+        db().executeImmediate(QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_M) VALUES (77, 110, 11001, 1)"));
+        db().executeImmediate(QStringLiteral("DELETE FROM GSKGEWPARTS WHERE ID = 77"));
+        SqlQuery count(db(), QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG"));
+        QCOMPARE(count.open().value(0, 0).toInt(), 0);
+    }
+
+    void datasetNavigationAndOneNotificationPerFreeze()
+    {
+        SqlQuery select(db(), QStringLiteral("SELECT ID, KURZTEXT FROM GSKGLOBALID ORDER BY ID"));
+        DataSet rows = select.open();
+        QCOMPARE(rows.recordCount(), 33);
+        QVERIFY(rows.locate(QStringLiteral("id"), 630));
+        QCOMPARE(rows.recNo(), 32);
+        QCOMPARE(rows.fieldString(QStringLiteral("KURZTEXT")), rows.value(32, 1).toString());
+        QVERIFY(!rows.locate(QStringLiteral("ID"), 999));
+
+        int notifications = 0;
+        rows.setChangeListener([&] { ++notifications; });
+        rows.freeze();
+        rows.first();
+        rows.assign(select.open());
+        rows.last();
+        QCOMPARE(notifications, 0);
+        rows.release();
+        QCOMPARE(notifications, 1);
+        rows.next();
+        QVERIFY(rows.eof());
+    }
+
+    void schemaIsInstalledOnlyOnce()
+    {
+        QVERIFY(SchemaInstaller::isInstalled(db()));
+        QVERIFY_THROWS_EXCEPTION(DbError, SchemaInstaller::installSchema(db()));
+        SqlQuery count(db(), QStringLiteral("SELECT COUNT(*) FROM GSKTEMPLATE"));
+        QCOMPARE(count.open().value(0, 0).toInt(), 229);
+    }
+
+    void unreachableDatabaseThrows()
+    {
+        Database d;
+        QVERIFY_THROWS_EXCEPTION(DbError, d.attach(TestDatabase::workDirectory() + QStringLiteral("missing.fdb"),
+                                                   TestDatabase::user(), TestDatabase::password()));
+        QVERIFY(!d.isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

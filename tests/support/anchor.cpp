@@ -1,1 +1,0 @@
-int fluvTestSupportAnchor = 0;

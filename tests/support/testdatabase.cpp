@@ -1,0 +1,60 @@
+#include "tests/support/testdatabase.h"
+
+#include "core/db/database.h"
+#include "core/store/schemainstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+
+namespace TestDatabase {
+
+QString workDirectory()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fluvtest-XXXXXX"));
+    return dir.path() + QLatin1Char('/');
+}
+
+QString user() { return QStringLiteral("SYSDBA"); }
+QString password() { return QStringLiteral("masterkey"); }
+
+static QString nextName(const QString &stem)
+{
+    static std::atomic<int> counter{0};
+    return workDirectory() + stem + QString::number(++counter) + QStringLiteral(".fdb");
+}
+
+QString emptyDatabase()
+{
+    const QString path = nextName(QStringLiteral("empty"));
+    Database db;
+    db.create(path, user(), password());
+    db.detach();
+    return path;
+}
+
+static QString templatePath()
+{
+    static const QString path = [] {
+        const QString p = workDirectory() + QStringLiteral("template.fdb");
+        Database db;
+        db.create(p, user(), password());
+        SchemaInstaller::installSchema(db);
+        SchemaInstaller::importCatalogue(db);
+        db.detach();
+        return p;
+    }();
+    return path;
+}
+
+QString freshCopy()
+{
+    const QString path = nextName(QStringLiteral("db"));
+    if (!QFile::copy(templatePath(), path))
+        qFatal("cannot copy the template database");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return path;
+}
+
+} // namespace TestDatabase
