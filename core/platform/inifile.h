@@ -7,15 +7,23 @@
 // compare case-insensitively (ASCII), values are trimmed, the file is
 // Windows-1252 with CRLF line ends. A missing or unreadable file reads as
 // empty; damaged content (odd bytes, no sections, very long lines) never throws.
+// As on Windows: the first of duplicate sections or keys counts, one pair of
+// matching surrounding quotes (" or ') is removed from a value, a value ends
+// at a NUL byte, and a line without '=' is no key.
 class IniFile
 {
 public:
     explicit IniFile(QString fileName);
 
     const QString &fileName() const { return m_fileName; }
+    // The file actually used: a bare name (no directory) lies in the Windows
+    // directory, as with the profile functions.
+    QString filePath() const;
 
     // Reads the file anew on every call, as the profile functions do.
     QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    // The leading decimal integer of the value (sign allowed, clamped to int);
+    // the default when the key is missing or the value starts with no digit.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     bool hasKey(const QString &section, const QString &key) const;
     QStringList sections() const;
@@ -25,6 +33,7 @@ public:
     // or section is created. Returns false when the file cannot be written.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
+    bool eraseKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
 
 private:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/exports/gsk_exporttypes.h"
+#include "plugin/bandsection.h"
+
+#include <vector>
+
+// Receives the sections of one listing by the core. The core's callback
+// carries no context pointer, so the collector attaches its target list for
+// its own lifetime; one listing runs at a time.
+class SectionCollector
+{
+public:
+    explicit SectionCollector(std::vector<BandSection> &target);
+    ~SectionCollector();
+    SectionCollector(const SectionCollector &) = delete;
+    SectionCollector &operator=(const SectionCollector &) = delete;
+
+    // The section callback handed to the core's strgHoleAbschnitte.
+    static TStrgAbschnittProc callback() { return &abschnittEmpfangen; }
+
+private:
+    static FluvBool FLUV_STDCALL abschnittEmpfangen(typGsgkAbschnittWerte werte);
+
+    std::vector<BandSection> *m_previous;
+};

@@ -1,0 +1,11 @@
+#include "core/platform/fluvexport.h"
+#include "core/platform/platformdirs.h"
+
+#include <QByteArray>
+
+FLUV_EXPORT const char *fluvProbeCoreLibraryPath()
+{
+    static QByteArray path;
+    path = PlatformDirs::coreLibraryPath().toUtf8();
+    return path.constData();
+}

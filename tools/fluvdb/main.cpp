@@ -1,0 +1,210 @@
+// fluvdb: creates fluv databases, installs the schema, grants rights and
+// writes the configuration files that point the program at a database.
+#include "core/db/database.h"
+#include "core/platform/inifile.h"
+#include "core/platform/platformdirs.h"
+#include "core/session/configlookup.h"
+#include "core/session/rechte.h"
+#include "core/session/usernames.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+void ausgabe(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void fehler(const QString &text)
+{
+    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+}
+
+int hilfe()
+{
+    ausgabe(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb create <datei | host:/pfad> [--demo]   neue Datenbank mit Schema und Katalog\n"
+        "  fluvdb install <host:/pfad> [--demo]          Schema in eine leere, vorhandene Datenbank\n"
+        "  fluvdb grant <datei | host:/pfad> <name>      Bearbeitungsrecht (W_GEWRECHTE) erteilen\n"
+        "  fluvdb revoke <datei | host:/pfad> <name>     Bearbeitungsrecht entziehen\n"
+        "  fluvdb adduser <host:/pfad> <name> <passwort> Datenbankbenutzer auf dem Server anlegen\n"
+        "  fluvdb configure <datei | host:/pfad>         RAVO32.INI und RAVODBINI.CFX schreiben\n"
+        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+    return 2;
+}
+
+struct Anmeldung
+{
+    QString user;
+    QString password;
+};
+
+bool istServerOrt(const QString &ort)
+{
+    // "host:/path" or "host/port:/path"; a plain path (or a drive letter) is a file.
+    const int colon = ort.indexOf(QLatin1Char(':'));
+    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
+}
+
+void demoSchreiben(Database &db, const QString &ort, const Anmeldung &a)
+{
+    db.detach();
+    TRAVODB_DataModule dm;
+    dm.DatabaseName = ort;
+    dm.UserName = a.user;
+    dm.Password = a.password;
+    dm.Connect();
+    dm.SqlVorbereiten();
+    int letzte = 0;
+    DemoDaten::erzeugen(dm, [&](int n) {
+        if (n / 100 != letzte / 100)
+            ausgabe(QStringLiteral("  %1 Abschnitte geschrieben").arg(n));
+        letzte = n;
+    });
+    // The demo's administrator may edit; everybody else starts read-only.
+    Rechte rechte;
+    rechte.flags.fill(true);
+    RechteLaden(dm, BenutzernameNormalisieren(a.user), rechte);
+}
+
+int rechtSetzen(const QString &ort, const QString &name, bool erteilen, const Anmeldung &a)
+{
+    Database db;
+    db.attach(ort, a.user, a.password);
+    SqlQuery update(db, QStringLiteral("UPDATE RECHTE SET W_GEWRECHTE = :WERT WHERE NAME = :NAME"));
+    update.setParam(QStringLiteral("WERT"), erteilen ? QStringLiteral("J") : QStringLiteral("N"));
+    update.setParam(QStringLiteral("NAME"), BenutzernameNormalisieren(name));
+    if (update.execute() == 0) {
+        SqlQuery insert(db, QStringLiteral("INSERT INTO RECHTE (NAME, V_KATASTER, V_UNTHLTG, W_KATASTER, W_UNTHLTG, "
+                                           "W_GEWRECHTE, W_GIS1, W_GIS2, W_GIS3, W_SYSDATEN) VALUES "
+                                           "(:NAME, 'N', 'N', 'N', 'N', :WERT, 'N', 'N', 'N', 'N')"));
+        insert.setParam(QStringLiteral("NAME"), BenutzernameNormalisieren(name));
+        insert.setParam(QStringLiteral("WERT"), erteilen ? QStringLiteral("J") : QStringLiteral("N"));
+        insert.execute();
+    }
+    ausgabe(QStringLiteral("%1: W_GEWRECHTE = %2").arg(BenutzernameNormalisieren(name), erteilen ? "J" : "N"));
+    return 0;
+}
+
+int konfigurieren(const QString &ort)
+{
+    const QString windir = PlatformDirs::windowsDirectory();
+    QString datenpfad = windir;
+    IniFile installation(DateiOhneGrossKlein(windir, QStringLiteral("RAVO32.INI")));
+    if (!installation.writeString(QStringLiteral("Configuration"), QStringLiteral("DATAPATH"), datenpfad)) {
+        fehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(installation.fileName()));
+        return 1;
+    }
+    IniFile cfx(DateiOhneGrossKlein(datenpfad, QStringLiteral("RAVODBINI.CFX")));
+    const QString absolut = istServerOrt(ort) ? ort : QFileInfo(ort).absoluteFilePath();
+    if (!cfx.writeString(QStringLiteral("RAVO"), QStringLiteral("SERVER"), istServerOrt(ort) ? ort.section(QLatin1Char(':'), 0, 0) : QStringLiteral("lokal"))
+        || !cfx.writeString(QStringLiteral("RAVO"), QStringLiteral("STRGSERVER"), absolut)) {
+        fehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(cfx.fileName()));
+        return 1;
+    }
+    ausgabe(QStringLiteral("Konfiguration: %1 -> %2").arg(cfx.fileName(), absolut));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The demo photos are drawn with QtGui; no window is opened.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    Anmeldung a;
+    a.user = qEnvironmentVariable("ISC_USER");
+    a.password = qEnvironmentVariable("ISC_PASSWORD");
+    bool demo = false;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--demo"))
+            demo = true;
+        else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
+            a.user = args[++i];
+        else if (args[i] == QLatin1String("--password") && i + 1 < args.size())
+            a.password = args[++i];
+        else if (args[i].startsWith(QLatin1String("--")))
+            return hilfe();
+        else
+            positional << args[i];
+    }
+    if (positional.size() < 2)
+        return hilfe();
+    const QString befehl = positional[0];
+    const QString ort = positional[1];
+    if (a.user.isEmpty() && !istServerOrt(ort)) {
+        // The embedded engine does not check passwords; the name still owns the objects.
+        a.user = QStringLiteral("SYSDBA");
+        a.password = QStringLiteral("masterkey");
+    }
+    if (a.user.isEmpty()) {
+        fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+        return 2;
+    }
+
+    try {
+        if (befehl == QLatin1String("create") || befehl == QLatin1String("install")) {
+            Database db;
+            if (befehl == QLatin1String("create")) {
+                if (!istServerOrt(ort) && QFileInfo::exists(ort)) {
+                    fehler(QStringLiteral("%1 existiert bereits; die Datei wird nicht verändert.").arg(ort));
+                    return 1;
+                }
+                db.create(ort, a.user, a.password);
+            } else {
+                db.attach(ort, a.user, a.password);
+            }
+            SchemaInstaller::installSchema(db);
+            SchemaInstaller::importCatalogue(db);
+            ausgabe(QStringLiteral("Schema und Katalog in %1 angelegt.").arg(ort));
+            if (demo) {
+                demoSchreiben(db, ort, a);
+                ausgabe(QStringLiteral("Demodaten geschrieben."));
+            }
+            return 0;
+        }
+        if (befehl == QLatin1String("grant") || befehl == QLatin1String("revoke")) {
+            if (positional.size() < 3)
+                return hilfe();
+            return rechtSetzen(ort, positional[2], befehl == QLatin1String("grant"), a);
+        }
+        if (befehl == QLatin1String("adduser")) {
+            if (positional.size() < 4)
+                return hilfe();
+            Database db;
+            db.attach(ort, a.user, a.password);
+            // User names are identifiers and passwords literals in this statement;
+            // only plain names are accepted, and the password is quoted.
+            const QString name = positional[2];
+            if (!QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$")).match(name).hasMatch()) {
+                fehler(QStringLiteral("Ungültiger Benutzername: %1").arg(name));
+                return 1;
+            }
+            QString passwort = positional[3];
+            passwort.replace(QLatin1Char('\''), QStringLiteral("''"));
+            db.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(name, passwort));
+            ausgabe(QStringLiteral("Benutzer %1 angelegt.").arg(name));
+            return 0;
+        }
+        if (befehl == QLatin1String("configure"))
+            return konfigurieren(ort);
+    } catch (const DbError &e) {
+        fehler(e.message());
+        return 1;
+    }
+    return hilfe();
+}
