@@ -49,6 +49,10 @@ Database::~Database()
         detach();
     } catch (...) {
     }
+    // Queries that outlive the connection object must not reach back into it.
+    const std::set<SqlQuery *> queries = m_queries;
+    for (SqlQuery *query : queries)
+        query->databaseDestroyed();
 }
 
 void Database::attach(const QString &location, const QString &user, const QString &password)

@@ -350,17 +350,31 @@ DataSet fetchAll(IAttachment *attachment, ITransaction *tra, IResultSet *cursor,
 
 } // namespace
 
-SqlQuery::SqlQuery(Database &db, const QString &sql) : m_db(db)
+SqlQuery::SqlQuery(Database &db, const QString &sql) : m_db(&db)
 {
     if (!sql.isEmpty())
         m_lines << sql;
-    m_db.registerQuery(this);
+    m_db->registerQuery(this);
+}
+
+Database &SqlQuery::db() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    return *m_db;
+}
+
+void SqlQuery::databaseDestroyed()
+{
+    releaseStatement();
+    m_db = nullptr;
 }
 
 SqlQuery::~SqlQuery()
 {
     releaseStatement();
-    m_db.unregisterQuery(this);
+    if (m_db)
+        m_db->unregisterQuery(this);
 }
 
 void SqlQuery::setSql(const QString &sql)
@@ -452,7 +466,7 @@ void SqlQuery::ensurePrepared(ITransaction *tra)
         return;
     parse();
     FbApi::Status status;
-    m_statement = m_db.attachment()->prepare(&status, tra, static_cast<unsigned>(m_parsedSql.size()),
+    m_statement = db().attachment()->prepare(&status, tra, static_cast<unsigned>(m_parsedSql.size()),
                                              m_parsedSql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
 }
 
@@ -461,7 +475,7 @@ void SqlQuery::prepare()
     if (m_statement)
         return;
     try {
-        m_db.run([&](ITransaction *tra) { ensurePrepared(tra); });
+        db().run([&](ITransaction *tra) { ensurePrepared(tra); });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }
@@ -486,15 +500,15 @@ DataSet SqlQuery::open()
 {
     DataSet result;
     try {
-        m_db.run([&](ITransaction *tra) {
+        db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(m_db.attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
                                                          in.buffer.empty() ? nullptr : in.buffer.data(),
                                                          out.get(), 0);
-            result = fetchAll(m_db.attachment(), tra, cursor, out.get());
+            result = fetchAll(db().attachment(), tra, cursor, out.get());
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
@@ -506,10 +520,10 @@ int SqlQuery::execute()
 {
     int affected = 0;
     try {
-        m_db.run([&](ITransaction *tra) {
+        db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(m_db.attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
             m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                  nullptr, nullptr);
             affected = static_cast<int>(m_statement->getAffectedRecords(&status));
@@ -524,10 +538,10 @@ DataSet SqlQuery::executeProcedure()
 {
     DataSet result;
     try {
-        m_db.run([&](ITransaction *tra) {
+        db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(m_db.attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
             m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
@@ -535,7 +549,7 @@ DataSet SqlQuery::executeProcedure()
             DataSet::Row row;
             const unsigned count = out->getCount(&status);
             for (unsigned i = 0; i < count; ++i)
-                row.push_back(readField(m_db.attachment(), tra, out.get(), i, buffer.data()));
+                row.push_back(readField(db().attachment(), tra, out.get(), i, buffer.data()));
             std::vector<DataSet::Row> rows;
             rows.push_back(std::move(row));
             result = DataSet(columnNames(out.get()), std::move(rows));

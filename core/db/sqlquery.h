@@ -51,11 +51,14 @@ public:
 
     // Frees the prepared statement (the connection is going away).
     void releaseStatement();
+    // The database object itself is going away; later use throws.
+    void databaseDestroyed();
 
 private:
     void parse() const;
     void ensurePrepared(Firebird::ITransaction *tra);
-    Database &m_db;
+    Database &db() const;
+    Database *m_db;
     QStringList m_lines;
     mutable bool m_parsed = false;
     mutable QByteArray m_parsedSql;

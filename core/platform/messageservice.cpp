@@ -114,9 +114,11 @@ std::optional<QString> ScriptedMessageService::input(const InputRequest &request
     m_inputsShown.push_back(request);
     if (m_inputs.empty())
         return std::nullopt;
-    auto answer = m_inputs.front();
+    const ScriptedInput answer = m_inputs.front();
     m_inputs.erase(m_inputs.begin());
-    return answer;
+    if (answer.cancelled)
+        return std::nullopt;
+    return answer.text;
 }
 
 QStringList ScriptedMessageService::shownTexts() const

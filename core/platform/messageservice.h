@@ -84,7 +84,7 @@ public:
     };
 
     void addAnswer(MsgButton button) { m_answers.push_back(button); }
-    void addInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void addInput(std::optional<QString> text) { m_inputs.push_back({!text.has_value(), text.value_or(QString())}); }
 
     MsgButton show(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
@@ -96,7 +96,12 @@ public:
 
 private:
     std::vector<MsgButton> m_answers;
-    std::vector<std::optional<QString>> m_inputs;
+    struct ScriptedInput
+    {
+        bool cancelled = false;
+        QString text;
+    };
+    std::vector<ScriptedInput> m_inputs;
     std::vector<Shown> m_shown;
     std::vector<InputRequest> m_inputsShown;
 };

@@ -1,9 +1,11 @@
 // The session entry points of the core library.
 #include "core/platform/fluvexport.h"
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/session/sitzung.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +22,14 @@ void anwendungSicherstellen()
     new QApplication(argc, argv);
 }
 
+// Numbers and dates follow the user's regional settings; a system without
+// any (the C locale) gets the German ones the program's texts are written in.
+void gebietsschemaSetzen()
+{
+    if (QLocale::system().name() == QLatin1String("C"))
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
 [[noreturn]] void prozessBeenden()
 {
     SitzungSchliessen();
@@ -33,6 +43,7 @@ FLUV_EXPORT FluvBool FLUV_STDCALL strgstart()
 {
     try {
         anwendungSicherstellen();
+        gebietsschemaSetzen();
         if (!SitzungStarten())
             prozessBeenden();
         return 1;
@@ -43,22 +54,10 @@ FLUV_EXPORT FluvBool FLUV_STDCALL strgstart()
     prozessBeenden();
 }
 
-FLUV_EXPORT FluvBool FLUV_STDCALL strgdlg()
-{
-    try {
-        if (!sitzung().dataModule)
-            return 0;
-        return HauptfensterZeigen() ? 1 : 0;
-    } catch (const std::exception &e) {
-        Messages::error(QString::fromUtf8(e.what()));
-    } catch (...) {
-    }
-    return 0;
-}
-
 FLUV_EXPORT FluvBool FLUV_STDCALL strgstop()
 {
     try {
+        Hilfe::schliessen();
         SitzungSchliessen();
     } catch (...) {
     }

@@ -3,7 +3,6 @@
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
-#include "core/session/platzhalterfenster.h"
 #include "core/session/ravologinform.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
@@ -11,7 +10,6 @@
 namespace {
 
 LoginDialogFunktion g_login;
-HauptfensterFunktion g_hauptfenster;
 
 bool loginDialog(QString &benutzer, QString &passwort)
 {
@@ -31,16 +29,6 @@ Sitzung &sitzung()
 void setLoginDialogFunktion(LoginDialogFunktion f)
 {
     g_login = std::move(f);
-}
-
-void setHauptfensterFunktion(HauptfensterFunktion f)
-{
-    g_hauptfenster = std::move(f);
-}
-
-bool HauptfensterZeigen()
-{
-    return g_hauptfenster ? g_hauptfenster() : PlatzhalterfensterZeigen();
 }
 
 void SitzungSchliessen()

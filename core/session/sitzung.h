@@ -38,8 +38,3 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort);
 
 // Closes the connection and destroys the data module, if any.
 void SitzungSchliessen();
-
-// The window strgdlg shows; returns true when it ended with OK.
-using HauptfensterFunktion = std::function<bool()>;
-void setHauptfensterFunktion(HauptfensterFunktion f);
-bool HauptfensterZeigen();

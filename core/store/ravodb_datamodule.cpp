@@ -75,7 +75,8 @@ QString archivFilter()
 
 bool gewNrAntwortGueltig(const QString &antwort, const QString &altNr)
 {
-    return !antwort.isEmpty() && antwort != altNr && antwort.size() <= 50;
+    // The column holds 50 characters, not 50 UTF-16 units.
+    return !antwort.isEmpty() && antwort != altNr && antwort.toUcs4().size() <= 50;
 }
 
 TRAVODB_DataModule::TRAVODB_DataModule()
@@ -416,6 +417,9 @@ bool TRAVODB_DataModule::GewaesserNummerAendern(const QString &altNr)
 
 bool TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId)
 {
+    // Copying a section onto itself would delete its values and copy nothing.
+    if (quelleId == zielId)
+        return true;
     try {
         ScopedTransaction t(RAVODB_Database);
         SqlQuery loeschen(RAVODB_Database, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ZIEL"));

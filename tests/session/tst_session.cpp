@@ -130,11 +130,13 @@ private Q_SLOTS:
         QVERIFY(Verbinden(path, user, password));
         QVERIFY(sitzung().dataModule);
         QVERIFY(!sitzung().rechte.darfBearbeiten());
-        SqlQuery rows(sitzung().dataModule->RAVODB_Database,
-                      QStringLiteral("SELECT W_GEWRECHTE, W_GIS1 FROM RECHTE WHERE NAME = 'Neu'"));
-        DataSet r = rows.open();
-        QCOMPARE(r.recordCount(), 1);
-        QCOMPARE(r.value(0, 0).toString(), QStringLiteral("N"));
+        {
+            SqlQuery rows(sitzung().dataModule->RAVODB_Database,
+                          QStringLiteral("SELECT W_GEWRECHTE, W_GIS1 FROM RECHTE WHERE NAME = 'Neu'"));
+            DataSet r = rows.open();
+            QCOMPARE(r.recordCount(), 1);
+            QCOMPARE(r.value(0, 0).toString(), QStringLiteral("N"));
+        }
         {
             // Only the administrator changes rights rows.
             Database admin;

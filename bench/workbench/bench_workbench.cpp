@@ -1,0 +1,107 @@
+// Section change and window start of the workbench, on the demo database and
+// on a generated water body of 2,000 sections. Prints medians in ms.
+#include "core/db/database.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+#include "core/workbench/gsk_mainform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString datenbankBauen(const QString &pfad, int abschnitte)
+{
+    if (QFileInfo::exists(pfad))
+        return pfad;
+    Database db;
+    db.create(pfad, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    SchemaInstaller::installSchema(db);
+    SchemaInstaller::importCatalogue(db);
+    db.detach();
+    TRAVODB_DataModule dm;
+    dm.DatabaseName = pfad;
+    dm.UserName = QStringLiteral("SYSDBA");
+    dm.Password = QStringLiteral("masterkey");
+    dm.Connect();
+    dm.SqlVorbereiten();
+    if (abschnitte == 0)
+        DemoDaten::erzeugen(dm);
+    else
+        DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("9000"), QStringLiteral("Langer Fluss"), abschnitte, 100}, 5);
+    return pfad;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void messen(const QString &name, const QString &pfad, int wechsel)
+{
+    TRAVODB_DataModule dm;
+    dm.DatabaseName = pfad;
+    dm.UserName = QStringLiteral("SYSDBA");
+    dm.Password = QStringLiteral("masterkey");
+    dm.Connect();
+    dm.SqlVorbereiten();
+
+    QElapsedTimer t;
+    t.start();
+    TravoGsgkMainForm form(dm, {});
+    form.show();
+    QApplication::processEvents();
+    const double start = t.nsecsElapsed() / 1e6;
+
+    // Pick the longest water body.
+    QTableView *gew = form.DBGridGewaesser;
+    int besteZeile = 0;
+    int besteAnzahl = -1;
+    for (int r = 0; r < gew->model()->rowCount(); ++r) {
+        gew->setCurrentIndex(gew->model()->index(r, 0));
+        const int n = form.DBGridAbschnitte->model()->rowCount();
+        if (n > besteAnzahl) {
+            besteAnzahl = n;
+            besteZeile = r;
+        }
+    }
+    gew->setCurrentIndex(gew->model()->index(besteZeile, 0));
+    QApplication::processEvents();
+
+    std::vector<double> zeiten;
+    QTableView *abschnitte = form.DBGridAbschnitte;
+    const int n = abschnitte->model()->rowCount();
+    for (int i = 0; i < wechsel; ++i) {
+        const int ziel = (i * 37 + 1) % n;
+        t.restart();
+        abschnitte->setCurrentIndex(abschnitte->model()->index(ziel, 0));
+        QApplication::processEvents();
+        zeiten.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-28s sections=%5d  window start %7.1f ms  section change median %6.2f ms  max %6.2f ms\n",
+                qPrintable(name), n, start, median(zeiten), *std::max_element(zeiten.begin(), zeiten.end()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QDir::tempPath() + QStringLiteral("/fluv-bench"));
+    QDir().mkpath(dir);
+    std::printf("building databases in %s (cached)…\n", qPrintable(dir));
+    std::fflush(stdout);
+    const QString demo = datenbankBauen(dir + QStringLiteral("/demo.fdb"), 0);
+    const QString gross = datenbankBauen(dir + QStringLiteral("/gross2000.fdb"), 2000);
+    messen(QStringLiteral("demo database"), demo, 60);
+    messen(QStringLiteral("2000-section water body"), gross, 60);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "core/workbench/datasetmodel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(DataSet &&data)
+{
+    beginResetModel();
+    m_data.assign(std::move(data));
+    endResetModel();
+}
+
+void DataSetModel::setTitle(const QString &field, const QString &title)
+{
+    m_titles.insert(field.toUpper(), title);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_data.recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_data.columnCount();
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QVariant value = m_data.value(index.row(), index.column());
+    if (m_formatter) {
+        const QVariant v = m_formatter(m_data.columns().at(index.column()), value, role);
+        if (v.isValid() || role != Qt::DisplayRole)
+            return v;
+    }
+    if (role == Qt::DisplayRole) {
+        if (value.isNull())
+            return QVariant();
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            return QLocale().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
+        case QMetaType::QDateTime:
+            return QLocale().toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy hh:mm"));
+        case QMetaType::Double:
+            return QLocale().toString(value.toDouble(), 'f', 3);
+        case QMetaType::QString: {
+            // Multi-line notes show their first line in a grid cell.
+            const QString s = value.toString();
+            const int nl = s.indexOf(QLatin1Char('\n'));
+            return nl < 0 ? s : s.left(nl).trimmed() + QStringLiteral(" …");
+        }
+        default:
+            return value;
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const int t = value.typeId();
+        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_data.columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) {
+        const QString field = m_data.columns().at(section);
+        return m_titles.value(field.toUpper(), field);
+    }
+    return QVariant();
+}

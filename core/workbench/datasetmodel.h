@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/db/dataset.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+// A read-only table model over a query's rows. The view's current row and
+// the data set's current row are kept equal by the window.
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DataSetModel(QObject *parent = nullptr);
+
+    const DataSet &dataSet() const { return m_data; }
+    DataSet &dataSet() { return m_data; }
+    // Replaces the rows (a reopen): one model reset.
+    void setDataSet(DataSet &&data);
+
+    void setTitle(const QString &field, const QString &title);
+    // How a value is shown; the default shows it as it is (numbers in the locale).
+    using Formatter = std::function<QVariant(const QString &field, const QVariant &value, int role)>;
+    void setFormatter(Formatter f) { m_formatter = std::move(f); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    DataSet m_data;
+    QHash<QString, QString> m_titles;
+    Formatter m_formatter;
+};

@@ -1,0 +1,1016 @@
+#include "core/workbench/gsk_mainform.h"
+
+#include "core/assessment/gsk_scale.h"
+#include "core/platform/hilfe.h"
+#include "core/platform/messageservice.h"
+#include "core/platform/platformdirs.h"
+#include "core/session/versionsinfodlgform.h"
+#include "core/session/sitzung.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/workbench/wertgrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kHpNamen[] = {"", "1 - Laufentwicklung", "2 - Längsprofil", "3 - Querprofil", "4 - Sohlenstruktur",
+                                "5 - Uferstruktur", "6 - Gewässerumfeld"};
+const int kTabReihenfolge[] = {1, 2, 4, 3, 5, 6};
+
+std::vector<int> tabListen(int hp)
+{
+    switch (hp) {
+    case 1: return {110, 120, 130, 140, 131, 141};
+    case 2: return {210, 220, 230, 240, 241, 250, 251, 260};
+    case 3: return {310, 320, 321, 330, 331, 340, 350};
+    case 4: return {410, 420, 430, 440, 441};
+    case 5: return {510, 520, 530, 531};
+    case 6: return {610, 620, 630};
+    default: return {};
+    }
+}
+
+QString hpTabPanel(int hp)
+{
+    if (hp == 5)
+        return QStringLiteral("Panel_5_Ufer");
+    if (hp == 6)
+        return QStringLiteral("Panel_6_Umfeld");
+    return QStringLiteral("Panel_%1").arg(hp);
+}
+
+void hilfeKontext(QWidget *w, int kontext)
+{
+    w->setProperty("helpContext", kontext);
+}
+
+bool istSeparatorSpalte(const QString &feld)
+{
+    return feld.startsWith(QLatin1String("COLUMN"), Qt::CaseInsensitive)
+        || feld.startsWith(QLatin1String("CONSTANT"), Qt::CaseInsensitive);
+}
+
+// Overview cells: every result column is filled with its class colour and
+// shows the class number when the value is above 0.5.
+class UebersichtDelegate : public QStyledItemDelegate
+{
+public:
+    explicit UebersichtDelegate(DataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString feld = m_model->dataSet().columns().value(index.column()).toUpper();
+        if (feld == QLatin1String("VON") || feld == QLatin1String("BIS") || feld == QLatin1String("GEWNR")) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const double wert = m_model->dataSet().value(index.row(), index.column()).toDouble();
+        const RgbColor farbe = KlassenFarbe(wert);
+        const QColor hintergrund(farbe.red, farbe.green, farbe.blue);
+        painter->fillRect(option.rect, hintergrund);
+        if (wert > 0.5) {
+            const int klasse = int_strgindex(wert);
+            painter->setPen(klasse == 1 || klasse == 3 || klasse == 7 ? Qt::white : Qt::black);
+            painter->drawText(option.rect, Qt::AlignCenter, QString::number(klasse));
+        }
+        if (option.state & QStyle::State_Selected) {
+            painter->setPen(QPen(option.palette.highlight().color(), 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    DataSetModel *m_model;
+};
+
+QString datumZeit(const QVariant &v)
+{
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : QString();
+}
+
+} // namespace
+
+TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &optionen, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_optionen(optionen)
+{
+    setObjectName(QStringLiteral("ravoGsgkMainForm"));
+    hilfeKontext(this, 5);
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    // 1. caption
+    setWindowTitle(QStringLiteral("Strukturgütekartierung * "));
+
+    // 8. the 33 value lists (before the widgets that show them)
+    m_auswertung = std::make_unique<AbschnittAuswertung>(m_dm.AlleKatalogeLaden());
+    m_auswertung->setObserver(this);
+
+    oberflaecheAufbauen();
+
+    // 2. archive selector
+    ArchivListeNeuLaden();
+    // 5. state
+    m_gewNr.clear();
+    m_abschnittId = 0;
+    m_objektTempDatei.clear();
+    PageControl1->setCurrentIndex(0);
+    // 6. moving sections back to the current data is for the archive administrators
+    if (QAction *a = aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))) {
+        bool erlaubt = false;
+        for (const QString &name : m_optionen.archivVerwalter)
+            erlaubt = erlaubt || m_optionen.benutzer.toUpper() == name.toUpper();
+        a->setProperty("erlaubt", erlaubt);
+        a->setEnabled(false);
+    }
+    // 10. ready; opening the water-body list shows the first water body
+    m_gemerktesLabel.clear();
+    m_gemerkteId = 0;
+    m_bereit = true;
+    GewaesserNeuLaden();
+}
+
+TravoGsgkMainForm::~TravoGsgkMainForm()
+{
+    m_auswertung->setObserver(nullptr);
+}
+
+// ---------------------------------------------------------------- layout
+
+QLabel *TravoGsgkMainForm::neuesPanel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *p = new QLabel(text, parent);
+    p->setObjectName(name);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    p->setAlignment(Qt::AlignCenter);
+    p->setAutoFillBackground(true);
+    p->setMinimumHeight(20);
+    panels.insert(name, p);
+    return p;
+}
+
+void TravoGsgkMainForm::panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText)
+{
+    if (!panel)
+        return;
+    // Dark classes get white text, light classes black.
+    const int helligkeit = (farbe.red * 299 + farbe.green * 587 + farbe.blue * 114) / 1000;
+    const QString schrift = helligkeit < 140 ? QStringLiteral("white") : QStringLiteral("black");
+    panel->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(%1,%2,%3); color: %4; border: 1px solid #808080; }")
+                             .arg(farbe.red)
+                             .arg(farbe.green)
+                             .arg(farbe.blue)
+                             .arg(schrift));
+    if (mitText)
+        panel->setText(text);
+}
+
+QAction *TravoGsgkMainForm::neueAktion(QMenu *menu, const QString &caption, bool verfuegbar)
+{
+    QAction *a = menu->addAction(caption);
+    a->setEnabled(verfuegbar);
+    if (!verfuegbar)
+        a->setToolTip(QStringLiteral("In dieser Version noch nicht verfügbar"));
+    aktionen.insert(caption.trimmed(), a);
+    return a;
+}
+
+void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
+{
+    auto *bar = new QMenuBar(this);
+    QMenu *system = bar->addMenu(QStringLiteral("System"));
+    neueAktion(system, QStringLiteral("Dialog anpassen"), false);
+    QMenu *einstellungen = system->addMenu(QStringLiteral("Einstellungen "));
+    neueAktion(einstellungen, QStringLiteral("speichern"), false);
+    neueAktion(einstellungen, QStringLiteral("verwerfen"), false);
+    system->addSeparator();
+    QAction *beenden = neueAktion(system, QStringLiteral("Programm beenden"), true);
+    connect(beenden, &QAction::triggered, this, &QDialog::reject);
+    QMenu *archiv = bar->addMenu(QStringLiteral("Archiv"));
+    neueAktion(archiv, QStringLiteral("verwalten"), false);
+    QMenu *info = bar->addMenu(QStringLiteral("Info"));
+    connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { hilfeZeigen(); });
+    connect(neueAktion(info, QStringLiteral("über"), true), &QAction::triggered, this,
+            [this] { TVersionsInfoDlgForm::Anzeigen(PlatformDirs::coreLibraryPath(), this); });
+    layout->setMenuBar(bar);
+}
+
+void TravoGsgkMainForm::oberflaecheAufbauen()
+{
+    auto *haupt = new QVBoxLayout(this);
+    haupt->setContentsMargins(4, 0, 4, 0);
+    haupt->setSpacing(3);
+    menuesAufbauen(haupt);
+
+    // Control bar.
+    HeaderBand = new QLabel(QStringLiteral("  fluv · Strukturgütekartierung der Fließgewässer"), this);
+    HeaderBand->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-weight: bold; padding: 3px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a3d7a, stop:1 #6fa8dc); }"));
+    haupt->addWidget(HeaderBand);
+    auto *leiste = new QHBoxLayout();
+    GewNrAbschnLabel = new QLabel(this);
+    GewNrAbschnLabel->setObjectName(QStringLiteral("GewNrAbschnLabel"));
+    GewNrAbschnLabel->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; font-family: Arial; font-size: 12px; }"));
+    GewNrAbschnLabel->setMinimumWidth(380);
+    leiste->addWidget(GewNrAbschnLabel, 1);
+    const std::pair<const char *, const char *> bars[] = {{"PanelBar1", "1"}, {"PanelBar2", "2"}, {"PanelBar4", "4"},
+                                                          {"PanelBar3", "3"}, {"PanelBar5", "5"}, {"PanelBar6", "6"},
+                                                          {"PanelBarSumme", "Gesamt"}};
+    for (const auto &[name, text] : bars) {
+        QLabel *p = neuesPanel(QString::fromLatin1(name), QString::fromUtf8(text), this);
+        p->setFixedWidth(std::string_view(text).size() > 1 ? 56 : 32);
+        panelFaerben(p, KlassenFarbe(0), QString(), false);
+        leiste->addWidget(p);
+    }
+    leiste->addSpacing(12);
+    DBlookupCbBoxUSEDHISTKEYS = new QComboBox(this);
+    DBlookupCbBoxUSEDHISTKEYS->setObjectName(QStringLiteral("DBlookupCbBoxUSEDHISTKEYS"));
+    DBlookupCbBoxUSEDHISTKEYS->setToolTip(QStringLiteral("Archivliste: alle verwendeten Archive"));
+    DBlookupCbBoxUSEDHISTKEYS->setMinimumWidth(220);
+    connect(DBlookupCbBoxUSEDHISTKEYS, qOverload<int>(&QComboBox::activated), this, [this](int) { GewaesserWechsel(); });
+    leiste->addWidget(DBlookupCbBoxUSEDHISTKEYS);
+    haupt->addLayout(leiste);
+
+    // Group box with the pages and the buttons.
+    auto *gruppe = new QGroupBox(this);
+    auto *gruppenLayout = new QVBoxLayout(gruppe);
+    gruppenLayout->setContentsMargins(2, 2, 2, 2);
+    PageControl1 = new QTabWidget(gruppe);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    hilfeKontext(PageControl1, 600);
+    PageControl1->addTab(gewaesserSeiteAufbauen(), QStringLiteral("Gewässer"));
+    for (int hp : kTabReihenfolge)
+        PageControl1->addTab(parameterSeiteAufbauen(hp, tabListen(hp)), QString::fromUtf8(kHpNamen[hp]));
+    auto *fotos = new QLabel(QStringLiteral("Fotos und Objekte des Gewässers"), gruppe);
+    fotos->setAlignment(Qt::AlignCenter);
+    hilfeKontext(fotos, 1000);
+    PageControl1->addTab(fotos, QStringLiteral("Fotos"));
+    PageControl1->addTab(ergaenzungsblattAufbauen(), QStringLiteral("Ergänzungsblatt"));
+    gruppenLayout->addWidget(PageControl1, 1);
+
+    auto *knoepfe = new QHBoxLayout();
+    btnBerechnen = new QPushButton(QStringLiteral("berechnen"), gruppe);
+    btnBerechnen->setObjectName(QStringLiteral("btnBerechnen"));
+    hilfeKontext(btnBerechnen, 3060);
+    connect(btnBerechnen, &QPushButton::clicked, this, &TravoGsgkMainForm::btnBerechnenClick);
+    btnVerwerfen = new QPushButton(QStringLiteral("verwerfen"), gruppe);
+    btnVerwerfen->setObjectName(QStringLiteral("btnVerwerfen"));
+    hilfeKontext(btnVerwerfen, 3050);
+    btnVerwerfen->setEnabled(false);
+    btnHTML = new QPushButton(QStringLiteral("HTML anzeigen"), gruppe);
+    btnHTML->setObjectName(QStringLiteral("btnHTML"));
+    hilfeKontext(btnHTML, 3040);
+    btnHTML->setEnabled(false);
+    auto *link = new QLabel(QStringLiteral("<a href=\"https://fluv.example.org\"><b>fluv.example.org</b></a><br>"
+                                           "Gewässerstruktur · Kartierung · Bewertung"),
+                            gruppe);
+    link->setOpenExternalLinks(true);
+    btnSpeichern = new QPushButton(QStringLiteral("speichern"), gruppe);
+    btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
+    hilfeKontext(btnSpeichern, 3070);
+    btnSpeichern->setEnabled(false);
+    knoepfe->addWidget(btnBerechnen);
+    knoepfe->addWidget(btnVerwerfen);
+    knoepfe->addWidget(btnHTML);
+    knoepfe->addSpacing(16);
+    knoepfe->addWidget(link);
+    knoepfe->addStretch(1);
+    knoepfe->addWidget(btnSpeichern);
+    gruppenLayout->addLayout(knoepfe);
+    haupt->addWidget(gruppe, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(true);
+    const int breiten[6] = {150, 75, 200, 60, 200, 50};
+    for (int i = 0; i < 6; ++i) {
+        m_statusPanels[i] = new QLabel(StatusBar1);
+        m_statusPanels[i]->setMinimumWidth(breiten[i]);
+        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(m_statusPanels[i], i == 5 ? 1 : 0);
+    }
+    m_statusPanels[1]->setText(QStringLiteral("angelegt"));
+    m_statusPanels[3]->setText(QStringLiteral("bearbeitet"));
+    m_statusPanels[5]->setText(m_dm.DatabaseName + (m_optionen.bearbeitbar ? QString()
+                                                                          : QStringLiteral("  —  nur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)")));
+    haupt->addWidget(StatusBar1);
+
+    for (auto &[typ, grid] : grids)
+        grid->setBearbeitbar(m_optionen.bearbeitbar);
+    popupMenuesAufbauen();
+
+    resize(1180, 860);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect frei = screen->availableGeometry();
+        resize(std::min(width(), frei.width()), std::min(height(), frei.height()));
+        move(frei.center() - rect().center());
+    }
+}
+
+QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
+{
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("SplitterGewaesser"));
+    auto *oben = new QWidget(splitter);
+    auto *obenLayout = new QVBoxLayout(oben);
+    obenLayout->setContentsMargins(0, 0, 0, 0);
+    obenLayout->setSpacing(1);
+
+    m_gewModel = new DataSetModel(this);
+    m_gewModel->setTitle(QStringLiteral("GEWNR"), QStringLiteral("Nummer"));
+    m_gewModel->setTitle(QStringLiteral("GEWNAME"), QStringLiteral("Name"));
+    m_gewModel->setTitle(QStringLiteral("VONSTATION"), QStringLiteral("von Station"));
+    m_gewModel->setTitle(QStringLiteral("BISSTATION"), QStringLiteral("bis Station"));
+    m_gewModel->setTitle(QStringLiteral("LAENGE"), QStringLiteral("Länge"));
+    DBGridGewaesser = new QTableView(oben);
+    DBGridGewaesser->setObjectName(QStringLiteral("DBGridGewaesser"));
+    hilfeKontext(DBGridGewaesser, 3000);
+    DBGridGewaesser->setModel(m_gewModel);
+    DBGridGewaesser->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridGewaesser->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridGewaesser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridGewaesser->verticalHeader()->setDefaultSectionSize(20);
+    DBGridGewaesser->verticalHeader()->hide();
+    DBGridGewaesser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridGewaesser->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid() || !m_bereit)
+                    return;
+                m_gewModel->dataSet().moveTo(current.row());
+                GewaesserWechsel();
+            });
+    obenLayout->addWidget(DBGridGewaesser, 1);
+
+    // Navigator: first, prior, next, last.
+    auto *nav = new QHBoxLayout();
+    const std::pair<QStyle::StandardPixmap, int> knoepfe[] = {{QStyle::SP_MediaSkipBackward, 0},
+                                                              {QStyle::SP_MediaSeekBackward, 1},
+                                                              {QStyle::SP_MediaSeekForward, 2},
+                                                              {QStyle::SP_MediaSkipForward, 3}};
+    const char *const tipps[] = {"erster Datensatz", "vorheriger Datensatz", "nächster Datensatz", "letzter Datensatz"};
+    for (const auto &[symbol, art] : knoepfe) {
+        auto *b = new QToolButton(oben);
+        b->setIcon(style()->standardIcon(symbol));
+        b->setToolTip(QString::fromUtf8(tipps[art]));
+        connect(b, &QToolButton::clicked, this, [this, art = art] {
+            const int n = m_gewModel->rowCount();
+            if (n == 0)
+                return;
+            const int row = DBGridGewaesser->currentIndex().row();
+            const int ziel = art == 0 ? 0 : art == 1 ? std::max(0, row - 1) : art == 2 ? std::min(n - 1, row + 1) : n - 1;
+            aktuelleZeileSetzen(DBGridGewaesser, ziel);
+        });
+        nav->addWidget(b);
+    }
+    nav->addStretch(1);
+    obenLayout->addLayout(nav);
+
+    PageControl2 = new QTabWidget(splitter);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    m_uebersichtModel = new DataSetModel(this);
+    DBGridUebersicht = new QTableView(PageControl2);
+    DBGridUebersicht->setObjectName(QStringLiteral("DBGridUebersicht"));
+    hilfeKontext(DBGridUebersicht, 3010);
+    DBGridUebersicht->setModel(m_uebersichtModel);
+    DBGridUebersicht->setItemDelegate(new UebersichtDelegate(m_uebersichtModel, DBGridUebersicht));
+    DBGridUebersicht->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridUebersicht->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridUebersicht->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridUebersicht->verticalHeader()->setDefaultSectionSize(18);
+    DBGridUebersicht->verticalHeader()->hide();
+    connect(DBGridUebersicht->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    UebersichtZeileWechsel(current.row());
+            });
+    PageControl2->addTab(DBGridUebersicht, QStringLiteral("Übersicht"));
+    PageControl2->addTab(abschnitteSeiteAufbauen(), QStringLiteral("Abschnitte"));
+
+    auto *ergaenzung = new QWidget(PageControl2);
+    hilfeKontext(ergaenzung, 3030);
+    auto *el = new QVBoxLayout(ergaenzung);
+    m_ergaenzungKopf = new QLabel(ergaenzung);
+    m_ergaenzungKopf->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    el->addWidget(m_ergaenzungKopf);
+    m_abschnittMemo = new QPlainTextEdit(ergaenzung);
+    m_abschnittMemo->setReadOnly(!m_optionen.bearbeitbar);
+    el->addWidget(m_abschnittMemo, 1);
+    auto *potBox = new QGroupBox(QStringLiteral("Potential Abschnitt"), ergaenzung);
+    auto *potLayout = new QHBoxLayout(potBox);
+    m_abschnittPotential = new QButtonGroup(this);
+    for (int i = 0; i <= 7; ++i) {
+        auto *r = new QRadioButton(i == 0 ? QStringLiteral("0 ") : QString::number(i), potBox);
+        r->setEnabled(m_optionen.bearbeitbar);
+        m_abschnittPotential->addButton(r, i);
+        potLayout->addWidget(r);
+    }
+    el->addWidget(potBox);
+    PageControl2->addTab(ergaenzung, QStringLiteral("Ergänzungen, Potential"));
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    return splitter;
+}
+
+QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
+{
+    auto *seite = new QWidget();
+    hilfeKontext(seite, 3020);
+    auto *layout = new QHBoxLayout(seite);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    auto *links = new QVBoxLayout();
+    m_abschnModel = new DataSetModel(this);
+    DBGridAbschnitte = new QTableView(seite);
+    DBGridAbschnitte->setObjectName(QStringLiteral("DBGridAbschnitte"));
+    DBGridAbschnitte->setModel(m_abschnModel);
+    DBGridAbschnitte->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridAbschnitte->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridAbschnitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridAbschnitte->verticalHeader()->setDefaultSectionSize(18);
+    DBGridAbschnitte->verticalHeader()->hide();
+    DBGridAbschnitte->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridAbschnitte->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid() || !m_bereit)
+                    return;
+                m_abschnModel->dataSet().moveTo(current.row());
+                AbschnittWechsel();
+            });
+    links->addWidget(DBGridAbschnitte, 1);
+    layout->addLayout(links, 3);
+
+    // Summary panels in the order 1, 2, 4, 3, 5, 6 and the total.
+    auto *mitte = new QVBoxLayout();
+    mitte->setSpacing(3);
+    for (int hp : kTabReihenfolge) {
+        auto *zeile = new QHBoxLayout();
+        QLabel *p = neuesPanel(QStringLiteral("Panel_%1_1").arg(hp), QStringLiteral("%1) ").arg(hp), seite);
+        p->setMinimumWidth(130);
+        panelFaerben(p, KlassenFarbe(0), QString(), false);
+        zeile->addWidget(p, 1);
+        if (hp == 5 || hp == 6) {
+            for (const char *seiteName : {"links", "rechts"}) {
+                QLabel *s = neuesPanel(QStringLiteral("Panel_%1_%2").arg(hp).arg(QLatin1String(seiteName)), QString(), seite);
+                s->setFixedWidth(18);
+                panelFaerben(s, KlassenFarbe(0), QString(), false);
+                zeile->addWidget(s);
+            }
+        }
+        mitte->addLayout(zeile);
+    }
+    mitte->addSpacing(8);
+    auto *gesamt = new QHBoxLayout();
+    QLabel *g = neuesPanel(QStringLiteral("Panel_7_1"), QStringLiteral("GESAMT "), seite);
+    g->setMinimumHeight(28);
+    QFont gf = g->font();
+    gf.setBold(true);
+    g->setFont(gf);
+    panelFaerben(g, KlassenFarbe(0), QString(), false);
+    QLabel *gl = neuesPanel(QStringLiteral("PanelGesamtLinks"), QString(), seite);
+    QLabel *gr = neuesPanel(QStringLiteral("PanelGesamtRechts"), QString(), seite);
+    for (QLabel *s : {gl, gr}) {
+        s->setFixedWidth(18);
+        panelFaerben(s, KlassenFarbe(0), QString(), false);
+    }
+    gesamt->addWidget(gl);
+    gesamt->addWidget(g, 1);
+    gesamt->addWidget(gr);
+    mitte->addLayout(gesamt);
+    mitte->addStretch(1);
+    layout->addLayout(mitte, 1);
+
+    // Header data of the current section, display only.
+    auto *rechts = new QVBoxLayout();
+    auto *nutzung = new QGroupBox(QStringLiteral("Nutzung"), seite);
+    auto *nl = new QVBoxLayout(nutzung);
+    const char *const nutzungen[] = {"Schiffahrt", "Wasserkraft", "Hochwasserschutz", "Siedlung", "Landwirtschaft"};
+    for (int i = 0; i < 5; ++i) {
+        m_nutzung[i] = new QCheckBox(QString::fromUtf8(nutzungen[i]), nutzung);
+        m_nutzung[i]->setEnabled(false);
+        nl->addWidget(m_nutzung[i]);
+    }
+    rechts->addWidget(nutzung);
+    auto *lage = new QGroupBox(QStringLiteral("Lage"), seite);
+    auto *ll = new QGridLayout(lage);
+    ll->addWidget(new QLabel(QStringLiteral("links"), lage), 0, 0);
+    ll->addWidget(new QLabel(QStringLiteral("rechts"), lage), 0, 1);
+    const char *const lagen[] = {"Ortlage, Bebauung", "geringe Bebauung", "ohne Bebauung"};
+    for (int i = 0; i < 3; ++i) {
+        m_lageLinks[i] = new QCheckBox(lage);
+        m_lageRechts[i] = new QCheckBox(lage);
+        m_lageLinks[i]->setEnabled(false);
+        m_lageRechts[i]->setEnabled(false);
+        ll->addWidget(m_lageLinks[i], i + 1, 0);
+        ll->addWidget(m_lageRechts[i], i + 1, 1);
+        ll->addWidget(new QLabel(QString::fromUtf8(lagen[i]), lage), i + 1, 2);
+    }
+    rechts->addWidget(lage);
+    auto *form = new QGridLayout();
+    form->addWidget(new QLabel(QStringLiteral("Größenklasse"), seite), 0, 0);
+    m_groessenklasse = new QComboBox(seite);
+    m_groessenklasse->addItems({QStringLiteral("<1 m"), QStringLiteral("1-5 m"), QStringLiteral("5-10 m"), QStringLiteral(">10 m")});
+    m_groessenklasse->setEnabled(false);
+    form->addWidget(m_groessenklasse, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("Gewässertyp"), seite), 1, 0);
+    m_gewaessertyp = new QComboBox(seite);
+    m_gewaessertyp->addItems({QStringLiteral("Kerbtalgewässer (Bk)"), QStringLiteral("Sohlenkerbtalgewässer (Bs)"),
+                              QStringLiteral("Muldentalgewässer (Bm)"), QStringLiteral("Sohlen-Auentalgewässer (Ba)"),
+                              QStringLiteral("Kiesgeprägtes Fließgewässer (TK)"), QStringLiteral("Sandgeprägtes Fließgewässer (TS)"),
+                              QStringLiteral("organisch geprägtes Fließgew. (TO)"), QStringLiteral("Löß/Lehmgeprägtes Fließgew. (TL))"),
+                              QStringLiteral("Fließgew. d.gr. Feinmaterialauen (TF)"), QStringLiteral("Küstenmarschgewässer (Kü)")});
+    m_gewaessertyp->setEnabled(false);
+    form->addWidget(m_gewaessertyp, 1, 1);
+    rechts->addLayout(form);
+    auto *abschnitt = new QGroupBox(QStringLiteral("Abschnitt"), seite);
+    auto *al = new QGridLayout(abschnitt);
+    al->addWidget(new QLabel(QStringLiteral("Erhebungsdatum"), abschnitt), 0, 0);
+    m_erhebungsdatum = new QDateEdit(abschnitt);
+    m_erhebungsdatum->setDisplayFormat(QStringLiteral("dddd, d. MMMM yyyy"));
+    m_erhebungsdatum->setEnabled(false);
+    al->addWidget(m_erhebungsdatum, 0, 1);
+    al->addWidget(new QLabel(QStringLiteral("TKBlatt Nr."), abschnitt), 1, 0);
+    m_tkBlatt = new QLineEdit(abschnitt);
+    m_tkBlatt->setMaxLength(20);
+    m_tkBlatt->setEnabled(false);
+    al->addWidget(m_tkBlatt, 1, 1);
+    m_verrohrt = new QCheckBox(QStringLiteral("verrohrt"), abschnitt);
+    m_verrohrt->setEnabled(false);
+    al->addWidget(m_verrohrt, 2, 1);
+    rechts->addWidget(abschnitt);
+    rechts->addStretch(1);
+    layout->addLayout(rechts, 2);
+    return seite;
+}
+
+QWidget *TravoGsgkMainForm::parameterSeiteAufbauen(int hp, const std::vector<int> &typen)
+{
+    auto *seite = new QWidget();
+    hilfeKontext(seite, hp * 100);
+    auto *layout = new QVBoxLayout(seite);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *scroll = new QScrollArea(seite);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *flaeche = new QWidget();
+    flaeche->setObjectName(QStringLiteral("Flaeche_%1").arg(hp));
+
+    // Grids flow in columns from top to bottom; each keeps its own position
+    // so that a user layout can move it later.
+    constexpr int kOben = 26;
+    constexpr int kHoeheMax = 560;
+    constexpr int kZeilenMax = 14;
+    int x = 8;
+    int y = kOben;
+    int spaltenBreite = 0;
+    for (int typ : typen) {
+        clAbschnWertFooList *liste = m_auswertung->liste(typ);
+        auto *grid = new WertGrid(liste, flaeche);
+        hilfeKontext(grid, typ);
+        grids[typ] = grid;
+        int breite = 4;
+        for (int c = 0; c < liste->columnCount(); ++c)
+            if (liste->columnVisible(c))
+                breite += grid->columnWidth(c);
+        breite = std::max(breite + 24, 300);
+        const int zeilen = std::min(liste->rowCount(), kZeilenMax);
+        const int hoehe = grid->horizontalHeader()->height() + grid->verticalHeader()->defaultSectionSize() * zeilen + 6;
+        if (y > kOben && y + hoehe > kHoeheMax) {
+            x += spaltenBreite + 16;
+            y = kOben;
+            spaltenBreite = 0;
+        }
+        grid->setGeometry(x, y, breite, hoehe);
+        spaltenBreite = std::max(spaltenBreite, breite);
+        y += hoehe + 30;
+    }
+    flaeche->setMinimumSize(x + spaltenBreite + 12, kHoeheMax + 8);
+    scroll->setWidget(flaeche);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll, 1);
+
+    if (hp == 5 || hp == 6) {
+        auto *seiten = new QWidget(seite);
+        seiten->setObjectName(hp == 5 ? QStringLiteral("PanelUferLinksRechts") : QStringLiteral("PanelUmfeldLinksRechts"));
+        auto *sl = new QHBoxLayout(seiten);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->setSpacing(0);
+        const QString l = hp == 5 ? QStringLiteral("PanelUferLinks") : QStringLiteral("Panel_6_UmfeldLinks");
+        const QString r = hp == 5 ? QStringLiteral("PanelUferRechts") : QStringLiteral("Panel_6_UmfeldRechts");
+        for (const QString &name : {l, r}) {
+            QLabel *p = neuesPanel(name, QString(), seiten);
+            panelFaerben(p, KlassenFarbe(0), QString(), false);
+            sl->addWidget(p, 1);
+        }
+        layout->addWidget(seiten);
+    }
+    QLabel *balken = neuesPanel(hpTabPanel(hp), QString(), seite);
+    hilfeKontext(balken, hp * 100);
+    balken->setMinimumHeight(24);
+    QFont bf = balken->font();
+    bf.setBold(true);
+    balken->setFont(bf);
+    panelFaerben(balken, KlassenFarbe(0), QString(), false);
+    layout->addWidget(balken);
+    return seite;
+}
+
+QWidget *TravoGsgkMainForm::ergaenzungsblattAufbauen()
+{
+    auto *seite = new QWidget();
+    hilfeKontext(seite, 2000);
+    auto *layout = new QVBoxLayout(seite);
+    auto *kopf1 = new QLabel(QStringLiteral(" allgemeine Ergänzungen (Gesamtgewässer)"), seite);
+    kopf1->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    layout->addWidget(kopf1);
+    m_gewErgaenzAllg = new QPlainTextEdit(seite);
+    m_gewErgaenzAllg->setReadOnly(!m_optionen.bearbeitbar);
+    layout->addWidget(m_gewErgaenzAllg, 1);
+    auto *kopf2 = new QLabel(QStringLiteral(" Entwicklungspotential Gesamtgewässer"), seite);
+    kopf2->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    layout->addWidget(kopf2);
+    auto *pot = new QWidget(seite);
+    auto *pl = new QHBoxLayout(pot);
+    m_gewPotential = new QButtonGroup(this);
+    for (int i = 0; i <= 7; ++i) {
+        auto *r = new QRadioButton(i == 0 ? QStringLiteral("0 ") : QString::number(i), pot);
+        r->setEnabled(m_optionen.bearbeitbar);
+        m_gewPotential->addButton(r, i);
+        pl->addWidget(r);
+    }
+    pl->addStretch(1);
+    layout->addWidget(pot);
+    m_gewErgaenzPot = new QPlainTextEdit(seite);
+    m_gewErgaenzPot->setReadOnly(!m_optionen.bearbeitbar);
+    layout->addWidget(m_gewErgaenzPot, 1);
+    return seite;
+}
+
+void TravoGsgkMainForm::popupMenuesAufbauen()
+{
+    // Entries whose work is not built yet stay visible but disabled.
+    auto *gewMenu = new QMenu(this);
+    for (const char *caption : {"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen", "Gewässer löschen",
+                                 "Gewässerdaten aus Archiv löschen"})
+        neueAktion(gewMenu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
+    gewMenu->addSeparator();
+    gewMenu->addAction(QStringLiteral("abbrechen"));
+    connect(DBGridGewaesser, &QWidget::customContextMenuRequested, this,
+            [this, gewMenu](const QPoint &pos) { gewMenu->popup(DBGridGewaesser->viewport()->mapToGlobal(pos)); });
+
+    auto *abschnMenu = new QMenu(this);
+    const std::vector<std::vector<const char *>> gruppen = {
+        {"Abschnitt bearbeiten", "neuen Abschnitt anlegen", "Abschnitt löschen"},
+        {"Abschnitt Parameter merken", "Abschnitt Parameter einfügen", "Abschnitt klonen",
+         "alle Abschnitte neu rechnen und speichern"},
+        {"Abschnitt in Archiv kopieren", "Alle Abschniite in Archiv kopieren", "Abschnitt in Archiv verschieben",
+         "Abschnitt in Aktuelle verschieben"}};
+    for (const auto &gruppe : gruppen) {
+        for (const char *caption : gruppe)
+            neueAktion(abschnMenu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
+        abschnMenu->addSeparator();
+    }
+    abschnMenu->addAction(QStringLiteral("abbrechen"));
+    connect(DBGridAbschnitte, &QWidget::customContextMenuRequested, this,
+            [this, abschnMenu](const QPoint &pos) { abschnMenu->popup(DBGridAbschnitte->viewport()->mapToGlobal(pos)); });
+
+    auto *uebersichtMenu = new QMenu(this);
+    neueAktion(uebersichtMenu, QStringLiteral("nach Excel exportieren"), false);
+    uebersichtMenu->addAction(QStringLiteral("abbrechen"));
+    DBGridUebersicht->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridUebersicht, &QWidget::customContextMenuRequested, this, [this, uebersichtMenu](const QPoint &pos) {
+        uebersichtMenu->popup(DBGridUebersicht->viewport()->mapToGlobal(pos));
+    });
+}
+
+// ---------------------------------------------------------------- behaviour
+
+void TravoGsgkMainForm::aktuelleZeileSetzen(QTableView *view, int row)
+{
+    view->setCurrentIndex(view->model()->index(row, 0));
+    view->scrollTo(view->currentIndex());
+}
+
+int TravoGsgkMainForm::gewaehlterArchivSchluessel() const
+{
+    const QVariant key = DBlookupCbBoxUSEDHISTKEYS->currentData();
+    return key.isNull() || !key.isValid() ? -1 : key.toInt();
+}
+
+void TravoGsgkMainForm::ArchivListeNeuLaden()
+{
+    try {
+        const QVariant vorher = DBlookupCbBoxUSEDHISTKEYS->currentData();
+        m_archivListe = m_dm.gskQuerySelectUsedHistKey.open();
+        QSignalBlocker blocker(DBlookupCbBoxUSEDHISTKEYS);
+        DBlookupCbBoxUSEDHISTKEYS->clear();
+        for (int r = 0; r < m_archivListe.recordCount(); ++r) {
+            const QVariant key = m_archivListe.value(r, 0);
+            const QString text = (key.isNull() ? QString() : key.toString() + QStringLiteral("  "))
+                                 + m_archivListe.value(r, 1).toString();
+            DBlookupCbBoxUSEDHISTKEYS->addItem(text, key.isNull() ? QVariant() : key);
+        }
+        // The list ends on its last row; nothing is chosen until the user picks.
+        m_archivListe.last();
+        const int index = vorher.isValid() ? DBlookupCbBoxUSEDHISTKEYS->findData(vorher) : -1;
+        DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(index >= 0 ? index : DBlookupCbBoxUSEDHISTKEYS->findData(QVariant()));
+    } catch (const DbError &) {
+        // The selector stays as it was.
+    }
+}
+
+void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
+{
+    DataSet liste;
+    try {
+        liste = m_dm.gskSelectGewQuery.open();
+    } catch (const DbError &e) {
+        Messages::error(e.message());
+        return;
+    }
+    m_gewModel->setDataSet(std::move(liste));
+    for (int c = 0; c < m_gewModel->columnCount(); ++c) {
+        const QString feld = m_gewModel->dataSet().columns().at(c).toUpper();
+        static const QHash<QString, int> breiten{{QStringLiteral("GEWNR"), 225}, {QStringLiteral("GEWNAME"), 400},
+                                                 {QStringLiteral("VONSTATION"), 78}, {QStringLiteral("BISSTATION"), 95},
+                                                 {QStringLiteral("LAENGE"), 70}};
+        DBGridGewaesser->setColumnHidden(c, !breiten.contains(feld));
+        if (breiten.contains(feld))
+            DBGridGewaesser->setColumnWidth(c, breiten.value(feld));
+    }
+    if (m_gewModel->rowCount() == 0) {
+        m_gewNr.clear();
+        m_gewName.clear();
+        m_abschnModel->setDataSet(DataSet());
+        m_uebersichtModel->setDataSet(DataSet());
+        abschnittLeeren();
+        statusZeileFuellen();
+        return;
+    }
+    int row = 0;
+    if (!gewNr.isEmpty() && m_gewModel->dataSet().locate(QStringLiteral("GEWNR"), gewNr))
+        row = m_gewModel->dataSet().recNo();
+    if (DBGridGewaesser->currentIndex().row() == row) {
+        m_gewModel->dataSet().moveTo(row);
+        GewaesserWechsel();
+    } else {
+        aktuelleZeileSetzen(DBGridGewaesser, row);
+    }
+}
+
+void TravoGsgkMainForm::statusZeileFuellen()
+{
+    const DataSet &g = m_gewModel->dataSet();
+    m_statusPanels[0]->setText(m_gewNr);
+    m_statusPanels[2]->setText(g.fieldString(QStringLiteral("ANGELEGT")) + QLatin1Char(' ')
+                               + datumZeit(g.field(QStringLiteral("ANGELEGTAM"))));
+    m_statusPanels[4]->setText(g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ')
+                               + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
+}
+
+void TravoGsgkMainForm::GewaesserWechsel()
+{
+    if (!m_bereit)
+        return;
+    PageControl2->setCurrentIndex(0);
+    const DataSet &g = m_gewModel->dataSet();
+    m_gewNr = g.fieldString(QStringLiteral("GEWNR"));
+    m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
+    m_objektTempDatei.clear();
+    statusZeileFuellen();
+    {
+        QSignalBlocker b1(m_gewErgaenzAllg), b2(m_gewErgaenzPot);
+        const int pot = g.fieldInt(QStringLiteral("POTENTIAL"));
+        if (QAbstractButton *r = m_gewPotential->button(pot))
+            r->setChecked(true);
+        m_gewErgaenzAllg->setPlainText(g.fieldString(QStringLiteral("ERGAENZALLG")));
+        m_gewErgaenzPot->setPlainText(g.fieldString(QStringLiteral("ERGAENZPOT")));
+    }
+
+    const int archiv = gewaehlterArchivSchluessel();
+    DataSet abschnitte;
+    DataSet uebersicht;
+    try {
+        m_dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), m_gewNr);
+        m_dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
+        abschnitte = m_dm.gskSelectGewPartsQuery.open();
+        m_dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), m_gewNr);
+        m_dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
+        uebersicht = m_dm.QueryUebersicht.open();
+    } catch (const DbError &e) {
+        Messages::error(e.message());
+    }
+    if (QAction *a = aktion(QStringLiteral("Gewässerdaten aus Archiv löschen")))
+        a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
+    if (QAction *a = aktion(QStringLiteral("Gewässer löschen")))
+        a->setEnabled(abschnitte.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
+
+    {
+        // One reload of each grid; the section change runs once afterwards.
+        const bool war = m_bereit;
+        m_bereit = false;
+        m_abschnModel->setDataSet(std::move(abschnitte));
+        m_uebersichtModel->setDataSet(std::move(uebersicht));
+        uebersichtSpaltenSetzen();
+        m_bereit = war;
+    }
+    if (m_abschnModel->rowCount() == 0) {
+        abschnittLeeren();
+        return;
+    }
+    m_abschnittVon = m_abschnModel->dataSet().fieldInt(QStringLiteral("VONSTATION"));
+    m_abschnittBis = m_abschnModel->dataSet().fieldInt(QStringLiteral("BISSTATION"));
+    if (DBGridAbschnitte->currentIndex().row() == 0) {
+        m_abschnModel->dataSet().moveTo(0);
+        AbschnittWechsel();
+    } else {
+        aktuelleZeileSetzen(DBGridAbschnitte, 0);
+    }
+}
+
+void TravoGsgkMainForm::uebersichtSpaltenSetzen()
+{
+    QFont titel(QStringLiteral("Arial"));
+    titel.setPointSize(7);
+    DBGridUebersicht->horizontalHeader()->setFont(titel);
+    const QStringList felder = m_uebersichtModel->dataSet().columns();
+    for (int c = 0; c < felder.size(); ++c) {
+        const QString feld = felder[c];
+        DBGridUebersicht->setColumnHidden(c, feld.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0);
+        if (istSeparatorSpalte(feld)) {
+            DBGridUebersicht->setColumnWidth(c, 36);
+            m_uebersichtModel->setTitle(feld, QStringLiteral(" "));
+        } else {
+            DBGridUebersicht->setColumnWidth(c, 42);
+        }
+    }
+}
+
+void TravoGsgkMainForm::abschnittLeeren()
+{
+    m_abschnittId = 0;
+    GewNrAbschnLabel->clear();
+    m_ergaenzungKopf->clear();
+    m_auswertung->AbschnittLaden(0, {});
+}
+
+void TravoGsgkMainForm::AbschnittWechsel()
+{
+    if (!m_bereit)
+        return;
+    const DataSet &a = m_abschnModel->dataSet();
+    const int id = a.fieldInt(QStringLiteral("ID"));
+    m_syncGuard = true;
+    if (m_uebersichtModel->dataSet().locate(QStringLiteral("ID"), id))
+        aktuelleZeileSetzen(DBGridUebersicht, m_uebersichtModel->dataSet().recNo());
+    m_syncGuard = false;
+    m_abschnittVon = a.fieldInt(QStringLiteral("VONSTATION"));
+    m_abschnittBis = a.fieldInt(QStringLiteral("BISSTATION"));
+    abschnittKopfZeigen();
+    const QString label = m_gewNr + QLatin1Char(' ') + m_gewName + QStringLiteral(" Abschnitt ")
+                          + QString::number(m_abschnittVon) + QStringLiteral(" - ") + QString::number(m_abschnittBis);
+    GewNrAbschnLabel->setText(label);
+    m_ergaenzungKopf->setText(label);
+    m_abschnittId = id;
+    AbschnittLaden();
+}
+
+void TravoGsgkMainForm::abschnittKopfZeigen()
+{
+    const DataSet &a = m_abschnModel->dataSet();
+    const int nutzung = a.fieldInt(QStringLiteral("NUTZUNG"));
+    const int lageL = a.fieldInt(QStringLiteral("LAGELINKS"));
+    const int lageR = a.fieldInt(QStringLiteral("LAGERECHTS"));
+    for (int i = 0; i < 5; ++i)
+        m_nutzung[i]->setChecked((nutzung & (1 << i)) == (1 << i));
+    for (int i = 0; i < 3; ++i) {
+        m_lageLinks[i]->setChecked((lageL & (1 << i)) == (1 << i));
+        m_lageRechts[i]->setChecked((lageR & (1 << i)) == (1 << i));
+    }
+    m_groessenklasse->setCurrentIndex(a.fieldInt(QStringLiteral("GROESSENKL")));
+    m_gewaessertyp->setCurrentIndex(a.fieldInt(QStringLiteral("GEWTYP")));
+    const QDate datum = a.field(QStringLiteral("DATUMERHBG")).toDate();
+    m_erhebungsdatum->setDate(datum.isValid() ? datum : QDate::currentDate());
+    m_tkBlatt->setText(a.fieldString(QStringLiteral("TKBLATTNR")));
+    m_verrohrt->setChecked(a.fieldInt(QStringLiteral("RDL")) == 1);
+    if (QAbstractButton *r = m_abschnittPotential->button(a.fieldInt(QStringLiteral("POTENTIAL"))))
+        r->setChecked(true);
+    m_abschnittMemo->setPlainText(a.fieldString(QStringLiteral("ERGAENZPOT")));
+}
+
+void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
+{
+    if (m_syncGuard || !m_bereit)
+        return;
+    const int id = m_uebersichtModel->dataSet().value(row, QStringLiteral("ID")).toInt();
+    DataSet &a = m_abschnModel->dataSet();
+    const int vorher = a.recNo();
+    if (a.locate(QStringLiteral("ID"), id) && a.recNo() != vorher)
+        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
+}
+
+void TravoGsgkMainForm::AbschnittLaden()
+{
+    std::vector<typGsgkSulgGelesen> zeilen;
+    try {
+        zeilen = m_dm.SulgZeilenLaden(m_abschnittId);
+    } catch (const DbError &e) {
+        Messages::error(e.message());
+    }
+    m_auswertung->AbschnittLaden(m_abschnittId, zeilen);
+}
+
+void TravoGsgkMainForm::btnBerechnenClick()
+{
+    // A pending entry in a grid counts.
+    for (auto &[typ, grid] : grids)
+        grid->liste()->verlassen();
+    m_auswertung->GesamtAuswerten();
+}
+
+void TravoGsgkMainForm::mainParameterShown(const MainParameterDisplay &d)
+{
+    const int n = d.nummer;
+    panelFaerben(panel(hpTabPanel(n)), d.mitte.farbe, d.mitte.text, true);
+    panelFaerben(panel(QStringLiteral("PanelBar%1").arg(n)), d.mitte.farbe, QString(), false);
+    panelFaerben(panel(QStringLiteral("Panel_%1_1").arg(n)), d.mitte.farbe, d.summaryText, true);
+    if (d.hatSeiten) {
+        const QString l = n == 5 ? QStringLiteral("PanelUferLinks") : QStringLiteral("Panel_6_UmfeldLinks");
+        const QString r = n == 5 ? QStringLiteral("PanelUferRechts") : QStringLiteral("Panel_6_UmfeldRechts");
+        panelFaerben(panel(l), d.links.farbe, d.links.text, true);
+        panelFaerben(panel(r), d.rechts.farbe, d.rechts.text, true);
+        panelFaerben(panel(QStringLiteral("Panel_%1_links").arg(n)), d.links.farbe, QString(), false);
+        panelFaerben(panel(QStringLiteral("Panel_%1_rechts").arg(n)), d.rechts.farbe, QString(), false);
+    }
+}
+
+void TravoGsgkMainForm::overallShown(const OverallDisplay &d)
+{
+    panelFaerben(panel(QStringLiteral("Panel_7_1")), d.gesamt.farbe, d.summaryText, true);
+    panelFaerben(panel(QStringLiteral("PanelBarSumme")), d.gesamt.farbe, QString(), false);
+    panelFaerben(panel(QStringLiteral("PanelGesamtLinks")), d.links.farbe, QString(), false);
+    panelFaerben(panel(QStringLiteral("PanelGesamtRechts")), d.rechts.farbe, QString(), false);
+}
+
+void TravoGsgkMainForm::hilfeZeigen()
+{
+    QWidget *w = QApplication::focusWidget();
+    int kontext = 5;
+    while (w) {
+        const QVariant v = w->property("helpContext");
+        if (v.isValid()) {
+            kontext = v.toInt();
+            break;
+        }
+        w = w->parentWidget();
+    }
+    Hilfe::zeigen(kontext, this);
+}
+
+void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        hilfeZeigen();
+        return;
+    }
+    // Escape does not close the workbench by accident.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool HauptfensterAusfuehren()
+{
+    Sitzung &s = sitzung();
+    if (!s.dataModule)
+        return false;
+    TravoGsgkMainForm::Optionen optionen;
+    optionen.bearbeitbar = s.rechte.darfBearbeiten();
+    optionen.benutzer = s.benutzer;
+    TravoGsgkMainForm form(*s.dataModule, optionen);
+    return form.exec() == QDialog::Accepted;
+}

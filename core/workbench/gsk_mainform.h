@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/assessment/abschnittauswertung.h"
+#include "core/assessment/evaluationobserver.h"
+#include "core/workbench/datasetmodel.h"
+
+#include <QDialog>
+#include <QHash>
+#include <map>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QVBoxLayout;
+class TRAVODB_DataModule;
+class WertGrid;
+
+// The workbench: water bodies, their sections, the 33 parameter grids and the
+// coloured results. It wires views to the data module's lists and to the
+// section evaluation; the work itself lives there.
+class TravoGsgkMainForm : public QDialog, public EvaluationObserver
+{
+    Q_OBJECT
+
+public:
+    struct Optionen
+    {
+        bool bearbeitbar = true;        // the user's rights row grants editing
+        QString benutzer;               // the logged-in database user
+        QStringList archivVerwalter{QStringLiteral("SYSDBA"), QStringLiteral("TAMIX")};
+    };
+
+    TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &optionen, QWidget *parent = nullptr);
+    ~TravoGsgkMainForm() override;
+
+    // Window state.
+    bool bereit() const { return m_bereit; }
+    const QString &aktuelleGewNr() const { return m_gewNr; }
+    const QString &aktuellerGewName() const { return m_gewName; }
+    int aktuelleAbschnittId() const { return m_abschnittId; }
+    int abschnittVon() const { return m_abschnittVon; }
+    int abschnittBis() const { return m_abschnittBis; }
+    AbschnittAuswertung &auswertung() { return *m_auswertung; }
+    TRAVODB_DataModule &dataModule() { return m_dm; }
+    // The archive chosen in the selector; -1 for the current data.
+    int gewaehlterArchivSchluessel() const;
+
+    // Loads the 33 lists of the current section and evaluates it.
+    void AbschnittLaden();
+    void GewaesserWechsel();
+    void AbschnittWechsel();
+    void UebersichtZeileWechsel(int row);
+    void ArchivListeNeuLaden();
+    void btnBerechnenClick();
+    // Reopens the water-body list and moves to the given water number.
+    void GewaesserNeuLaden(const QString &gewNr = QString());
+
+    // Controls, named as the program's documentation names them.
+    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QTableView *DBGridGewaesser = nullptr;
+    QTableView *DBGridUebersicht = nullptr;
+    QTableView *DBGridAbschnitte = nullptr;
+    QComboBox *DBlookupCbBoxUSEDHISTKEYS = nullptr;
+    QLabel *GewNrAbschnLabel = nullptr;
+    QLabel *HeaderBand = nullptr;
+    QPushButton *btnBerechnen = nullptr;
+    QPushButton *btnVerwerfen = nullptr;
+    QPushButton *btnHTML = nullptr;
+    QPushButton *btnSpeichern = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QHash<QString, QLabel *> panels;  // result panels by name ("Panel_1", "PanelBar1", …)
+    std::map<int, WertGrid *> grids;  // by type number
+    QHash<QString, QAction *> aktionen; // menu entries by caption
+
+    QAction *aktion(const QString &caption) const { return aktionen.value(caption); }
+    QLabel *panel(const QString &name) const { return panels.value(name); }
+
+    // EvaluationObserver
+    void mainParameterShown(const MainParameterDisplay &display) override;
+    void overallShown(const OverallDisplay &display) override;
+
+    // A readable text colour on a class colour.
+    static void panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void oberflaecheAufbauen();
+    QWidget *gewaesserSeiteAufbauen();
+    QWidget *abschnitteSeiteAufbauen();
+    QWidget *parameterSeiteAufbauen(int hp, const std::vector<int> &typen);
+    QWidget *ergaenzungsblattAufbauen();
+    void menuesAufbauen(QVBoxLayout *layout);
+    void popupMenuesAufbauen();
+    QAction *neueAktion(QMenu *menu, const QString &caption, bool verfuegbar);
+    QLabel *neuesPanel(const QString &name, const QString &text, QWidget *parent);
+    void statusZeileFuellen();
+    void abschnittKopfZeigen();
+    void abschnittLeeren();
+    void uebersichtSpaltenSetzen();
+    void hilfeZeigen();
+    void aktuelleZeileSetzen(QTableView *view, int row);
+
+    TRAVODB_DataModule &m_dm;
+    Optionen m_optionen;
+    std::unique_ptr<AbschnittAuswertung> m_auswertung;
+    DataSetModel *m_gewModel = nullptr;
+    DataSetModel *m_abschnModel = nullptr;
+    DataSetModel *m_uebersichtModel = nullptr;
+    DataSet m_archivListe;
+
+    bool m_bereit = false;
+    bool m_syncGuard = false;
+    QString m_gewNr;
+    QString m_gewName;
+    int m_abschnittId = 0;
+    int m_abschnittVon = 0;
+    int m_abschnittBis = 0;
+    QString m_objektTempDatei;
+    QString m_gemerktesLabel;
+    int m_gemerkteId = 0;
+
+    // Header data of the section ("Abschnitte" tab, display only).
+    QCheckBox *m_nutzung[5] = {};
+    QCheckBox *m_lageLinks[3] = {};
+    QCheckBox *m_lageRechts[3] = {};
+    QComboBox *m_groessenklasse = nullptr;
+    QComboBox *m_gewaessertyp = nullptr;
+    QDateEdit *m_erhebungsdatum = nullptr;
+    QLineEdit *m_tkBlatt = nullptr;
+    QCheckBox *m_verrohrt = nullptr;
+    QLabel *m_ergaenzungKopf = nullptr;
+    QPlainTextEdit *m_abschnittMemo = nullptr;
+    QButtonGroup *m_abschnittPotential = nullptr;
+    // Supplement sheet of the water body.
+    QPlainTextEdit *m_gewErgaenzAllg = nullptr;
+    QPlainTextEdit *m_gewErgaenzPot = nullptr;
+    QButtonGroup *m_gewPotential = nullptr;
+    QLabel *m_statusPanels[6] = {};
+};
+
+// Shows the workbench for the session modally; true when it closed with OK.
+bool HauptfensterAusfuehren();

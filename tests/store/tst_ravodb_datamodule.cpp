@@ -1,0 +1,762 @@
+#include "core/assessment/abschnittauswertung.h"
+#include "core/platform/messageservice.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "tests/support/testdatabase.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A data module on a fresh database, with the few writes the cases need.
+class Fixture
+{
+public:
+    Fixture()
+    {
+        dm.DatabaseName = TestDatabase::freshCopy();
+        dm.UserName = TestDatabase::user();
+        dm.Password = TestDatabase::password();
+        dm.Connect();
+        dm.SqlVorbereiten();
+    }
+
+    Database &db() { return dm.RAVODB_Database; }
+
+    void gewaesser(const QString &nr)
+    {
+        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNR"), nr);
+        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNAME"), QStringLiteral("Bach ") + nr);
+        dm.gskGewINSERTQuery.setParam(QStringLiteral("VONSTATION"), 0);
+        dm.gskGewINSERTQuery.setParam(QStringLiteral("BISSTATION"), 1000);
+        dm.gskGewINSERTQuery.execute();
+    }
+
+    // histKey < 0: current data.
+    int abschnitt(const QString &nr, int von, int histKey = -1)
+    {
+        typGsgkAbschnittStruc rec;
+        rec.GewNr = nr;
+        rec.AbschnittId = dm.NeueAbschnittId();
+        rec.AbschnittVon = von;
+        rec.AbschnittBis = von + 100;
+        dm.AbschnittStrucSetzen(2, rec, dm.gskGewAbschnittINSERTQuery);
+        dm.gskGewAbschnittINSERTQuery.execute();
+        if (histKey >= 0)
+            exec(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = %1 WHERE ID = %2").arg(histKey).arg(rec.AbschnittId));
+        return rec.AbschnittId;
+    }
+
+    void wert(int id, int typ, int templ, int l, int m, int r)
+    {
+        QVERIFY(dm.SulgEinfuegen({id, typ, templ, l, m, r, 0}));
+    }
+
+    void objekt(const QString &nr, int station)
+    {
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("ID"), -1);
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("GEWNR"), nr);
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("STATION"), station);
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("DATEINAME"), QStringLiteral("foto.png"));
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("BEMERKUNG"), QString());
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("RICHTUNG"), 0);
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("AUFNAHMEDATUM"), QVariant());
+        dm.gskInsertObjectQuery.setParam(QStringLiteral("OBJECT"), QByteArray("bild"));
+        dm.gskInsertObjectQuery.execute();
+    }
+
+    void exec(const QString &sql) { SqlQuery(db(), sql).execute(); }
+
+    int anzahl(const QString &table, const QString &where, const QVariant &param)
+    {
+        SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+        q.setParam(QStringLiteral("P"), param);
+        return q.open().value(0, 0).toInt();
+    }
+
+    // The stored single values of a section, "TYPID/TEMPLATEID/L/M/R/KEINEDATEN", sorted.
+    QStringList werte(int id, int typ = 0)
+    {
+        SqlQuery q(db(), QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN FROM GSKDATENSULG "
+                                        "WHERE GEWPARTID = :ID AND (:TYP = 0 OR TYPID = :TYP)"));
+        q.setParam(QStringLiteral("ID"), id);
+        q.setParam(QStringLiteral("TYP"), typ);
+        const DataSet rows = q.open();
+        QStringList result;
+        for (const DataSet::Row &r : rows.rows()) {
+            QStringList felder;
+            for (const QVariant &v : r)
+                felder << (v.isNull() ? QStringLiteral("-") : v.toString());
+            result << felder.join(QLatin1Char('/'));
+        }
+        result.sort();
+        return result;
+    }
+
+    // Makes the database refuse a write of table for rows matching condition
+    // (over NEW or OLD), the way a constraint or a lost connection would.
+    void fehlerBei(const QString &table, const QString &when, const QString &condition)
+    {
+        static int n = 0;
+        ++n;
+        exec(QStringLiteral("CREATE EXCEPTION E_TEST%1 'Schreibfehler im Test'").arg(n));
+        exec(QStringLiteral("CREATE TRIGGER T_TEST%1 FOR %2 ACTIVE BEFORE %3 POSITION 20 AS "
+                            "BEGIN IF (%4) THEN EXCEPTION E_TEST%1; END")
+                 .arg(n)
+                 .arg(table, when, condition));
+    }
+
+    TRAVODB_DataModule dm;
+};
+
+QString zeichen(QChar c, int n) { return QString(n, c); }
+
+} // namespace
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedMessageService> m_messages;
+    std::unique_ptr<ScopedMessageService> m_installed;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_messages = std::make_unique<ScriptedMessageService>();
+        m_installed = std::make_unique<ScopedMessageService>(m_messages.get());
+    }
+    void cleanup()
+    {
+        m_installed.reset();
+        m_messages.reset();
+    }
+
+    void gewaesserNummerAendern_data()
+    {
+        QTest::addColumn<QString>("alt");
+        QTest::addColumn<QStringList>("antworten"); // after the last one the box is cancelled
+        QTest::addColumn<QString>("neu");           // empty: nothing renamed
+        QTest::addColumn<int>("fragen");
+        QTest::newRow("apostrophes") << "2734'1" << QStringList{"2734'2"} << "2734'2" << 1;
+        QTest::newRow("quotes and semicolons") << "A\"1;2" << QStringList{"B'; DELETE FROM GSKOBJECT; --"}
+                                                << "B'; DELETE FROM GSKOBJECT; --" << 1;
+        QTest::newRow("umlauts") << "Mühlbach-ä" << QStringList{"Öße'1"} << "Öße'1" << 1;
+        QTest::newRow("old number with leading blank") << " 12" << QStringList{" 12"} << "12" << 1;
+        QTest::newRow("empty answer repeats") << "4711" << QStringList{"", "4712"} << "4712" << 2;
+        QTest::newRow("blank answer repeats") << "4711" << QStringList{"   ", "4712"} << "4712" << 2;
+        QTest::newRow("old number in blanks repeats") << "4711" << QStringList{" 4711 ", "4712"} << "4712" << 2;
+        QTest::newRow("comparison is case-sensitive") << "a7" << QStringList{"A7"} << "A7" << 1;
+        QTest::newRow("51 characters repeat") << "4711" << QStringList{zeichen(u'x', 51), zeichen(u'x', 50)}
+                                              << zeichen(u'x', 50) << 2;
+        QTest::newRow("50 umlauts fit") << "4711" << QStringList{zeichen(u'ä', 50)} << zeichen(u'ä', 50) << 1;
+        QTest::newRow("trimmed to 50") << "4711" << QStringList{QStringLiteral("  ") + zeichen(u'y', 50) + QStringLiteral(" ")}
+                                       << zeichen(u'y', 50) << 1;
+        QTest::newRow("cancel") << "4711" << QStringList{} << "" << 1;
+        QTest::newRow("cancel after a bad answer") << "4711" << QStringList{zeichen(u'z', 51)} << "" << 2;
+    }
+    void gewaesserNummerAendern()
+    {
+        QFETCH(QString, alt);
+        QFETCH(QStringList, antworten);
+        QFETCH(QString, neu);
+        QFETCH(int, fragen);
+        Fixture f;
+        f.gewaesser(alt);
+        f.abschnitt(alt, 0);
+        f.abschnitt(alt, 100, 2006);
+        f.objekt(alt, 50);
+        f.gewaesser(QStringLiteral("2734"));
+        f.abschnitt(QStringLiteral("2734"), 0);
+        for (const QString &a : antworten)
+            m_messages->addInput(a);
+
+        QCOMPARE(f.dm.GewaesserNummerAendern(alt), !neu.isEmpty());
+
+        QCOMPARE(int(m_messages->inputsShown().size()), fragen);
+        for (const InputRequest &r : m_messages->inputsShown()) {
+            QCOMPARE(r.caption, QStringLiteral("Gewässernummer ") + alt + QStringLiteral(" ändern"));
+            QCOMPARE(r.prompt, QStringLiteral("Neue Nummer:"));
+            QCOMPARE(r.initial, alt);
+        }
+        const QString jetzt = neu.isEmpty() ? alt : neu;
+        const QString cond = QStringLiteral("GEWNR = :P");
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, jetzt), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, jetzt), 2);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, jetzt), 1);
+        if (!neu.isEmpty()) {
+            QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 0);
+            QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, alt), 0);
+            QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, alt), 0);
+        }
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, QStringLiteral("2734")), 1);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // A renumbering that fails in its last table leaves all three as they were.
+    void gewaesserNummerAendernAtomar_data()
+    {
+        QTest::addColumn<QString>("neu");
+        QTest::addColumn<bool>("objekteScheitern");
+        QTest::newRow("objects refuse the change") << "neu'1" << true;
+        QTest::newRow("number already taken") << "andere" << false;
+    }
+    void gewaesserNummerAendernAtomar()
+    {
+        QFETCH(QString, neu);
+        QFETCH(bool, objekteScheitern);
+        Fixture f;
+        const QString alt = QStringLiteral("alt'1");
+        f.gewaesser(alt);
+        f.gewaesser(QStringLiteral("andere"));
+        f.abschnitt(alt, 0);
+        f.objekt(alt, 10);
+        if (objekteScheitern)
+            f.fehlerBei(QStringLiteral("GSKOBJECT"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1"));
+        m_messages->addInput(neu);
+
+        QVERIFY(!f.dm.GewaesserNummerAendern(alt));
+
+        const QString cond = QStringLiteral("GEWNR = :P");
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, alt), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, alt), 1);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    void gewaesserEntfernen_data()
+    {
+        QTest::addColumn<QString>("nummer");
+        QTest::addColumn<QString>("nachbar"); // a similar number that must survive
+        QTest::newRow("apostrophe") << "2734'1" << "2734";
+        QTest::newRow("doubled apostrophe") << "a''b" << "a'b";
+        QTest::newRow("quote and semicolon") << "x\";y" << "x";
+        QTest::newRow("leading blank") << " 12" << "12";
+        QTest::newRow("umlauts") << "Ä'ö" << "Ä";
+    }
+    void gewaesserEntfernen()
+    {
+        QFETCH(QString, nummer);
+        QFETCH(QString, nachbar);
+        Fixture f;
+        f.gewaesser(nummer);
+        f.gewaesser(nachbar);
+        f.abschnitt(nummer, 0);
+
+        QVERIFY(f.dm.GewaesserEntfernen(nummer));
+
+        const QString cond = QStringLiteral("GEWNR = :P");
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nummer), 0);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nachbar), 1);
+        // Sections are left to the caller, which offers the delete only without them.
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, nummer), 1);
+    }
+
+    void abschnittWerteKopieren_data()
+    {
+        QTest::addColumn<bool>("quelleHatWerte");
+        QTest::addColumn<bool>("zielHatWerte");
+        QTest::addColumn<bool>("scheitert"); // the database refuses the second copied row
+        QTest::newRow("onto a section with values") << true << true << false;
+        QTest::newRow("onto an empty section") << true << false << false;
+        QTest::newRow("from an empty section empties the target") << false << true << false;
+        QTest::newRow("failure leaves the target as it was") << true << true << true;
+    }
+    void abschnittWerteKopieren()
+    {
+        QFETCH(bool, quelleHatWerte);
+        QFETCH(bool, zielHatWerte);
+        QFETCH(bool, scheitert);
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        const int quelle = f.abschnitt(QStringLiteral("1"), 0);
+        const int ziel = f.abschnitt(QStringLiteral("1"), 100);
+        const int dritter = f.abschnitt(QStringLiteral("1"), 200);
+        if (quelleHatWerte) {
+            f.wert(quelle, 110, 11003, 0, 3, 0);
+            f.wert(quelle, 120, 12001, 0, 1, 0);
+            f.wert(quelle, 510, 51001, 60, 0, 100);
+        }
+        if (zielHatWerte) {
+            f.wert(ziel, 110, 11007, 0, 7, 0);
+            f.wert(ziel, 630, 63002, 5, 0, 5);
+        }
+        f.wert(dritter, 110, 11001, 0, 1, 0);
+        const QStringList quelleVorher = f.werte(quelle);
+        const QStringList zielVorher = f.werte(ziel);
+        const QStringList dritterVorher = f.werte(dritter);
+        if (scheitert)
+            f.fehlerBei(QStringLiteral("GSKDATENSULG"), QStringLiteral("INSERT"),
+                        QStringLiteral("NEW.GEWPARTID = %1 AND NEW.TYPID = 120").arg(ziel));
+
+        QCOMPARE(f.dm.AbschnittWerteKopieren(quelle, ziel), !scheitert);
+
+        QCOMPARE(f.werte(ziel), scheitert ? zielVorher : quelleVorher);
+        QCOMPARE(f.werte(quelle), quelleVorher);
+        QCOMPARE(f.werte(dritter), dritterVorher);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    void abschnittArchivSetzen_data()
+    {
+        QTest::addColumn<int>("vorher"); // -1: current data
+        QTest::addColumn<int>("archiv");
+        QTest::addColumn<QVariant>("histKey");
+        QTest::newRow("-1 makes a section current") << 2006 << -1 << QVariant();
+        QTest::newRow("any negative key makes it current") << 2006 << -7 << QVariant();
+        QTest::newRow("-1 on a current section") << -1 << -1 << QVariant();
+        QTest::newRow("2006 moves it into archive 2006") << -1 << 2006 << QVariant(2006);
+        QTest::newRow("from one archive into another") << 2006 << 2007 << QVariant(2007);
+        QTest::newRow("0 is a key, not current data") << -1 << 0 << QVariant(0);
+    }
+    void abschnittArchivSetzen()
+    {
+        QFETCH(int, vorher);
+        QFETCH(int, archiv);
+        QFETCH(QVariant, histKey);
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        const int id = f.abschnitt(QStringLiteral("1"), 0, vorher);
+        const int anderer = f.abschnitt(QStringLiteral("1"), 100, 1999);
+
+        QVERIFY(f.dm.AbschnittArchivSetzen(id, archiv));
+
+        SqlQuery q(f.db(), QStringLiteral("SELECT ID, HISTKEY FROM GSKGEWPARTS ORDER BY ID"));
+        const DataSet rows = q.open();
+        QCOMPARE(rows.recordCount(), 2);
+        QCOMPARE(rows.value(0, 0).toInt(), id);
+        QCOMPARE(rows.value(0, 1).isNull(), !histKey.isValid());
+        if (histKey.isValid())
+            QCOMPARE(rows.value(0, 1).toInt(), histKey.toInt());
+        QCOMPARE(rows.value(1, 0).toInt(), anderer);
+        QCOMPARE(rows.value(1, 1).toInt(), 1999);
+    }
+
+    // The editing dialog's round trip of a section header.
+    void abschnittStrucVerrohrt_data()
+    {
+        QTest::addColumn<QVariant>("rdl");
+        QTest::addColumn<bool>("verrohrt");
+        QTest::addColumn<int>("geschrieben");
+        QTest::newRow("2 reads as piped, written as 1") << QVariant(2) << true << 1;
+        QTest::newRow("1") << QVariant(1) << true << 1;
+        QTest::newRow("0") << QVariant(0) << false << 0;
+        QTest::newRow("negative") << QVariant(-3) << false << 0;
+        QTest::newRow("empty") << QVariant() << false << 0;
+    }
+    void abschnittStrucVerrohrt()
+    {
+        QFETCH(QVariant, rdl);
+        QFETCH(bool, verrohrt);
+        QFETCH(int, geschrieben);
+        Fixture f;
+        const QString nr = QStringLiteral("27'1;\"x\"");
+        f.gewaesser(nr);
+        const int id = f.abschnitt(nr, 300);
+        SqlQuery setzen(f.db(), QStringLiteral("UPDATE GSKGEWPARTS SET RDL = :RDL, DATUMERHBG = '2006-09-14', "
+                                               "TKBLATTNR = 'TK''25', NUTZUNG = 24, LAGELINKS = 5, LAGERECHTS = 3, "
+                                               "GROESSENKL = 2, GEWTYP = 9, ERGAENZPOT = 'Notiz', POTENTIAL = 4 WHERE ID = :ID"));
+        setzen.setParam(QStringLiteral("RDL"), rdl);
+        setzen.setParam(QStringLiteral("ID"), id);
+        setzen.execute();
+
+        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), nr);
+        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
+        const DataSet liste = f.dm.gskSelectGewPartsQuery.open();
+        QCOMPARE(liste.recordCount(), 1);
+        typGsgkAbschnittStruc rec;
+        QVERIFY(f.dm.AbschnittStrucLesen(2, rec, liste));
+        QCOMPARE(rec.Verrohrt, verrohrt);
+        QCOMPARE(rec.GewNr, nr);
+        QCOMPARE(rec.AbschnittId, id);
+        QCOMPARE(rec.AbschnittVon, 300);
+        QCOMPARE(rec.AbschnittBis, 400);
+        QCOMPARE(zahlAlsDatum(rec.Erhebungsdatum), QDate(2006, 9, 14));
+        QCOMPARE(rec.TkBlatt, QStringLiteral("TK'25"));
+        QCOMPARE(rec.Nutzung, 24);
+        QCOMPARE(rec.LageLinks, 5);
+        QCOMPARE(rec.LageRechts, 3);
+        QCOMPARE(rec.Groessenklasse, 2);
+        QCOMPARE(rec.Gewaessertyp, 9);
+
+        QVERIFY(f.dm.AbschnittStrucSetzen(2, rec, f.dm.gskGewAbschnittUPDATEQuery));
+        QCOMPARE(f.dm.gskGewAbschnittUPDATEQuery.execute(), 1);
+
+        SqlQuery lesen(f.db(), QStringLiteral("SELECT RDL, DATUMERHBG, TKBLATTNR, NUTZUNG, GEWTYP, ERGAENZPOT, POTENTIAL, "
+                                              "GEWNR FROM GSKGEWPARTS WHERE ID = :ID"));
+        lesen.setParam(QStringLiteral("ID"), id);
+        const DataSet r = lesen.open();
+        QCOMPARE(r.fieldInt(QStringLiteral("RDL")), geschrieben);
+        QCOMPARE(r.field(QStringLiteral("DATUMERHBG")).toDate(), QDate(2006, 9, 14));
+        QCOMPARE(r.fieldString(QStringLiteral("TKBLATTNR")), QStringLiteral("TK'25"));
+        QCOMPARE(r.fieldInt(QStringLiteral("NUTZUNG")), 24);
+        QCOMPARE(r.fieldInt(QStringLiteral("GEWTYP")), 9);
+        QCOMPARE(r.fieldString(QStringLiteral("GEWNR")), nr);
+        // The section update leaves the potential to its own editor.
+        QCOMPARE(r.fieldString(QStringLiteral("ERGAENZPOT")), QStringLiteral("Notiz"));
+        QCOMPARE(r.fieldInt(QStringLiteral("POTENTIAL")), 4);
+    }
+
+    void archivFilter_data()
+    {
+        QTest::addColumn<QString>("abfrage");
+        QTest::addColumn<int>("histKey");
+        QTest::addColumn<QList<int>>("vonStationen"); // expected rows, in order
+        for (const char *abfrage : {"gskSelectGewPartsQuery", "QueryUebersicht"}) {
+            const QString a = QString::fromLatin1(abfrage);
+            QTest::addRow("%s, -1: current data", abfrage) << a << -1 << QList<int>{0, 200};
+            QTest::addRow("%s, -2: current data", abfrage) << a << -2 << QList<int>{0, 200};
+            QTest::addRow("%s, 2006", abfrage) << a << 2006 << QList<int>{100, 400};
+            QTest::addRow("%s, 2007", abfrage) << a << 2007 << QList<int>{300};
+            QTest::addRow("%s, unused archive", abfrage) << a << 2008 << QList<int>{};
+        }
+    }
+    void archivFilter()
+    {
+        QFETCH(QString, abfrage);
+        QFETCH(int, histKey);
+        QFETCH(QList<int>, vonStationen);
+        Fixture f;
+        const QString nr = QStringLiteral("58'3");
+        f.gewaesser(nr);
+        f.gewaesser(QStringLiteral("other"));
+        // Inserted out of station order, so the ordering shows too.
+        f.abschnitt(nr, 400, 2006);
+        f.abschnitt(nr, 200);
+        f.abschnitt(nr, 300, 2007);
+        f.abschnitt(nr, 100, 2006);
+        f.abschnitt(nr, 0);
+        f.abschnitt(QStringLiteral("other"), 0);
+        f.abschnitt(QStringLiteral("other"), 100, 2006);
+
+        SqlQuery &q = abfrage == QLatin1String("QueryUebersicht") ? f.dm.QueryUebersicht : f.dm.gskSelectGewPartsQuery;
+        q.setParam(QStringLiteral("GEWNR"), nr);
+        q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
+        const DataSet rows = q.open();
+        QList<int> von;
+        for (int i = 0; i < rows.recordCount(); ++i)
+            von << rows.value(i, 0).toInt();
+        QCOMPARE(von, vonStationen);
+    }
+
+    // The grids address these columns by position; each name must carry its
+    // own source column's value.
+    void spaltenReihenfolge_data()
+    {
+        QTest::addColumn<QString>("abfrage");
+        QTest::addColumn<QStringList>("spalten"); // name=source expression
+        QTest::newRow("section list") << "gskSelectGewPartsQuery"
+                                      << QStringList{"VONSTATION=VONSTATION",
+                                                     "BISSTATION=BISSTATION",
+                                                     "GEWNR=GEWNR",
+                                                     "GESAMT=GESAMT",
+                                                     "MITTELWERTLINKS=MITTELWERTLINKS",
+                                                     "MITTELWERTRECHTS=MITTELWERTRECHTS",
+                                                     "SOHLEGESAMT=SOHLEGESAMT",
+                                                     "UFERGESAMT=UFERGESAMT",
+                                                     "LANDGESAMT=LANDGESAMT",
+                                                     "LU_L=(HP5L+HP6L)/2",
+                                                     "LU_R=(HP5R+HP6R)/2",
+                                                     "UFERLINKS=UFERLINKS",
+                                                     "UFERRECHTS=UFERRECHTS",
+                                                     "LAUFENTW=LAUFENTW",
+                                                     "LAENGSPROFIL=LAENGSPROFIL",
+                                                     "SOHLENSTRUKTUR=SOHLE",
+                                                     "QUERPROFIL=QUERPROFIL",
+                                                     "HP5=HP5",
+                                                     "HP5L=HP5L",
+                                                     "HP5R=HP5R",
+                                                     "HP6=HP6",
+                                                     "HP6L=HP6L",
+                                                     "HP6R=HP6R",
+                                                     "ID=ID",
+                                                     "LAGELINKS=LAGELINKS",
+                                                     "LAGERECHTS=LAGERECHTS",
+                                                     "NUTZUNG=NUTZUNG",
+                                                     "GROESSENKL=GROESSENKL",
+                                                     "GEWTYP=GEWTYP",
+                                                     "DATUMERHBG=DATUMERHBG",
+                                                     "TKBLATTNR=TKBLATTNR",
+                                                     "RDL=RDL",
+                                                     "ERGAENZPOT=ERGAENZPOT",
+                                                     "POTENTIAL=POTENTIAL"};
+        QTest::newRow("overview") << "QueryUebersicht"
+                                  << QStringList{"VON=VONSTATION",   "BIS=BISSTATION",
+                                                 "GESAMT=GESAMT",    "CONSTANT=0",
+                                                 "MWLINKS=MITTELWERTLINKS", "MWRECHTS=MITTELWERTRECHTS",
+                                                 "CONSTANT=0",       "SOHLE=SOHLEGESAMT",
+                                                 "UFER=UFERGESAMT",  "LAND=LANDGESAMT",
+                                                 "CONSTANT=0",       "HP1=LAUFENTW",
+                                                 "HP2=LAENGSPROFIL", "HP4=SOHLE",
+                                                 "HP3=QUERPROFIL",   "HP5=HP5",
+                                                 "HP6=HP6",          "CONSTANT=0",
+                                                 "HP5L=HP5L",        "HP5R=HP5R",
+                                                 "CONSTANT=0",       "HP6L=HP6L",
+                                                 "HP6R=HP6R",        "ID=ID"};
+    }
+    void spaltenReihenfolge()
+    {
+        QFETCH(QString, abfrage);
+        QFETCH(QStringList, spalten);
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        const int id = f.abschnitt(QStringLiteral("1"), 0);
+        // Distinct values everywhere, so a swapped column shows.
+        f.exec(QStringLiteral("UPDATE GSKGEWPARTS SET LAGELINKS = 1, LAGERECHTS = 2, NUTZUNG = 3, GROESSENKL = 4, "
+                              "GEWTYP = 5, DATUMERHBG = '2020-01-02', TKBLATTNR = 'TK', RDL = 1, ERGAENZPOT = 'E', "
+                              "POTENTIAL = 6 WHERE ID = %1")
+                   .arg(id));
+        typAbschnittErgebnisse e;
+        double *felder[] = {&e.HP1, &e.HP2, &e.HP3, &e.HP4, &e.HP5, &e.HP5L, &e.HP5R, &e.HP6, &e.HP6L,
+                            &e.HP6R, &e.UFERGESAMT, &e.LANDGESAMT, &e.GESAMT, &e.LAUFENTW, &e.LAENGSPROFIL,
+                            &e.QUERPROFIL, &e.SOHLE, &e.SOHLEGESAMT, &e.UFERLINKS, &e.UFERRECHTS,
+                            &e.UMFELDLINKS, &e.UMFELDRECHTS, &e.MITTELWERT, &e.MITTELWERTLINKS,
+                            &e.MITTELWERTRECHTS, &e.MITTELWERTUFER, &e.MITTELWERTLAND};
+        double w = 1.0;
+        for (double *feld : felder)
+            *feld = (w += 0.125);
+        QVERIFY(f.dm.ErgebnisseSpeichern(id, e, QStringLiteral("E"), 6));
+
+        SqlQuery &q = abfrage == QLatin1String("QueryUebersicht") ? f.dm.QueryUebersicht : f.dm.gskSelectGewPartsQuery;
+        q.setParam(QStringLiteral("GEWNR"), QStringLiteral("1"));
+        q.setParam(QStringLiteral("HISTKEYPARAM"), -1);
+        const DataSet rows = q.open();
+        QStringList namen, quellen;
+        for (const QString &s : spalten) {
+            namen << s.section(QLatin1Char('='), 0, 0);
+            quellen << s.section(QLatin1Char('='), 1);
+        }
+        QCOMPARE(rows.columns(), namen);
+        QCOMPARE(rows.recordCount(), 1);
+        SqlQuery quelle(f.db(), QStringLiteral("SELECT %1 FROM GSKGEWPARTS WHERE ID = %2").arg(quellen.join(QLatin1String(", "))).arg(id));
+        const DataSet erwartet = quelle.open();
+        for (int c = 0; c < namen.size(); ++c)
+            QVERIFY2(rows.value(0, c) == erwartet.value(0, c), qPrintable(namen[c]));
+        // Callers that change the sort replace the last line.
+        QVERIFY(q.sql().split(QLatin1Char('\n')).last().startsWith(QLatin1String("ORDER BY")));
+    }
+
+    void verwendeteArchive()
+    {
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        f.abschnitt(QStringLiteral("1"), 0, 2007);
+        f.abschnitt(QStringLiteral("1"), 100);
+        f.abschnitt(QStringLiteral("1"), 200, 2006);
+        f.abschnitt(QStringLiteral("1"), 300, 2006);
+        f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Archiv 2006')"));
+        f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2010, 'ungenutzt')"));
+
+        const DataSet rows = f.dm.gskQuerySelectUsedHistKey.open();
+        QStringList gelesen;
+        for (const DataSet::Row &r : rows.rows())
+            gelesen << (r[0].isNull() ? QStringLiteral("-") : r[0].toString()) + QLatin1Char('|') + r[1].toString();
+        QCOMPARE(gelesen, (QStringList{"-|aktuelle Daten", "2006|Archiv 2006", "2007|"}));
+        QCOMPARE(rows.columns(), (QStringList{"HISTKEY", "BESCHREIBUNG"}));
+    }
+
+    void sulgErsetzen_data()
+    {
+        QTest::addColumn<int>("scheitertBei"); // TEMPLATEID the database refuses, 0 = none
+        QTest::addColumn<bool>("leer");
+        QTest::newRow("replaces the rows of the type") << 0 << false;
+        QTest::newRow("no rows empties the type") << 0 << true;
+        QTest::newRow("a refused row keeps the stored rows") << 51003 << false;
+    }
+    void sulgErsetzen()
+    {
+        QFETCH(int, scheitertBei);
+        QFETCH(bool, leer);
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        const int id = f.abschnitt(QStringLiteral("1"), 0);
+        f.wert(id, 510, 51001, 100, 0, 100);
+        f.wert(id, 110, 11002, 0, 2, 0);
+        const QStringList vorher = f.werte(id);
+        if (scheitertBei)
+            f.fehlerBei(QStringLiteral("GSKDATENSULG"), QStringLiteral("INSERT"),
+                        QStringLiteral("NEW.TEMPLATEID = %1").arg(scheitertBei));
+        std::vector<typGsgkSulgZeile> neu;
+        if (!leer)
+            neu = {{id, 510, 51002, 40, 0, 70, 0}, {id, 510, 51003, 60, 0, 0, 0}, {id, 510, 51004, 0, 0, 30, 1}};
+
+        QCOMPARE(f.dm.sulgErsetzen(id, 510, neu), scheitertBei == 0);
+
+        QStringList erwartet;
+        if (scheitertBei)
+            erwartet = vorher;
+        else {
+            erwartet << QStringLiteral("110/11002/0/2/0/0");
+            if (!leer)
+                erwartet << QStringLiteral("510/51002/40/0/70/0") << QStringLiteral("510/51003/60/0/0/0")
+                         << QStringLiteral("510/51004/0/0/30/1");
+            erwartet.sort();
+        }
+        QCOMPARE(f.werte(id), erwartet);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // Inside the caller's transaction the rows stay pending until the caller ends it.
+    void sulgErsetzenInFremderTransaktion()
+    {
+        Fixture f;
+        f.gewaesser(QStringLiteral("1"));
+        const int id = f.abschnitt(QStringLiteral("1"), 0);
+        f.wert(id, 110, 11002, 0, 2, 0);
+        const QStringList vorher = f.werte(id);
+        f.db().startTransaction();
+        QVERIFY(f.dm.sulgErsetzen(id, 110, {{id, 110, 11005, 0, 5, 0, 0}}));
+        QVERIFY(f.db().inTransaction());
+        f.db().rollback();
+        QCOMPARE(f.werte(id), vorher);
+    }
+
+    void abschnittEntfernen()
+    {
+        Fixture f;
+        const QString nr = QStringLiteral("9'9");
+        f.gewaesser(nr);
+        const int id = f.abschnitt(nr, 0);
+        const int anderer = f.abschnitt(nr, 100);
+        f.wert(id, 110, 11002, 0, 2, 0);
+        f.wert(id, 131, 13101, 0, 3, 0);
+        f.wert(anderer, 110, 11004, 0, 4, 0);
+        f.objekt(nr, 50);
+        f.objekt(nr, 150);
+
+        QVERIFY(f.dm.AbschnittEntfernen(id));
+
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), QStringLiteral("ID = :P"), id), 0);
+        QCOMPARE(f.werte(id), QStringList());
+        QCOMPARE(f.werte(anderer), QStringList{QStringLiteral("110/11004/0/4/0/0")});
+        // Objects belong to stations, not sections.
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), QStringLiteral("GEWNR = :P"), nr), 2);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // The results the demo generator stored are those a section's evaluation
+    // gives from its stored values, whether the evaluation is fresh or has
+    // seen other sections before.
+    void demoAbschnittErgebnisse_data()
+    {
+        QTest::addColumn<bool>("gemeinsam");
+        QTest::newRow("fresh evaluation per section") << false;
+        QTest::newRow("one evaluation, sections in reverse") << true;
+    }
+    void demoAbschnittErgebnisse()
+    {
+        QFETCH(bool, gemeinsam);
+        Fixture f;
+        const DemoDaten::Gewaesser g{QStringLiteral("2734'1"), QStringLiteral("Kleine Aue"), 12, 100};
+        DemoDaten::gewaesserErzeugen(f.dm, g, 23);
+        const std::vector<typGsgkTypKatalog> kataloge = f.dm.AlleKatalogeLaden();
+
+        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), g.nummer);
+        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
+        const DataSet abschnitte = f.dm.gskSelectGewPartsQuery.open();
+        QCOMPARE(abschnitte.recordCount(), 12);
+
+        const std::pair<const char *, double typAbschnittErgebnisse::*> spalten[] = {
+            {"HP1", &typAbschnittErgebnisse::HP1},
+            {"HP2", &typAbschnittErgebnisse::HP2},
+            {"HP3", &typAbschnittErgebnisse::HP3},
+            {"HP4", &typAbschnittErgebnisse::HP4},
+            {"HP5", &typAbschnittErgebnisse::HP5},
+            {"HP5L", &typAbschnittErgebnisse::HP5L},
+            {"HP5R", &typAbschnittErgebnisse::HP5R},
+            {"HP6", &typAbschnittErgebnisse::HP6},
+            {"HP6L", &typAbschnittErgebnisse::HP6L},
+            {"HP6R", &typAbschnittErgebnisse::HP6R},
+            {"UFERGESAMT", &typAbschnittErgebnisse::UFERGESAMT},
+            {"LANDGESAMT", &typAbschnittErgebnisse::LANDGESAMT},
+            {"GESAMT", &typAbschnittErgebnisse::GESAMT},
+            {"LAUFENTW", &typAbschnittErgebnisse::LAUFENTW},
+            {"LAENGSPROFIL", &typAbschnittErgebnisse::LAENGSPROFIL},
+            {"QUERPROFIL", &typAbschnittErgebnisse::QUERPROFIL},
+            {"SOHLE", &typAbschnittErgebnisse::SOHLE},
+            {"SOHLEGESAMT", &typAbschnittErgebnisse::SOHLEGESAMT},
+            {"UFERLINKS", &typAbschnittErgebnisse::UFERLINKS},
+            {"UFERRECHTS", &typAbschnittErgebnisse::UFERRECHTS},
+            {"UMFELDLINKS", &typAbschnittErgebnisse::UMFELDLINKS},
+            {"UMFELDRECHTS", &typAbschnittErgebnisse::UMFELDRECHTS},
+            {"MITTELWERT", &typAbschnittErgebnisse::MITTELWERT},
+            {"MITTELWERTLINKS", &typAbschnittErgebnisse::MITTELWERTLINKS},
+            {"MITTELWERTRECHTS", &typAbschnittErgebnisse::MITTELWERTRECHTS},
+            {"MITTELWERTUFER", &typAbschnittErgebnisse::MITTELWERTUFER},
+            {"MITTELWERTLAND", &typAbschnittErgebnisse::MITTELWERTLAND}};
+
+        AbschnittAuswertung geteilt(kataloge);
+        for (int i = 0; i < abschnitte.recordCount(); ++i) {
+            const int zeile = gemeinsam ? abschnitte.recordCount() - 1 - i : i;
+            const int id = abschnitte.value(zeile, QStringLiteral("ID")).toInt();
+            AbschnittAuswertung frisch(kataloge);
+            AbschnittAuswertung &a = gemeinsam ? geteilt : frisch;
+            a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id));
+            const typAbschnittErgebnisse e = a.AbschnittErgebnisse();
+            SqlQuery gespeichert(f.db(), QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
+            gespeichert.setParam(QStringLiteral("ID"), id);
+            const DataSet s = gespeichert.open();
+            for (const auto &[name, feld] : spalten) {
+                const QString spalte = QString::fromLatin1(name);
+                QVERIFY2(s.fieldDouble(spalte) == e.*feld,
+                         qPrintable(QStringLiteral("section %1, %2: stored %3, evaluated %4")
+                                        .arg(id)
+                                        .arg(spalte)
+                                        .arg(s.fieldDouble(spalte), 0, 'g', 17)
+                                        .arg(e.*feld, 0, 'g', 17)));
+            }
+        }
+    }
+
+    // Saving the lists: the list whose write the database refuses half-way
+    // keeps its stored rows and stays modified with its values; lists saved
+    // before it are written.
+    void listenSpeichernScheitertTeilweise()
+    {
+        Fixture f;
+        const DemoDaten::Gewaesser g{QStringLiteral("1"), QStringLiteral("Aue"), 1, 100};
+        DemoDaten::gewaesserErzeugen(f.dm, g, 7);
+        const int id = f.dm.SulgZeilenFuerGewaesser(g.nummer, -1).front().GEWPARTID;
+        AbschnittAuswertung a(f.dm.AlleKatalogeLaden());
+        a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id));
+        const QStringList gespeichert131 = f.werte(id, 131);
+
+        // 110 (saved before 131): one other option.
+        clAbschnWertFooList *l110 = a.liste(110);
+        for (int r = 0; r < l110->zeilenAnzahl(); ++r) {
+            l110->rueckschritt(r);
+            l110->post();
+        }
+        QVERIFY(l110->leertaste(2, clAbschnWertFooList::ColWertM));
+        // 131: three counted structures, the second refused by the database.
+        clAbschnWertFooList *l131 = a.liste(131);
+        for (int r = 0; r < l131->zeilenAnzahl(); ++r) {
+            l131->rueckschritt(r);
+            l131->post();
+        }
+        QVERIFY(l131->setWert(0, clAbschnWertFooList::ColWertM, 2));
+        QVERIFY(l131->setWert(2, clAbschnWertFooList::ColWertM, 1));
+        QVERIFY(l131->setWert(4, clAbschnWertFooList::ColWertM, 3));
+        l131->post();
+        const int abgelehnt = l131->zeile(2).UNIQUEID;
+        f.fehlerBei(QStringLiteral("GSKDATENSULG"), QStringLiteral("INSERT"),
+                    QStringLiteral("NEW.TEMPLATEID = %1").arg(abgelehnt));
+
+        QVERIFY(!a.WerteSpeichern(f.dm));
+
+        QCOMPARE(f.werte(id, 131), gespeichert131);
+        QVERIFY(l131->isModified());
+        QCOMPARE(l131->zeile(0).WERT_M, std::optional<int>(2));
+        QCOMPARE(l131->zeile(2).WERT_M, std::optional<int>(1));
+        QCOMPARE(l131->zeile(4).WERT_M, std::optional<int>(3));
+        QVERIFY(!l110->isModified());
+        QCOMPARE(f.werte(id, 110), QStringList{QStringLiteral("110/%1/0/%2/0/0")
+                                                   .arg(l110->zeile(2).UNIQUEID)
+                                                   .arg(l110->zeile(2).VORGABE)});
+        QVERIFY(!f.db().inTransaction());
+    }
+};
+
+QTEST_MAIN(TestDataModule)
+#include "tst_ravodb_datamodule.moc"

@@ -1,0 +1,214 @@
+#include "core/assessment/gsk_stddefs.h"
+#include "core/platform/messageservice.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/workbench/gsk_mainform.h"
+#include "core/workbench/wertgrid.h"
+#include "tests/support/testdatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_path;
+    std::unique_ptr<TRAVODB_DataModule> m_dm;
+
+    std::unique_ptr<TravoGsgkMainForm> fenster(bool bearbeitbar = true, const QString &benutzer = QStringLiteral("Tester"))
+    {
+        TravoGsgkMainForm::Optionen o;
+        o.bearbeitbar = bearbeitbar;
+        o.benutzer = benutzer;
+        return std::make_unique<TravoGsgkMainForm>(*m_dm, o);
+    }
+
+    static int idIn(QTableView *view, int row)
+    {
+        auto *model = static_cast<DataSetModel *>(view->model());
+        return model->dataSet().value(row, QStringLiteral("ID")).toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        m_path = TestDatabase::freshCopy();
+        m_dm = std::make_unique<TRAVODB_DataModule>();
+        m_dm->DatabaseName = m_path;
+        m_dm->UserName = TestDatabase::user();
+        m_dm->Password = TestDatabase::password();
+        m_dm->Connect();
+        m_dm->SqlVorbereiten();
+        DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 12, 100}, 3);
+        DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 4, 100}, 9, 2006);
+        // A water body without sections.
+        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("200"));
+        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("GEWNAME"), QStringLiteral("Leerbach"));
+        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("VONSTATION"), 0);
+        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("BISSTATION"), 500);
+        m_dm->gskGewINSERTQuery.execute();
+    }
+
+    void startShowsFirstWaterBodyAndSection()
+    {
+        auto f = fenster();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Strukturgütekartierung * "));
+        QCOMPARE(f->aktuelleGewNr(), QStringLiteral("100"));
+        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 12);
+        QCOMPARE(f->GewNrAbschnLabel->text(), QStringLiteral("100 Aabach Abschnitt 0 - 100"));
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridAbschnitte, 0));
+        // Tabs and bars in the order 1, 2, 4, 3, 5, 6.
+        QStringList tabs;
+        for (int i = 0; i < f->PageControl1->count(); ++i)
+            tabs << f->PageControl1->tabText(i);
+        QCOMPARE(tabs, QStringList({"Gewässer", "1 - Laufentwicklung", "2 - Längsprofil", "4 - Sohlenstruktur",
+                                    "3 - Querprofil", "5 - Uferstruktur", "6 - Gewässerumfeld", "Fotos", "Ergänzungsblatt"}));
+        QCOMPARE(int(f->grids.size()), 33);
+        // The stored results and the panels agree.
+        const double gesamt = static_cast<DataSetModel *>(f->DBGridAbschnitte->model())
+                                  ->dataSet().value(0, QStringLiteral("GESAMT")).toDouble();
+        QCOMPARE(f->panel(QStringLiteral("Panel_7_1"))->text(), QStringLiteral("GESAMT ") + AbschnittAuswertung::WertText(gesamt));
+    }
+
+    void sectionListAndOverviewFollowEachOther()
+    {
+        auto f = fenster();
+        f->DBGridAbschnitte->setCurrentIndex(f->DBGridAbschnitte->model()->index(5, 0));
+        QCOMPARE(f->DBGridUebersicht->currentIndex().row(), 5);
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridAbschnitte, 5));
+        QCOMPARE(f->GewNrAbschnLabel->text(), QStringLiteral("100 Aabach Abschnitt 500 - 600"));
+        f->DBGridUebersicht->setCurrentIndex(f->DBGridUebersicht->model()->index(9, 3));
+        QCOMPARE(f->DBGridAbschnitte->currentIndex().row(), 9);
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridUebersicht, 9));
+        QCOMPARE(f->abschnittVon(), 900);
+        QCOMPARE(f->abschnittBis(), 1000);
+    }
+
+    void keyboardEntryAndBerechnenUpdateThePanels()
+    {
+        auto f = fenster();
+        f->show();
+        WertGrid *grid = f->grids.at(110);
+        clAbschnWertFooList *liste = grid->liste();
+        // Empty the list's entry and tick the last option (7 points) instead.
+        int gesetzt = -1;
+        for (int r = 0; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_M.value_or(0) > 0)
+                gesetzt = r;
+        QVERIFY(gesetzt >= 0);
+        PageControl1Zeigen(f.get(), grid);
+        grid->setFocus();
+        grid->setCurrentIndex(liste->index(gesetzt, clAbschnWertFooList::ColWertM));
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        const int letzte = liste->rowCount() - 1;
+        grid->setCurrentIndex(liste->index(letzte, clAbschnWertFooList::ColWertM));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(liste->zeile(letzte).WERT_M.value_or(0), liste->zeile(letzte).VORGABE);
+        QCOMPARE(liste->zeile(gesetzt).WERT_M.has_value(), false);
+        QCOMPARE(liste->statistik().maxM, double(liste->zeile(letzte).VORGABE));
+        QVERIFY(liste->isModified());
+
+        const QString vorher = f->panel(QStringLiteral("Panel_1"))->text();
+        QTest::mouseClick(f->btnBerechnen, Qt::LeftButton);
+        const typHPErgebnis hp1 = f->auswertung().hpErgebnis(1);
+        QCOMPARE(f->panel(QStringLiteral("Panel_1"))->text(), AbschnittAuswertung::WertText(hp1.mitte));
+        QVERIFY(f->panel(QStringLiteral("Panel_1"))->text() != vorher);
+        const RgbColor farbe = KlassenFarbe(hp1.mitte);
+        QVERIFY(f->panel(QStringLiteral("PanelBar1"))->styleSheet().contains(
+            QStringLiteral("rgb(%1,%2,%3)").arg(farbe.red).arg(farbe.green).arg(farbe.blue)));
+        QVERIFY(f->panel(QStringLiteral("Panel_1_1"))->text().startsWith(QStringLiteral("1) ")));
+    }
+
+    void archiveSelectorShowsOnlyThatArchive()
+    {
+        auto f = fenster();
+        QComboBox *box = f->DBlookupCbBoxUSEDHISTKEYS;
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QStringLiteral("aktuelle Daten"));
+        box->setCurrentIndex(1);
+        QCOMPARE(f->gewaehlterArchivSchluessel(), 2006);
+        f->GewaesserWechsel();
+        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 4);
+        box->setCurrentIndex(0);
+        f->GewaesserWechsel();
+        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 12);
+    }
+
+    void waterBodyWithoutSectionsLoadsNoSection()
+    {
+        auto f = fenster();
+        f->DBGridGewaesser->setCurrentIndex(f->DBGridGewaesser->model()->index(1, 0));
+        QCOMPARE(f->aktuelleGewNr(), QStringLiteral("200"));
+        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 0);
+        QCOMPARE(f->aktuelleAbschnittId(), 0);
+        QVERIFY(f->GewNrAbschnLabel->text().isEmpty());
+        QCOMPARE(f->panel(QStringLiteral("Panel_7_1"))->text(), QStringLiteral("GESAMT 0,000 -> 0"));
+    }
+
+    void emptyDatabaseStartsEmpty()
+    {
+        TRAVODB_DataModule leer;
+        leer.DatabaseName = TestDatabase::freshCopy();
+        leer.UserName = TestDatabase::user();
+        leer.Password = TestDatabase::password();
+        leer.Connect();
+        leer.SqlVorbereiten();
+        TravoGsgkMainForm f(leer, {});
+        QCOMPARE(f.DBGridGewaesser->model()->rowCount(), 0);
+        QCOMPARE(f.aktuelleGewNr(), QString());
+        QCOMPARE(f.aktuelleAbschnittId(), 0);
+        QVERIFY(f.GewNrAbschnLabel->text().isEmpty());
+    }
+
+    void rightsDecideAboutEditing_data()
+    {
+        QTest::addColumn<bool>("bearbeitbar");
+        QTest::addColumn<QString>("benutzer");
+        QTest::addColumn<bool>("archivVerwalter");
+        QTest::newRow("editor") << true << "Tester" << false;
+        QTest::newRow("read only") << false << "Tester" << false;
+        QTest::newRow("sysdba any case") << true << "Sysdba" << true;
+        QTest::newRow("tamix") << true << "TAMIX" << true;
+    }
+    void rightsDecideAboutEditing()
+    {
+        QFETCH(bool, bearbeitbar);
+        QFETCH(QString, benutzer);
+        QFETCH(bool, archivVerwalter);
+        auto f = fenster(bearbeitbar, benutzer);
+        WertGrid *grid = f->grids.at(120);
+        QCOMPARE(grid->bearbeitbar(), bearbeitbar);
+        clAbschnWertFooList *liste = grid->liste();
+        // Space on the ticked entry clears it, unless the user may not edit.
+        int row = 0;
+        while (row < liste->rowCount() && liste->zeile(row).WERT_M.value_or(0) <= 0)
+            ++row;
+        QVERIFY(row < liste->rowCount());
+        grid->setCurrentIndex(liste->index(row, clAbschnWertFooList::ColWertM));
+        const auto vorher = liste->zeile(row).WERT_M;
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(liste->zeile(row).WERT_M != vorher, bearbeitbar);
+        QCOMPARE(f->StatusBar1->findChildren<QLabel *>().last()->text().contains(QStringLiteral("nur Lesen")), !bearbeitbar);
+        QCOMPARE(f->aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))->property("erlaubt").toBool(), archivVerwalter);
+    }
+
+private:
+    static void PageControl1Zeigen(TravoGsgkMainForm *f, QWidget *w)
+    {
+        for (int i = 0; i < f->PageControl1->count(); ++i)
+            if (f->PageControl1->widget(i)->isAncestorOf(w))
+                f->PageControl1->setCurrentIndex(i);
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
