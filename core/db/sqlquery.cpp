@@ -516,6 +516,37 @@ DataSet SqlQuery::open()
     return result;
 }
 
+void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callback)
+{
+    try {
+        db().run([&](ITransaction *tra) {
+            ensurePrepared(tra);
+            FbApi::Status status;
+            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
+            MetaPtr out(m_statement->getOutputMetadata(&status));
+            IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
+                                                         in.buffer.empty() ? nullptr : in.buffer.data(),
+                                                         out.get(), 0);
+            const unsigned count = out->getCount(&status);
+            std::vector<unsigned char> buffer(out->getMessageLength(&status));
+            DataSet::Row row(count);
+            try {
+                while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
+                    for (unsigned i = 0; i < count; ++i)
+                        row[i] = readField(db().attachment(), tra, out.get(), i, buffer.data());
+                    callback(row);
+                }
+            } catch (...) {
+                cursor->release();
+                throw;
+            }
+            cursor->close(&status);
+        });
+    } catch (const FbException &e) {
+        throw FbApi::toDbError(e);
+    }
+}
+
 int SqlQuery::execute()
 {
     int affected = 0;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class Database;
@@ -44,6 +45,9 @@ public:
 
     // Runs a selecting statement and returns all rows.
     DataSet open();
+    // Runs a selecting statement and hands each row to a callback instead of
+    // keeping it (large results); the row is valid during the call only.
+    void forEachRow(const std::function<void(const DataSet::Row &)> &callback);
     // Runs a statement without result rows; returns the number of rows it changed.
     int execute();
     // Runs an "EXECUTE PROCEDURE" statement and returns its output row.

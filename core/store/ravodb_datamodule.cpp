@@ -526,7 +526,20 @@ std::vector<typGsgkSulgGelesen> TRAVODB_DataModule::SulgZeilenFuerGewaesser(cons
 {
     gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("GEWNR"), gewNr);
     gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
-    return sulgRows(gskSulgByGewNrHistSelectQuery.open());
+    // A big river has hundreds of thousands of rows: convert while fetching.
+    std::vector<typGsgkSulgGelesen> result;
+    gskSulgByGewNrHistSelectQuery.forEachRow([&](const DataSet::Row &r) {
+        typGsgkSulgGelesen z;
+        z.GEWPARTID = r[0].toInt();
+        z.TYPID = r[1].toInt();
+        z.TEMPLATEID = r[2].toInt();
+        z.WERT_L = optionalInt(r[3]);
+        z.WERT_M = optionalInt(r[4]);
+        z.WERT_R = optionalInt(r[5]);
+        z.KEINEDATEN = optionalInt(r[6]);
+        result.push_back(z);
+    });
+    return result;
 }
 
 int TRAVODB_DataModule::NeueAbschnittId()

@@ -1,0 +1,105 @@
+#include "core/store/fotoabfrage.h"
+
+#include "core/db/database.h"
+#include "core/store/ravodb_datamodule.h"
+
+namespace {
+// Day 0 of the date numbers the program passes as "no limit".
+const QDate kTagNull(1899, 12, 30);
+}
+
+FotoAbfrage::FotoAbfrage(TRAVODB_DataModule &dm)
+    : m_dm(dm), FotoSelectQuery(dm.RAVODB_Database), m_objektLesen(dm.RAVODB_Database)
+{
+    FotoAbfrageAufbauen();
+    m_objektLesen.setSql(QStringLiteral("SELECT OBJECT FROM GSKOBJECT WHERE ID = :ID"));
+}
+
+void FotoAbfrage::FotoAbfrageAufbauen()
+{
+    FotoSelectQuery.clearSql();
+    for (const char *zeile : {"SELECT * FROM", "GSKOBJECT", "WHERE", "GEWNR=:GEWNR", "AND",
+                              "STATION between :gskvonparam and :gskbisparam", "AND",
+                              "RICHTUNG between :gskparamx1 and :gskparamx2", "AND",
+                              "((AUFNAHMEDATUM IS NULL) OR (AUFNAHMEDATUM between :gskZeitvonparam and :gskZeitBisparam))",
+                              "ORDER BY", "STATION DESC,RICHTUNG"})
+        FotoSelectQuery.addLine(QString::fromUtf8(zeile));
+}
+
+QDate FotoAbfrage::ohneZeitVon()
+{
+    return kTagNull;
+}
+
+QDate FotoAbfrage::ohneZeitBis()
+{
+    return kTagNull.addDays(999999);
+}
+
+DataSet FotoAbfrage::FotosLesen(const Filter &filter)
+{
+    FotoSelectQuery.setParam(QStringLiteral("GEWNR"), filter.gewNr);
+    FotoSelectQuery.setParam(QStringLiteral("gskvonparam"), filter.stationVon);
+    FotoSelectQuery.setParam(QStringLiteral("gskbisparam"), filter.stationBis);
+    FotoSelectQuery.setParam(QStringLiteral("gskparamx1"), filter.richtungVon);
+    FotoSelectQuery.setParam(QStringLiteral("gskparamx2"), filter.richtungBis);
+    FotoSelectQuery.setParam(QStringLiteral("gskZeitvonparam"), filter.zeitVon);
+    FotoSelectQuery.setParam(QStringLiteral("gskZeitBisparam"), filter.zeitBis);
+    return FotoSelectQuery.open();
+}
+
+void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname,
+                                  const QByteArray &inhalt, int richtung, const QString &bemerkung, const QDate &datum)
+{
+    SqlQuery &q = m_dm.gskInsertObjectQuery;
+    q.setParam(QStringLiteral("ID"), -1);
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    q.setParam(QStringLiteral("STATION"), station);
+    q.setParam(QStringLiteral("DATEINAME"), dateiname);
+    // Always a byte array, so that an empty file is stored as an empty
+    // object and never as a text.
+    q.setParam(QStringLiteral("OBJECT"), QVariant::fromValue(inhalt));
+    q.setParam(QStringLiteral("RICHTUNG"), richtung);
+    q.setParam(QStringLiteral("BEMERKUNG"), bemerkung);
+    q.setParam(QStringLiteral("AUFNAHMEDATUM"), datum.isValid() ? QVariant(datum) : QVariant());
+    q.execute();
+    // The content can be large; do not keep it bound.
+    q.setParam(QStringLiteral("OBJECT"), QVariant());
+}
+
+void FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung)
+{
+    SqlQuery &q = m_dm.gskUpdateObjectQuery;
+    q.setParam(QStringLiteral("ID"), id);
+    q.setParam(QStringLiteral("STATION"), station);
+    q.setParam(QStringLiteral("BEMERKUNG"), bemerkung);
+    q.setParam(QStringLiteral("AUFNAHMEDATUM"), datum.isValid() ? QVariant(datum) : QVariant());
+    q.setParam(QStringLiteral("RICHTUNG"), richtung);
+    q.execute();
+}
+
+bool FotoAbfrage::ObjektLoeschen(int id)
+{
+    Database &db = m_dm.RAVODB_Database;
+    SqlQuery loeschen(db);
+    for (const char *zeile : {"DELETE FROM", "GSKOBJECT", "WHERE", "ID=:ID"})
+        loeschen.addLine(QString::fromUtf8(zeile));
+    try {
+        ScopedTransaction tr(db);
+        loeschen.setParam(QStringLiteral("ID"), id);
+        loeschen.execute();
+        tr.commit();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+QByteArray FotoAbfrage::ObjektLesen(int id)
+{
+    m_objektLesen.setParam(QStringLiteral("ID"), id);
+    const DataSet ds = m_objektLesen.open();
+    if (ds.isEmpty())
+        return QByteArray();
+    return ds.value(0, 0).toByteArray();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/db/sqlquery.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+class TRAVODB_DataModule;
+
+// The photo and object statements of the workbench: the filtered list of a
+// water body's entries and the writes of single entries. Inserts and updates
+// use the data module's shared statements.
+class FotoAbfrage
+{
+public:
+    struct Filter
+    {
+        QString gewNr;
+        int stationVon = 0;
+        int stationBis = 0;
+        int richtungVon = 0;
+        int richtungBis = 5;
+        QDate zeitVon;
+        QDate zeitBis;
+    };
+
+    explicit FotoAbfrage(TRAVODB_DataModule &dm);
+    FotoAbfrage(const FotoAbfrage &) = delete;
+    FotoAbfrage &operator=(const FotoAbfrage &) = delete;
+
+    // Gives the photo query its text, one item a line.
+    void FotoAbfrageAufbauen();
+    const SqlQuery &fotoSelectQuery() const { return FotoSelectQuery; }
+
+    // All columns of the matching GSKOBJECT rows, highest station first and by
+    // direction within a station; entries without date pass every time range.
+    // Throws DbError.
+    DataSet FotosLesen(const Filter &filter);
+
+    // Date values of "no time limit".
+    static QDate ohneZeitVon();
+    static QDate ohneZeitBis();
+
+    // Inserts an entry with ID -1 (the database assigns the key). Throws DbError.
+    void ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, const QByteArray &inhalt,
+                         int richtung, const QString &bemerkung, const QDate &datum);
+    // Changes station, remarks, date and direction of an entry. Throws DbError.
+    void ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung);
+    // Deletes an entry in a transaction of its own; false (rolled back) on a
+    // database error.
+    bool ObjektLoeschen(int id);
+    // The stored content of one entry (empty when there is none). Throws DbError.
+    QByteArray ObjektLesen(int id);
+
+private:
+    TRAVODB_DataModule &m_dm;
+    SqlQuery FotoSelectQuery;
+    SqlQuery m_objektLesen;
+};
