@@ -59,6 +59,8 @@ public:
     int gewPartId() const { return m_gewPartId; }
     bool isLoading() const { return m_loading; }
     bool isModified() const { return m_modified; }
+    // Marks the list as changed again, e.g. when the save it took part in was rolled back.
+    void setModified(bool modified);
 
     // The "nicht bewerten" check box. Setting it is a user's click: it marks
     // the list modified.
@@ -144,7 +146,6 @@ Q_SIGNALS:
 
 private:
     void nachPost(int row);
-    void setModified(bool modified);
     void zeileGeaendert(int row);
     bool zeileMarkiert(const typGsgkKatalogZeile &z) const;
     bool zeileWeichtAb(const typGsgkKatalogZeile &z) const;

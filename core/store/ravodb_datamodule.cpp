@@ -91,7 +91,8 @@ TRAVODB_DataModule::TRAVODB_DataModule()
       gskUpdateObjectQuery(RAVODB_Database), gskQuerySelectUsedHistKey(RAVODB_Database),
       gskGewAbschArchivUpdateQuery(RAVODB_Database), gskSulgByGewPartSelectQuery(RAVODB_Database),
       gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
-      UpdateWerteQuery(RAVODB_Database)
+      UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
+      gskAbschnittSperrenQuery(RAVODB_Database)
 {
 }
 
@@ -210,6 +211,9 @@ void TRAVODB_DataModule::SqlVorbereiten()
                QStringLiteral("WHERE P.GEWNR = :GEWNR AND ((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))"),
                QStringLiteral("ORDER BY S.GEWPARTID")});
     SqlSetzen(gskGewPartGenQuery, {QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN")});
+    SqlSetzen(gskAbschnittVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID")});
+    SqlSetzen(gskAbschnittSperrenQuery,
+              {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID WITH LOCK")});
     SqlSetzen(UpdateWerteQuery,
               {QStringLiteral("UPDATE GSKGEWPARTS SET HP1 = :HP1, HP2 = :HP2, HP3 = :HP3, HP4 = :HP4,"),
                QStringLiteral("  HP5 = :HP5, HP5L = :HP5L, HP5R = :HP5R, HP6 = :HP6, HP6L = :HP6L, HP6R = :HP6R,"),
@@ -243,9 +247,18 @@ bool TRAVODB_DataModule::ErgebnisseSpeichern(int abschnittId, const typAbschnitt
         UpdateWerteQuery.setParam(QStringLiteral("ID"), abschnittId);
         UpdateWerteQuery.execute();
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
         return false;
     }
+}
+
+int TRAVODB_DataModule::AbschnittVersion(int abschnittId, bool sperren)
+{
+    SqlQuery &q = sperren ? gskAbschnittSperrenQuery : gskAbschnittVersionQuery;
+    q.setParam(QStringLiteral("ID"), abschnittId);
+    const DataSet r = q.open();
+    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
 }
 
 std::vector<typGsgkTypKatalog> TRAVODB_DataModule::AlleKatalogeLaden()
@@ -310,7 +323,8 @@ bool TRAVODB_DataModule::SulgLoeschen(int gewPartId, int typId)
         gskDeleteSulgByGewPartTypIdQuery.setParam(QStringLiteral("TYPID"), typId);
         gskDeleteSulgByGewPartTypIdQuery.execute();
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
         return false;
     }
 }
@@ -327,7 +341,8 @@ bool TRAVODB_DataModule::SulgEinfuegen(const typGsgkSulgZeile &z)
         gskSulgINSERTQuery.setParam(QStringLiteral("KEINEDATEN"), z.KEINEDATEN);
         gskSulgINSERTQuery.execute();
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
         return false;
     }
 }

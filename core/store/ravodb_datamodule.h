@@ -72,6 +72,8 @@ public:
     SqlQuery gskSulgByGewNrHistSelectQuery;    // all single values of a water body's version
     SqlQuery gskGewPartGenQuery;               // P_GETGEWPARTGEN
     SqlQuery UpdateWerteQuery;                 // the result columns of one section
+    SqlQuery gskAbschnittVersionQuery;         // row version of one section
+    SqlQuery gskAbschnittSperrenQuery;         // the same, locking the row
 
     // Opens the connection with the settings above (throws DbError).
     void Connect();
@@ -116,6 +118,14 @@ public:
     std::vector<typGsgkSulgGelesen> SulgZeilenFuerGewaesser(const QString &gewNr, int histKey);
     int NeueAbschnittId();
 
+    // Row version of a section (counted up by every change of the row); -1
+    // when the row is gone. With lock, inside an explicit transaction, the row
+    // stays locked for others until the transaction ends (throws DbError on a
+    // lock conflict).
+    int AbschnittVersion(int abschnittId, bool sperren = false);
+    // The database's message of the last failed single-value or result write.
+    const QString &letzterFehler() const { return m_letzterFehler; }
+
     // Writes all result columns of a section row; false on a database error.
     bool ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e, const QString &ergaenzPot,
                              int potential);
@@ -123,6 +133,7 @@ public:
     std::vector<typGsgkTypKatalog> AlleKatalogeLaden();
 
 private:
+    QString m_letzterFehler;
     void SqlSetzen(SqlQuery &query, const QStringList &lines);
 };
 

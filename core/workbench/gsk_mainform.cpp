@@ -323,6 +323,7 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     for (auto &[typ, grid] : grids)
         grid->setBearbeitbar(m_optionen.bearbeitbar);
     popupMenuesAufbauen();
+    bearbeitungVerbinden();
 
     resize(1180, 860);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -942,6 +943,11 @@ void TravoGsgkMainForm::AbschnittLaden()
         Messages::error(e.message());
     }
     m_auswertung->AbschnittLaden(m_abschnittId, zeilen);
+    try {
+        m_abschnittVersion = m_abschnittId > 0 ? m_dm.AbschnittVersion(m_abschnittId) : -1;
+    } catch (const DbError &) {
+        m_abschnittVersion = -1;
+    }
 }
 
 void TravoGsgkMainForm::btnBerechnenClick()

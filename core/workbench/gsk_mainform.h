@@ -2,6 +2,7 @@
 
 #include "core/assessment/abschnittauswertung.h"
 #include "core/assessment/evaluationobserver.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/workbench/datasetmodel.h"
 
 #include <QDialog>
@@ -66,6 +67,28 @@ public:
     // Reopens the water-body list and moves to the given water number.
     void GewaesserNeuLaden(const QString &gewNr = QString());
 
+    // Editing (water bodies, sections, save and discard, clipboard, batch).
+    void GewaesserBearbeiten();
+    bool NeuesGewaesser();
+    void GewaesserNummerAendernClick();
+    void GewaesserLoeschen();
+    void AbschnittBearbeiten();
+    bool NeuerAbschnitt();
+    void AbschnittLoeschen();
+    // Saves water-body main data, the 33 lists and the results in one
+    // transaction; false (with a message, entries kept) when nothing was written.
+    bool btnSpeichernClick();
+    void btnVerwerfenClick();
+    void GewaesserHauptDatenAusDbHolen();
+    void AbschnittParameterMerken();
+    void AbschnittParameterEinfuegen();
+    // The new section's key, -1 when declined or failed.
+    int AbschnittKlonen(bool fragen);
+    // Recomputes and saves every shown section; returns how many were saved.
+    int AlleAbschnitteNeuRechnen();
+    const QString &gemerktesLabel() const { return m_gemerktesLabel; }
+    int gemerkteId() const { return m_gemerkteId; }
+
     // Controls, named as the program's documentation names them.
     QTabWidget *PageControl1 = nullptr;
     QTabWidget *PageControl2 = nullptr;
@@ -113,6 +136,11 @@ private:
     void uebersichtSpaltenSetzen();
     void hilfeZeigen();
     void aktuelleZeileSetzen(QTableView *view, int row);
+    void bearbeitungVerbinden();
+    bool speichern(bool nachfragen);
+    typGsgkAbschnittStruc datensatzAusListen() const;
+    void gewaesserHauptDatenSchreiben();
+    void listenNeuLaden(int gewZeile, int abschnittId);
 
     TRAVODB_DataModule &m_dm;
     Optionen m_optionen;
@@ -132,6 +160,7 @@ private:
     QString m_objektTempDatei;
     QString m_gemerktesLabel;
     int m_gemerkteId = 0;
+    int m_abschnittVersion = -1;
 
     // Header data of the section ("Abschnitte" tab, display only).
     QCheckBox *m_nutzung[5] = {};

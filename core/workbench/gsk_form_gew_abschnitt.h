@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/store/ravodb_datamodule.h"
+
+#include <QDialog>
+#include <QLocale>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Station fields: blanks and thousands separators go, the decimal separator
+// reads as a point, the number is rounded to a whole one; text that is not a
+// number reads as 0.
+QString StationNormalisieren(const QString &text, const QLocale &locale = QLocale());
+int StationLesen(const QString &text, const QLocale &locale = QLocale());
+
+// The validation messages for a record in a mode (each line ends in "\r");
+// valid tells whether the record may be written.
+QString GewAbschnittPruefen(int modus, const typGsgkAbschnittStruc &rec, bool *valid);
+
+// Header data of a water body and one of its sections. Modes: 0 water body,
+// 2 edit section, 3 new section.
+class Tgew_abschnitt_Form : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Tgew_abschnitt_Form(int modus, const typGsgkAbschnittStruc &rec, QWidget *parent = nullptr);
+
+    int modus() const { return m_modus; }
+    // The record as the fields show it now.
+    typGsgkAbschnittStruc datensatz() const;
+
+    QLabel *HeaderLabel = nullptr;
+    QGroupBox *GewaesserGruppe = nullptr;
+    QLineEdit *GewNummerEdit = nullptr;
+    QLineEdit *GewNameEdit = nullptr;
+    QLineEdit *GewVonEdit = nullptr;
+    QLineEdit *GewBisEdit = nullptr;
+    QGroupBox *AbschnittGruppe = nullptr;
+    QLineEdit *AbschnVonEdit = nullptr;
+    QLineEdit *AbschnBisEdit = nullptr;
+    QCheckBox *chkBxNutzung[5] = {};
+    QCheckBox *chkBxLageLinks[3] = {};
+    QCheckBox *chkBxLageRechts[3] = {};
+    QComboBox *rgrpGroessenklasse = nullptr;
+    QComboBox *rgrpGewaessertyp = nullptr;
+    QDateEdit *dtpErhebungsdatum = nullptr;
+    QLineEdit *TkBlattEdit = nullptr;
+    QCheckBox *chkBxVerrohrt = nullptr;
+    QPushButton *btnAbbrechen = nullptr;
+    QPushButton *btnUebernehmen = nullptr;
+
+    // Runs the dialog; tests replace how it is run.
+    using Ausfuehrer = std::function<int(Tgew_abschnitt_Form &)>;
+    static Ausfuehrer setAusfuehrer(Ausfuehrer a);
+    static int ausfuehren(Tgew_abschnitt_Form &form);
+
+private:
+    int m_modus;
+};
+
+// Shows the dialog; true when the user accepted and the input is valid, then
+// rec holds the edited values. Otherwise rec is unchanged.
+bool GewAbschnittDialog(int modus, typGsgkAbschnittStruc &rec, QWidget *owner = nullptr);

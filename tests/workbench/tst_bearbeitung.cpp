@@ -1,0 +1,359 @@
+#include "core/assessment/gsk_stddefs.h"
+#include "core/platform/messageservice.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/workbench/gsk_form_gew_abschnitt.h"
+#include "core/workbench/gsk_mainform.h"
+#include "core/workbench/wertgrid.h"
+#include "tests/support/testdatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// Fills the dialog's fields and accepts it.
+struct DialogEingabe
+{
+    QString nummer;
+    QString name;
+    QString gewVon, gewBis, abschnVon, abschnBis;
+};
+
+} // namespace
+
+class TestBearbeitung : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_path;
+    std::unique_ptr<TRAVODB_DataModule> m_dm;
+    std::unique_ptr<TravoGsgkMainForm> m_form;
+    ScriptedMessageService m_messages;
+    std::unique_ptr<ScopedMessageService> m_scope;
+
+    static std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &path)
+    {
+        auto dm = std::make_unique<TRAVODB_DataModule>();
+        dm->DatabaseName = path;
+        dm->UserName = TestDatabase::user();
+        dm->Password = TestDatabase::password();
+        dm->Connect();
+        dm->SqlVorbereiten();
+        return dm;
+    }
+
+    QVariant wert(const QString &sql)
+    {
+        SqlQuery q(m_dm->RAVODB_Database, sql);
+        return q.open().value(0, 0);
+    }
+
+    void eingabeSetzen(const DialogEingabe &e)
+    {
+        Tgew_abschnitt_Form::setAusfuehrer([e](Tgew_abschnitt_Form &f) {
+            auto setzen = [](QLineEdit *edit, const QString &text) {
+                if (!text.isNull()) {
+                    edit->setText(text);
+                    Q_EMIT edit->editingFinished();
+                }
+            };
+            setzen(f.GewNummerEdit, e.nummer);
+            setzen(f.GewNameEdit, e.name);
+            setzen(f.GewVonEdit, e.gewVon);
+            setzen(f.GewBisEdit, e.gewBis);
+            setzen(f.AbschnVonEdit, e.abschnVon);
+            setzen(f.AbschnBisEdit, e.abschnBis);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    QList<int> abschnittIds()
+    {
+        QList<int> ids;
+        auto *model = static_cast<DataSetModel *>(m_form->DBGridAbschnitte->model());
+        for (int r = 0; r < model->rowCount(); ++r)
+            ids << model->dataSet().value(r, QStringLiteral("ID")).toInt();
+        return ids;
+    }
+
+    void zeigeAbschnitt(int row) { m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(row, 0)); }
+
+    QString sulgText(int id)
+    {
+        SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R FROM GSKDATENSULG "
+                                                         "WHERE GEWPARTID = :ID ORDER BY TYPID, TEMPLATEID"));
+        q.setParam(QStringLiteral("ID"), id);
+        QStringList zeilen;
+        const DataSet rows = q.open();
+        for (const auto &r : rows.rows())
+            zeilen << QStringLiteral("%1/%2/%3/%4/%5").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt()).arg(r[4].toInt());
+        return zeilen.join(QLatin1Char(';'));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void init()
+    {
+        m_path = TestDatabase::freshCopy();
+        m_dm = verbinden(m_path);
+        DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 6, 100}, 3);
+        DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 3, 100}, 8, 2006);
+        m_messages.clear();
+        m_scope = std::make_unique<ScopedMessageService>(&m_messages);
+        m_form = std::make_unique<TravoGsgkMainForm>(*m_dm, TravoGsgkMainForm::Optionen{});
+    }
+
+    void cleanup()
+    {
+        Tgew_abschnitt_Form::setAusfuehrer({});
+        m_form.reset();
+        m_scope.reset();
+        m_dm.reset();
+    }
+
+    void stationTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("thousands") << "1.234" << "1234";
+        QTest::newRow("decimal rounds") << "12,6" << "13";
+        QTest::newRow("blanks") << " 1 500 " << "1500";
+        QTest::newRow("exponent is no station") << "1e9" << "0";
+        QTest::newRow("double minus") << "--5" << "0";
+        QTest::newRow("two commas") << "12,5,3" << "0";
+        QTest::newRow("text") << "abc" << "0";
+        QTest::newRow("too large") << "99999999999" << "0";
+        QTest::newRow("negative") << "-250" << "-250";
+    }
+    void stationTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normal);
+        QCOMPARE(StationNormalisieren(text, QLocale(QLocale::German, QLocale::Germany)), normal);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<int>("modus");
+        QTest::addColumn<QString>("nummer");
+        QTest::addColumn<int>("gewVon");
+        QTest::addColumn<int>("gewBis");
+        QTest::addColumn<int>("von");
+        QTest::addColumn<int>("bis");
+        QTest::addColumn<bool>("gueltig");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("water body ok") << 0 << "1" << 0 << 100 << 0 << 0 << true << "";
+        QTest::newRow("no number") << 0 << "" << 0 << 100 << 0 << 0 << false << "Keine Gewässernummer angegeben\r";
+        QTest::newRow("from = to") << 0 << "1" << 100 << 100 << 0 << 0 << false << "Von-bis-Stationierung fehlerhaft.\r";
+        QTest::newRow("water body mode ignores sections") << 0 << "1" << 100 << 1000 << 0 << 5000 << true << "";
+        QTest::newRow("section before start") << 2 << "1" << 100 << 1000 << 0 << 500 << false << "Von-Station außerhalb des Gewässers.\r";
+        QTest::newRow("section after end") << 3 << "1" << 100 << 1000 << 200 << 1500 << false << "Bis-Station außerhalb des Gewässers.\r";
+        QTest::newRow("both outside, in order") << 2 << "1" << 100 << 1000 << 0 << 1500 << false
+                                               << "Von-Station außerhalb des Gewässers.\rBis-Station außerhalb des Gewässers.\r";
+        QTest::newRow("from = to accepted") << 2 << "1" << 100 << 1000 << 300 << 300 << true << "";
+        QTest::newRow("from > to refused") << 2 << "1" << 100 << 1000 << 400 << 300 << false
+                                          << "Von-Station des Abschnitts liegt hinter der Bis-Station.\r";
+    }
+    void validation()
+    {
+        QFETCH(int, modus);
+        QFETCH(QString, nummer);
+        QFETCH(int, gewVon);
+        QFETCH(int, gewBis);
+        QFETCH(int, von);
+        QFETCH(int, bis);
+        QFETCH(bool, gueltig);
+        QFETCH(QString, meldung);
+        typGsgkAbschnittStruc rec;
+        rec.GewNr = nummer;
+        rec.GewVon = gewVon;
+        rec.GewBis = gewBis;
+        rec.AbschnittVon = von;
+        rec.AbschnittBis = bis;
+        bool ok = !gueltig;
+        QCOMPARE(GewAbschnittPruefen(modus, rec, &ok), meldung);
+        QCOMPARE(ok, gueltig);
+    }
+
+    void newWaterBodyIsTrimmedAndInvalidInputWritesNothing()
+    {
+        eingabeSetzen({QStringLiteral("  4711  "), QStringLiteral("Neubach"), QStringLiteral("0"), QStringLiteral("1.500"), {}, {}});
+        QVERIFY(m_form->NeuesGewaesser());
+        QCOMPARE(wert(QStringLiteral("SELECT BISSTATION FROM GSKGEWAESSER WHERE GEWNR = '4711'")).toInt(), 1500);
+
+        eingabeSetzen({QStringLiteral("4712"), QStringLiteral("Falsch"), QStringLiteral("500"), QStringLiteral("500"), {}, {}});
+        QVERIFY(!m_form->NeuesGewaesser());
+        QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Von-bis-Stationierung fehlerhaft.\r"));
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = '4712'")).toInt(), 0);
+
+        // An existing number is refused by the database and the user is told.
+        eingabeSetzen({QStringLiteral("4711"), QStringLiteral("Doppelt"), QStringLiteral("0"), QStringLiteral("10"), {}, {}});
+        QVERIFY(!m_form->NeuesGewaesser());
+        QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Das Gewässer 4711 konnte nicht angelegt werden.")));
+    }
+
+    void editingASectionKeepsPotentialAndNotes()
+    {
+        const int id = m_form->aktuelleAbschnittId();
+        m_dm->RAVODB_Database.executeImmediate(
+            QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 5, ERGAENZPOT = 'Notiz' WHERE ID = %1").arg(id));
+        eingabeSetzen({{}, {}, {}, {}, QStringLiteral("0"), QStringLiteral("150")});
+        m_form->AbschnittBearbeiten();
+        QCOMPARE(wert(QStringLiteral("SELECT BISSTATION FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toInt(), 150);
+        QCOMPARE(wert(QStringLiteral("SELECT POTENTIAL FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toInt(), 5);
+        QCOMPARE(wert(QStringLiteral("SELECT ERGAENZPOT FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toString(), QStringLiteral("Notiz"));
+    }
+
+    void pasteCopiesOntoTheCurrentSectionOnly()
+    {
+        const QList<int> ids = abschnittIds();
+        const QString a = sulgText(ids[0]);
+        const QString b = sulgText(ids[1]);
+        QVERIFY(a != b);
+        zeigeAbschnitt(0);
+        m_form->AbschnittParameterMerken();
+        m_form->AbschnittParameterEinfuegen();
+        QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Kein Abschnitt gemerkt..."));
+        zeigeAbschnitt(1);
+        m_messages.addAnswer(MsgButton::Ja);
+        m_form->AbschnittParameterEinfuegen();
+        QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Kopiere von 100 Aabach 0 - 100\n\rnach 100 Aabach Abschnitt 100 - 200")));
+        QCOMPARE(sulgText(ids[1]), a);
+        QCOMPARE(sulgText(ids[0]), a);
+        // B's results follow its new values: they equal A's.
+        QCOMPARE(wert(QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = %1").arg(ids[1])).toDouble(),
+                 wert(QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = %1").arg(ids[0])).toDouble());
+    }
+
+    void cloneSitsNextToItsSourceAndBecomesTheClipboardSource()
+    {
+        const QList<int> vorher = abschnittIds();
+        zeigeAbschnitt(2);
+        m_messages.addAnswer(MsgButton::Ja);
+        const int neu = m_form->AbschnittKlonen(true);
+        QVERIFY(neu > 0);
+        QVERIFY(m_messages.shownTexts().first().startsWith(QStringLiteral("Klonen von 100 Aabach Abschnitt 200 - 300?")));
+        const QList<int> nachher = abschnittIds();
+        QCOMPARE(nachher.size(), vorher.size() + 1);
+        QCOMPARE(nachher[2], vorher[2]);
+        QCOMPARE(nachher[3], neu);
+        QCOMPARE(sulgText(neu), sulgText(vorher[2]));
+        QCOMPARE(m_form->gemerkteId(), vorher[2]);
+        QCOMPARE(m_form->AbschnittKlonen(false) > 0, true);
+    }
+
+    void batchRecomputeTouchesOnlyTheChosenArchive()
+    {
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
+        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_form->DBlookupCbBoxUSEDHISTKEYS->findData(2006));
+        m_form->GewaesserWechsel();
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 3);
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Bestaetigen);
+        QCOMPARE(m_messages.shown().front().request.defaultButton, std::optional<MsgButton>(MsgButton::Nein));
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006 AND GESAMT > 0")).toInt(), 3);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0")).toInt(), 0);
+        m_messages.addAnswer(MsgButton::Nein);
+        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
+    }
+
+    void failedSaveKeepsEntriesAndStoredData()
+    {
+        const int id = m_form->aktuelleAbschnittId();
+        const QString gespeichert = sulgText(id);
+        const double gesamt = wert(QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toDouble();
+        clAbschnWertFooList *liste = m_form->grids.at(110)->liste();
+        int leer = 0;
+        while (liste->zeile(leer).WERT_M.value_or(0) > 0)
+            ++leer;
+        // Clear the ticked entry and tick another one.
+        for (int r = 0; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_M.value_or(0) > 0)
+                liste->leertaste(r, clAbschnWertFooList::ColWertM);
+        liste->leertaste(leer, clAbschnWertFooList::ColWertM);
+        QVERIFY(liste->isModified());
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+            "CREATE EXCEPTION E_TEST 'Schreibschutz im Test'"));
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+            "CREATE TRIGGER T_TEST FOR GSKGEWPARTS BEFORE UPDATE AS BEGIN IF (NEW.GESAMT IS DISTINCT FROM OLD.GESAMT) THEN EXCEPTION E_TEST; END"));
+        QVERIFY(!m_form->btnSpeichernClick());
+        QVERIFY(m_messages.shownTexts().last().contains(QStringLiteral("Schreibschutz im Test")));
+        QCOMPARE(sulgText(id), gespeichert);
+        QCOMPARE(wert(QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toDouble(), gesamt);
+        QVERIFY(liste->isModified());
+        QCOMPARE(liste->zeile(leer).WERT_M.value_or(0), liste->zeile(leer).VORGABE);
+
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("DROP TRIGGER T_TEST"));
+        QVERIFY(m_form->btnSpeichernClick());
+        QVERIFY(sulgText(id) != gespeichert);
+        QVERIFY(!liste->isModified());
+    }
+
+    void saveAfterAnotherUsersSaveAsksFirst()
+    {
+        const int id = m_form->aktuelleAbschnittId();
+        const QString gespeichert = sulgText(id);
+        clAbschnWertFooList *liste = m_form->grids.at(120)->liste();
+        for (int r = 0; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_M.value_or(0) > 0)
+                liste->leertaste(r, clAbschnWertFooList::ColWertM);
+        // Another workstation saves the same section in the meantime.
+        auto anderer = verbinden(m_path);
+        anderer->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 2 WHERE ID = %1").arg(id));
+
+        m_messages.addAnswer(MsgButton::Nein);
+        QVERIFY(!m_form->btnSpeichernClick());
+        QVERIFY(m_messages.shownTexts().last().contains(QStringLiteral("von einem anderen Benutzer gespeichert")));
+        QCOMPARE(sulgText(id), gespeichert);
+        QVERIFY(!liste->isModified());
+
+        for (int r = 0; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_M.value_or(0) > 0)
+                liste->leertaste(r, clAbschnWertFooList::ColWertM);
+        anderer->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 3 WHERE ID = %1").arg(id));
+        m_messages.addAnswer(MsgButton::Ja);
+        QVERIFY(m_form->btnSpeichernClick());
+        QVERIFY(sulgText(id) != gespeichert);
+    }
+
+    void discardRestoresStoredValues()
+    {
+        const int id = m_form->aktuelleAbschnittId();
+        clAbschnWertFooList *liste = m_form->grids.at(110)->liste();
+        const QString vorher = m_form->panel(QStringLiteral("Panel_7_1"))->text();
+        for (int r = 0; r < liste->rowCount(); ++r)
+            liste->rueckschritt(r);
+        liste->post();
+        m_form->btnBerechnenClick();
+        QVERIFY(m_form->panel(QStringLiteral("Panel_7_1"))->text() != vorher);
+        m_form->btnVerwerfenClick();
+        QCOMPARE(m_form->panel(QStringLiteral("Panel_7_1"))->text(), vorher);
+        QVERIFY(!liste->isModified());
+        QCOMPARE(m_form->aktuelleAbschnittId(), id);
+    }
+
+    void deletingNeedsAnEmptySectionList()
+    {
+        QAction *loeschen = m_form->aktion(QStringLiteral("Gewässer löschen"));
+        QVERIFY(!loeschen->isEnabled());
+        eingabeSetzen({QStringLiteral("999"), QStringLiteral("Leer"), QStringLiteral("0"), QStringLiteral("10"), {}, {}});
+        QVERIFY(m_form->NeuesGewaesser());
+        m_form->GewaesserNeuLaden(QStringLiteral("999"));
+        QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("999"));
+        QVERIFY(loeschen->isEnabled());
+        m_messages.addAnswer(MsgButton::Ja);
+        m_form->GewaesserLoeschen();
+        QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Gewässer 999 löschen?"));
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = '999'")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestBearbeitung)
+#include "tst_bearbeitung.moc"
