@@ -8,7 +8,9 @@
 #include "plugin/bandfilewriter.h"
 #include "plugin/bandsets.h"
 #include "plugin/bandsettings.h"
+#include "plugin/einst.h"
 #include "plugin/gewstruktur.h"
+#include "plugin/proginfo.h"
 #include "plugin/pluginservices.h"
 #include "plugin/sectioncollector.h"
 
@@ -287,5 +289,33 @@ FLUV_EXPORT void FLUV_STDCALL ExecuteDatei(const char *fileName)
         OpenWithShell(Cp1252::toUnicode(QByteArray(fileName ? fileName : "")));
     } catch (...) {
         reportUnexpected("ExecuteDatei");
+    }
+}
+
+FLUV_EXPORT void FLUV_STDCALL Einst()
+{
+    try {
+        ensureApplication();
+        // Before Init the band-set file is not fixed yet; it is the same file.
+        if (g_plugin.bandSetFile.isEmpty())
+            g_plugin.bandSetFile = InstallationIniPath();
+        TFEinst dialog(g_plugin.bandSets, g_plugin.bandSetFile, hostWidget());
+        dialog.hide();
+        dialog.fuellen();
+        dialog.exec();
+    } catch (...) {
+        reportUnexpected("Einst");
+    }
+}
+
+FLUV_EXPORT void FLUV_STDCALL ProgInfo()
+{
+    try {
+        ensureApplication();
+        TFProgInfo dialog(hostWidget());
+        dialog.hide();
+        dialog.exec();
+    } catch (...) {
+        reportUnexpected("ProgInfo");
     }
 }

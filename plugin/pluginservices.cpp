@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
                      const QString &defaultValue)
@@ -25,9 +26,28 @@ QString WindowsDirectory()
     return WithTrailingBackslash(PlatformDirs::windowsDirectory());
 }
 
+QString SystemDirectory()
+{
+    // Where the C library lives is where the system keeps its libraries.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&::getpid), &info) == 0 || !info.dli_fname) {
+        ErrorBox(QStringLiteral("Fehler"), QStringLiteral("Fehler bei der Bestimmung des Windowssystemverzeichnisses"));
+        return QStringLiteral("/usr/lib/");
+    }
+    return WithTrailingBackslash(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath());
+}
+
 QString InstallationIniPath()
 {
-    return WindowsDirectory() + QStringLiteral("ravo32.ini");
+    const QString directory = WindowsDirectory();
+    const QString name = QStringLiteral("ravo32.ini");
+    if (QFileInfo::exists(directory + name))
+        return directory + name;
+    const QStringList entries = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return directory + entry;
+    return directory + name;
 }
 
 QString WithTrailingBackslash(const QString &path)

@@ -10,7 +10,11 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
                      const QString &defaultValue);
 // The "Windows directory" of this system, with a trailing separator.
 QString WindowsDirectory();
-// The installation file "ravo32.ini" in the Windows directory.
+// The system's shared-library directory, with a trailing separator; on
+// failure the error is reported and "/usr/lib/" is returned.
+QString SystemDirectory();
+// The installation file "ravo32.ini" in the Windows directory; an existing
+// file whose name differs only in case (as "RAVO32.INI") is taken instead.
 QString InstallationIniPath();
 // The text with a trailing separator; an empty text becomes the separator alone.
 QString WithTrailingBackslash(const QString &path);

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libxlsxwriter-dev libglib2.0-dev unzip
+  libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
   xvfb xauth fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -498,6 +498,22 @@ bool TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv)
     }
 }
 
+bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv)
+{
+    try {
+        ScopedTransaction t(RAVODB_Database);
+        SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
+        q.setParam(QStringLiteral("HISTKEY"), archiv);
+        q.setParam(QStringLiteral("GEWNR"), gewNr);
+        q.execute();
+        t.commit();
+        return true;
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
+        return false;
+    }
+}
+
 typGsgkTypKatalog TRAVODB_DataModule::TypKatalogLaden(int typId)
 {
     typGsgkTypKatalog katalog;

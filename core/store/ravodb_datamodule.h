@@ -109,6 +109,8 @@ public:
                         const QVariant &neuerSchluessel, const QString &selectText,
                         const QHash<QString, QVariant> &selectParameter = {});
     bool AbschnittArchivSetzen(int abschnittId, int archiv);
+    // Deletes a water body's sections of one archive (their values go with them).
+    bool ArchivGewaesserLoeschen(const QString &gewNr, int archiv);
 
     // Reading helpers for value lists and exports.
     typGsgkTypKatalog TypKatalogLaden(int typId);

@@ -7,6 +7,8 @@
 #include "core/session/versionsinfodlgform.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/benutzerlayout.h"
+#include "core/workbench/fotoseite.h"
 #include "core/workbench/wertgrid.h"
 
 #include <QAbstractItemView>
@@ -135,19 +137,25 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
 
     // 2. archive selector
     ArchivListeNeuLaden();
+    // 4. the user's own layout of grids and columns
+    {
+        QList<QWidget *> editierbar{DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte};
+        for (int typ : AbschnittAuswertung::listenTypen())
+            editierbar << grids.at(typ);
+        if (auto *splitter = findChild<QSplitter *>(QStringLiteral("SplitterGewaesser")))
+            editierbar << splitter;
+        m_benutzerLayout = std::make_unique<BenutzerLayout>(this, editierbar, DBGridGewaesser, DBGridAbschnitte);
+        const QString meldung = m_benutzerLayout->anwenden();
+        if (!meldung.isEmpty())
+            StatusBar1->showMessage(meldung, 15000);
+    }
     // 5. state
     m_gewNr.clear();
     m_abschnittId = 0;
-    m_objektTempDatei.clear();
     PageControl1->setCurrentIndex(0);
     // 6. moving sections back to the current data is for the archive administrators
-    if (QAction *a = aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))) {
-        bool erlaubt = false;
-        for (const QString &name : m_optionen.archivVerwalter)
-            erlaubt = erlaubt || m_optionen.benutzer.toUpper() == name.toUpper();
-        a->setProperty("erlaubt", erlaubt);
-        a->setEnabled(false);
-    }
+    if (QAction *a = aktion(QStringLiteral("Abschnitt in Aktuelle verschieben")))
+        a->setEnabled(istArchivVerwalter() && m_optionen.bearbeitbar);
     // 10. ready; opening the water-body list shows the first water body
     m_gemerktesLabel.clear();
     m_gemerkteId = 0;
@@ -204,10 +212,21 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
 {
     auto *bar = new QMenuBar(this);
     QMenu *system = bar->addMenu(QStringLiteral("System"));
-    neueAktion(system, QStringLiteral("Dialog anpassen"), false);
+    QAction *anpassen = neueAktion(system, QStringLiteral("Dialog anpassen"), true);
+    anpassen->setCheckable(true);
+    connect(anpassen, &QAction::toggled, this, [this](bool an) {
+        if (m_benutzerLayout)
+            m_benutzerLayout->dialogAnpassen(an);
+    });
     QMenu *einstellungen = system->addMenu(QStringLiteral("Einstellungen "));
-    neueAktion(einstellungen, QStringLiteral("speichern"), false);
-    neueAktion(einstellungen, QStringLiteral("verwerfen"), false);
+    connect(neueAktion(einstellungen, QStringLiteral("speichern"), true), &QAction::triggered, this, [this] {
+        if (m_benutzerLayout && !m_benutzerLayout->speichern())
+            Messages::error(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+    });
+    connect(neueAktion(einstellungen, QStringLiteral("verwerfen"), true), &QAction::triggered, this, [this] {
+        if (m_benutzerLayout)
+            m_benutzerLayout->verwerfen();
+    });
     system->addSeparator();
     QAction *beenden = neueAktion(system, QStringLiteral("Programm beenden"), true);
     connect(beenden, &QAction::triggered, this, &QDialog::reject);
@@ -267,10 +286,9 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     PageControl1->addTab(gewaesserSeiteAufbauen(), QStringLiteral("Gewässer"));
     for (int hp : kTabReihenfolge)
         PageControl1->addTab(parameterSeiteAufbauen(hp, tabListen(hp)), QString::fromUtf8(kHpNamen[hp]));
-    auto *fotos = new QLabel(QStringLiteral("Fotos und Objekte des Gewässers"), gruppe);
-    fotos->setAlignment(Qt::AlignCenter);
-    hilfeKontext(fotos, 1000);
-    PageControl1->addTab(fotos, QStringLiteral("Fotos"));
+    m_fotoSeite = new FotoSeite(m_dm, gruppe);
+    m_fotoSeite->setBearbeitbar(m_optionen.bearbeitbar);
+    PageControl1->addTab(m_fotoSeite, QStringLiteral("Fotos"));
     PageControl1->addTab(ergaenzungsblattAufbauen(), QStringLiteral("Ergänzungsblatt"));
     gruppenLayout->addWidget(PageControl1, 1);
 
@@ -708,6 +726,14 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
     });
 }
 
+bool TravoGsgkMainForm::istArchivVerwalter() const
+{
+    for (const QString &name : m_optionen.archivVerwalter)
+        if (m_optionen.benutzer.toUpper() == name.toUpper())
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- behaviour
 
 void TravoGsgkMainForm::aktuelleZeileSetzen(QTableView *view, int row)
@@ -763,6 +789,8 @@ void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
         if (breiten.contains(feld))
             DBGridGewaesser->setColumnWidth(c, breiten.value(feld));
     }
+    if (m_benutzerLayout)
+        m_benutzerLayout->spaltenAnwenden();
     if (m_gewModel->rowCount() == 0) {
         m_gewNr.clear();
         m_gewName.clear();
@@ -801,7 +829,7 @@ void TravoGsgkMainForm::GewaesserWechsel()
     const DataSet &g = m_gewModel->dataSet();
     m_gewNr = g.fieldString(QStringLiteral("GEWNR"));
     m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
-    m_objektTempDatei.clear();
+    m_fotoSeite->setGewaesser(m_gewNr, g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
     statusZeileFuellen();
     {
         QSignalBlocker b1(m_gewErgaenzAllg), b2(m_gewErgaenzPot);
@@ -841,10 +869,14 @@ void TravoGsgkMainForm::GewaesserWechsel()
     }
     if (m_abschnModel->rowCount() == 0) {
         abschnittLeeren();
+        m_fotoSeite->setAbschnitt(0, 0);
+        m_fotoSeite->FotosAbfragen();
         return;
     }
     m_abschnittVon = m_abschnModel->dataSet().fieldInt(QStringLiteral("VONSTATION"));
     m_abschnittBis = m_abschnModel->dataSet().fieldInt(QStringLiteral("BISSTATION"));
+    m_fotoSeite->setAbschnitt(m_abschnittVon, m_abschnittBis);
+    m_fotoSeite->FotosAbfragen();
     if (DBGridAbschnitte->currentIndex().row() == 0) {
         m_abschnModel->dataSet().moveTo(0);
         AbschnittWechsel();
@@ -891,6 +923,7 @@ void TravoGsgkMainForm::AbschnittWechsel()
     m_syncGuard = false;
     m_abschnittVon = a.fieldInt(QStringLiteral("VONSTATION"));
     m_abschnittBis = a.fieldInt(QStringLiteral("BISSTATION"));
+    m_fotoSeite->setAbschnitt(m_abschnittVon, m_abschnittBis);
     abschnittKopfZeigen();
     const QString label = m_gewNr + QLatin1Char(' ') + m_gewName + QStringLiteral(" Abschnitt ")
                           + QString::number(m_abschnittVon) + QStringLiteral(" - ") + QString::number(m_abschnittBis);

@@ -25,6 +25,8 @@ class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 class TRAVODB_DataModule;
+class BenutzerLayout;
+class FotoSeite;
 class WertGrid;
 
 // The workbench: water bodies, their sections, the 33 parameter grids and the
@@ -86,6 +88,17 @@ public:
     int AbschnittKlonen(bool fragen);
     // Recomputes and saves every shown section; returns how many were saved.
     int AlleAbschnitteNeuRechnen();
+    // Archive operations.
+    void ArchivVerwalten();
+    void ArchivGewaesserLoeschen();
+    void AbschnitteInArchivKopieren(const QList<int> &ids);
+    void AbschnittInArchivKopieren();
+    void AlleAbschnitteInArchivKopieren();
+    void AbschnittInArchivVerschieben();
+    void AbschnittInAktuelleVerschieben();
+    // Report and spreadsheet.
+    bool btnHTMLClick();
+    bool NachExcelExportieren();
     const QString &gemerktesLabel() const { return m_gemerktesLabel; }
     int gemerkteId() const { return m_gemerkteId; }
 
@@ -137,6 +150,7 @@ private:
     void hilfeZeigen();
     void aktuelleZeileSetzen(QTableView *view, int row);
     void bearbeitungVerbinden();
+    bool istArchivVerwalter() const;
     bool speichern(bool nachfragen);
     typGsgkAbschnittStruc datensatzAusListen() const;
     void gewaesserHauptDatenSchreiben();
@@ -157,7 +171,6 @@ private:
     int m_abschnittId = 0;
     int m_abschnittVon = 0;
     int m_abschnittBis = 0;
-    QString m_objektTempDatei;
     QString m_gemerktesLabel;
     int m_gemerkteId = 0;
     int m_abschnittVersion = -1;
@@ -179,6 +192,8 @@ private:
     QPlainTextEdit *m_gewErgaenzPot = nullptr;
     QButtonGroup *m_gewPotential = nullptr;
     QLabel *m_statusPanels[6] = {};
+    std::unique_ptr<BenutzerLayout> m_benutzerLayout;
+    FotoSeite *m_fotoSeite = nullptr;
 };
 
 // Shows the workbench for the session modally; true when it closed with OK.

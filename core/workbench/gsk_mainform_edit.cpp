@@ -61,6 +61,16 @@ void TravoGsgkMainForm::bearbeitungVerbinden()
     verbinden(QStringLiteral("Abschnitt Parameter einfügen"), b, [this] { AbschnittParameterEinfuegen(); });
     verbinden(QStringLiteral("Abschnitt klonen"), b, [this] { AbschnittKlonen(true); });
     verbinden(QStringLiteral("alle Abschnitte neu rechnen und speichern"), b, [this] { AlleAbschnitteNeuRechnen(); });
+    verbinden(QStringLiteral("Gewässerdaten aus Archiv löschen"), false, [this] { ArchivGewaesserLoeschen(); });
+    verbinden(QStringLiteral("Abschnitt in Archiv kopieren"), b, [this] { AbschnittInArchivKopieren(); });
+    verbinden(QStringLiteral("Alle Abschniite in Archiv kopieren"), b, [this] { AlleAbschnitteInArchivKopieren(); });
+    verbinden(QStringLiteral("Abschnitt in Archiv verschieben"), b, [this] { AbschnittInArchivVerschieben(); });
+    verbinden(QStringLiteral("Abschnitt in Aktuelle verschieben"), b && istArchivVerwalter(),
+              [this] { AbschnittInAktuelleVerschieben(); });
+    verbinden(QStringLiteral("verwalten"), true, [this] { ArchivVerwalten(); });
+    verbinden(QStringLiteral("nach Excel exportieren"), true, [this] { NachExcelExportieren(); });
+    btnHTML->setEnabled(true);
+    connect(btnHTML, &QPushButton::clicked, this, [this] { btnHTMLClick(); });
     btnSpeichern->setEnabled(b);
     btnVerwerfen->setEnabled(true);
     connect(btnSpeichern, &QPushButton::clicked, this, [this] { btnSpeichernClick(); });

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void withTrailingBackslash_data();
     void withTrailingBackslash();
     void programDirectory();
+    void installationFileInAnyCase();
 
 private:
     QTemporaryDir m_dir;
@@ -201,6 +202,17 @@ void TestBandSets::programDirectory()
     QCOMPARE(ProgramDirectory(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     writeBytes(m_ini, "[Configuration]\r\nPath=/opt/fluv\r\n");
     QCOMPARE(ProgramDirectory(), QStringLiteral("/opt/fluv/"));
+}
+
+void TestBandSets::installationFileInAnyCase()
+{
+    // The configuration tool writes the upper-case name; the band sets must
+    // land in that file, not in a second one beside it.
+    const QString upper = m_dir.filePath(QStringLiteral("RAVO32.INI"));
+    writeBytes(upper, "[Configuration]\r\nPath=/opt/fluv\r\n");
+    QCOMPARE(InstallationIniPath(), upper);
+    QCOMPARE(ProgramDirectory(), QStringLiteral("/opt/fluv/"));
+    QFile::remove(upper);
 }
 
 QTEST_GUILESS_MAIN(TestBandSets)

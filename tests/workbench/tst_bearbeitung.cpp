@@ -1,6 +1,8 @@
 #include "core/assessment/gsk_stddefs.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
+#include "core/store/historydefform.h"
+#include "core/store/historytablemodel.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_mainform.h"
@@ -337,6 +339,49 @@ private Q_SLOTS:
         QCOMPARE(m_form->panel(QStringLiteral("Panel_7_1"))->text(), vorher);
         QVERIFY(!liste->isModified());
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
+    }
+
+    void copyingSectionsIntoAnArchiveKeepsCopiesInTheShownData()
+    {
+        // The archive dialog answers "übernehmen" on the row of archive 2006.
+        THistoryDefForm::setDialogRunner([](THistoryDefForm &d) {
+            for (int r = 0; r < d.IBOTable1->rowCount(); ++r) {
+                d.IBOTable1->moveTo(r);
+                if (d.aktuellerSchluessel() == 2006)
+                    break;
+            }
+            return int(QDialog::Accepted);
+        });
+        m_dm->RAVODB_Database.executeImmediate(
+            QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Archiv 2006')"));
+        const QList<int> vorher = abschnittIds().mid(0, 3);
+        QStringList werte;
+        for (int id : vorher)
+            werte << sulgText(id);
+        for (int id : vorher) {
+            zeigeAbschnitt(abschnittIds().indexOf(id));
+            QCOMPARE(m_form->aktuelleAbschnittId(), id);
+            m_form->AbschnittInArchivKopieren();
+        }
+        THistoryDefForm::setDialogRunner(nullptr);
+        const QList<int> nachher = abschnittIds();
+        QCOMPARE(nachher.size(), 6);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!nachher.contains(vorher[i]));
+            QCOMPARE(wert(QStringLiteral("SELECT HISTKEY FROM GSKGEWPARTS WHERE ID = %1").arg(vorher[i])).toInt(), 2006);
+            QCOMPARE(sulgText(vorher[i]), werte[i]);
+        }
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 6);
+
+        // Deleting the water body's data from the archive asks first.
+        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_form->DBlookupCbBoxUSEDHISTKEYS->findData(2006));
+        m_form->GewaesserWechsel();
+        QVERIFY(m_form->aktion(QStringLiteral("Gewässerdaten aus Archiv löschen"))->isEnabled());
+        m_messages.addAnswer(MsgButton::Ja);
+        m_form->ArchivGewaesserLoeschen();
+        QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Gewässer 100 aus Archiv 2006 entfernen?"));
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 0);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL")).toInt(), 6);
     }
 
     void deletingNeedsAnEmptySectionList()

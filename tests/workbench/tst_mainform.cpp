@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_Space);
         QCOMPARE(liste->zeile(row).WERT_M != vorher, bearbeitbar);
         QCOMPARE(f->StatusBar1->findChildren<QLabel *>().last()->text().contains(QStringLiteral("nur Lesen")), !bearbeitbar);
-        QCOMPARE(f->aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))->property("erlaubt").toBool(), archivVerwalter);
+        QCOMPARE(f->aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))->isEnabled(), archivVerwalter);
     }
 
 private:

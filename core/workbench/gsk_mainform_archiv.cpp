@@ -1,0 +1,145 @@
+// Archive versions, the section report and the overview export of the workbench.
+#include "core/workbench/gsk_mainform.h"
+
+#include "core/platform/messageservice.h"
+#include "core/report/htmlbericht.h"
+#include "core/report/tabellenexport.h"
+#include "core/store/historydefform.h"
+#include "core/store/ravodb_datamodule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+struct Sanduhr
+{
+    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void TravoGsgkMainForm::ArchivVerwalten()
+{
+    THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    ArchivListeNeuLaden();
+}
+
+void TravoGsgkMainForm::ArchivGewaesserLoeschen()
+{
+    const int archiv = gewaehlterArchivSchluessel();
+    if (archiv < 0 || m_gewNr.isEmpty())
+        return;
+    if (!Messages::question(QStringLiteral("Gewässer ") + m_gewNr + QStringLiteral(" aus Archiv ") + QString::number(archiv)
+                                + QStringLiteral(" entfernen?"),
+                            MsgButton::Nein))
+        return;
+    if (!m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv))
+        Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + m_dm.letzterFehler());
+    ArchivListeNeuLaden();
+    GewaesserWechsel();
+}
+
+void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
+{
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    if (archiv < 0)
+        return;
+    Sanduhr sanduhr;
+    int letzteKopie = -1;
+    for (int id : ids) {
+        DataSet &a = m_abschnModel->dataSet();
+        if (!a.locate(QStringLiteral("ID"), id))
+            continue;
+        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
+        // The shown version keeps an identical copy; the source moves into the archive.
+        const int kopie = AbschnittKlonen(false);
+        if (kopie < 0)
+            continue;
+        letzteKopie = kopie;
+        m_dm.AbschnittArchivSetzen(id, archiv);
+    }
+    GewaesserWechsel();
+    DataSet &a = m_abschnModel->dataSet();
+    if (letzteKopie > 0 && a.locate(QStringLiteral("ID"), letzteKopie))
+        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
+}
+
+void TravoGsgkMainForm::AbschnittInArchivKopieren()
+{
+    if (m_abschnittId == 0)
+        return;
+    AbschnitteInArchivKopieren({m_abschnittId});
+    ArchivListeNeuLaden();
+}
+
+void TravoGsgkMainForm::AlleAbschnitteInArchivKopieren()
+{
+    QList<int> ids;
+    const DataSet &a = m_abschnModel->dataSet();
+    for (int r = 0; r < a.recordCount(); ++r)
+        ids << a.value(r, QStringLiteral("ID")).toInt();
+    if (ids.isEmpty())
+        return;
+    aktuelleZeileSetzen(DBGridAbschnitte, 0);
+    AbschnitteInArchivKopieren(ids);
+    ArchivListeNeuLaden();
+}
+
+void TravoGsgkMainForm::AbschnittInArchivVerschieben()
+{
+    if (m_abschnittId == 0)
+        return;
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    if (archiv < 0)
+        return;
+    Sanduhr sanduhr;
+    if (!m_dm.AbschnittArchivSetzen(m_abschnittId, archiv))
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden."));
+    ArchivListeNeuLaden();
+    GewaesserWechsel();
+}
+
+void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
+{
+    if (m_abschnittId == 0)
+        return;
+    if (!m_dm.AbschnittArchivSetzen(m_abschnittId, -1))
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden."));
+    GewaesserWechsel();
+}
+
+bool TravoGsgkMainForm::btnHTMLClick()
+{
+    if (m_abschnittId == 0)
+        return false;
+    for (clAbschnWertFooList *liste : m_auswertung->listen())
+        liste->verlassen();
+    BerichtDaten daten;
+    daten.gewNr = m_gewNr;
+    daten.gewName = m_gewName;
+    daten.vonStation = m_abschnittVon;
+    daten.bisStation = m_abschnittBis;
+    daten.erhebungsdatum = m_erhebungsdatum->date();
+    daten.gewaessertyp = m_gewaessertyp->currentText();
+    daten.potential = std::max(0, m_abschnittPotential->checkedId());
+    daten.potentialNotizen = m_abschnittMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    daten.allgemeineNotizen = m_gewErgaenzAllg->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return HtmlBerichtZeigen(daten, *m_auswertung, this);
+}
+
+bool TravoGsgkMainForm::NachExcelExportieren()
+{
+    if (m_gewNr.isEmpty())
+        return false;
+    DataSet uebersicht = m_uebersichtModel->dataSet();
+    DataSet abschnitte = m_abschnModel->dataSet();
+    return UebersichtNachExcel(m_gewNr, m_gewName, uebersicht, abschnitte, this);
+}
