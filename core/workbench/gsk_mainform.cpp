@@ -186,15 +186,17 @@ void TravoGsgkMainForm::panelFaerben(QLabel *panel, const RgbColor &farbe, const
 {
     if (!panel)
         return;
-    // Dark classes get white text, light classes black.
+    // Dark classes get white text, light classes black. A palette, not a
+    // style sheet: panels are recoloured on every section change.
     const int helligkeit = (farbe.red * 299 + farbe.green * 587 + farbe.blue * 114) / 1000;
-    const QString schrift = helligkeit < 140 ? QStringLiteral("white") : QStringLiteral("black");
-    panel->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(%1,%2,%3); color: %4; border: 1px solid #808080; }")
-                             .arg(farbe.red)
-                             .arg(farbe.green)
-                             .arg(farbe.blue)
-                             .arg(schrift));
-    if (mitText)
+    const QColor hintergrund(farbe.red, farbe.green, farbe.blue);
+    if (panel->palette().color(QPalette::Window) != hintergrund) {
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, hintergrund);
+        p.setColor(QPalette::WindowText, helligkeit < 140 ? Qt::white : Qt::black);
+        panel->setPalette(p);
+    }
+    if (mitText && panel->text() != text)
         panel->setText(text);
 }
 

@@ -123,8 +123,8 @@ private Q_SLOTS:
         QCOMPARE(f->panel(QStringLiteral("Panel_1"))->text(), AbschnittAuswertung::WertText(hp1.mitte));
         QVERIFY(f->panel(QStringLiteral("Panel_1"))->text() != vorher);
         const RgbColor farbe = KlassenFarbe(hp1.mitte);
-        QVERIFY(f->panel(QStringLiteral("PanelBar1"))->styleSheet().contains(
-            QStringLiteral("rgb(%1,%2,%3)").arg(farbe.red).arg(farbe.green).arg(farbe.blue)));
+        QCOMPARE(f->panel(QStringLiteral("PanelBar1"))->palette().color(QPalette::Window),
+                 QColor(farbe.red, farbe.green, farbe.blue));
         QVERIFY(f->panel(QStringLiteral("Panel_1_1"))->text().startsWith(QStringLiteral("1) ")));
     }
 
