@@ -227,7 +227,7 @@ void clAbschnWertFooList::WerteLaden(int gewPartId, const std::vector<typGsgkSul
     const bool flagGeaendert = flag != m_nichtBewerten;
     m_nichtBewerten = flag;
 
-    StatistikBerechnen();
+    statistikAktualisieren();
     m_loading = false;
     if (!m_zeilen.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
@@ -397,11 +397,11 @@ void clAbschnWertFooList::nachPost(int row)
         }
     }
 
-    StatistikBerechnen();
+    statistikAktualisieren();
     Q_EMIT summaryChanged();
 }
 
-QString clAbschnWertFooList::StatistikBerechnen()
+void clAbschnWertFooList::statistikAktualisieren()
 {
     typWertStatistik s;
     for (const typGsgkKatalogZeile &z : m_zeilen) {
@@ -443,28 +443,49 @@ QString clAbschnWertFooList::StatistikBerechnen()
     m_statistik = s;
 
     auto mittelwert = [](double a, double b) { return double((static_cast<long double>(a) + b) / 2.0L); };
+    if (m_typ.ART == 1) {
+        m_ergebnisLinks = s.gewichtetL;
+        m_ergebnisRechts = s.gewichtetR;
+        m_ergebnisMitte = mittelwert(s.gewichtetL, s.gewichtetR);
+    } else if (m_typ.ART == 0 && m_typ.LMR == 2) {
+        m_ergebnisLinks = s.mittelL;
+        m_ergebnisRechts = s.mittelR;
+        m_ergebnisMitte = mittelwert(s.mittelL, s.mittelR);
+    } else if (m_typ.ART == 0 && m_typ.MATH >= -1 && m_typ.MATH <= 1) {
+        m_ergebnisMitte = m_typ.MATH == -1 ? s.maxM : (m_typ.MATH == 0 ? s.mittelM : s.minM);
+        m_ergebnisLinks = m_ergebnisRechts = m_ergebnisMitte;
+    }
+    // Any other ART or MATH is not evaluated: no summary, the result stays.
+    // The text is built when somebody reads it: exports evaluate thousands of
+    // sections and never show it.
+    m_summaryVeraltet = true;
+}
+
+QString clAbschnWertFooList::StatistikBerechnen()
+{
+    statistikAktualisieren();
+    return summaryText();
+}
+
+QString clAbschnWertFooList::summaryText() const
+{
+    if (!m_summaryVeraltet)
+        return m_summaryText;
+    const typWertStatistik &s = m_statistik;
     QString text;
     if (m_typ.ART == 1) {
         text = QLatin1Char('(') + localeFixed(s.summeL, 0) + QLatin1Char('/') + localeFixed(s.summeR, 0)
             + QStringLiteral(" %) avg links ") + localeFixed(s.gewichtetL, 2) + QStringLiteral(" rechts ")
             + localeFixed(s.gewichtetR, 2);
-        m_ergebnisLinks = s.gewichtetL;
-        m_ergebnisRechts = s.gewichtetR;
-        m_ergebnisMitte = mittelwert(s.gewichtetL, s.gewichtetR);
     } else if (m_typ.ART == 0 && m_typ.LMR == 2) {
         text = QStringLiteral("(l/r) avg links ") + localeFixed(s.mittelL, 2) + QStringLiteral(" rechts ")
             + localeFixed(s.mittelR, 2);
-        m_ergebnisLinks = s.mittelL;
-        m_ergebnisRechts = s.mittelR;
-        m_ergebnisMitte = mittelwert(s.mittelL, s.mittelR);
     } else if (m_typ.ART == 0 && m_typ.MATH >= -1 && m_typ.MATH <= 1) {
         text = QStringLiteral("(m) min,max,avg ") + localeFixed(s.minM, 2) + QLatin1Char(' ')
             + localeFixed(s.maxM, 2) + QLatin1Char(' ') + localeFixed(s.mittelM, 2);
-        m_ergebnisMitte = m_typ.MATH == -1 ? s.maxM : (m_typ.MATH == 0 ? s.mittelM : s.minM);
-        m_ergebnisLinks = m_ergebnisRechts = m_ergebnisMitte;
     }
-    // Any other ART or MATH is not evaluated: no summary, the result stays.
     m_summaryText = text;
+    m_summaryVeraltet = false;
     return text;
 }
 

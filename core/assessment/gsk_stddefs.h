@@ -78,7 +78,7 @@ public:
     QString marker1Text() const;
     QString marker2Text() const;
     QString marker3Text() const;
-    QString summaryText() const { return m_summaryText; }
+    QString summaryText() const;
     // Blue summary when true, red when false.
     bool summaryHatDaten() const { return m_statistik.hatDaten; }
     QString dataSourceName() const { return QStringLiteral("DS_%1").arg(m_typId); }
@@ -145,6 +145,7 @@ Q_SIGNALS:
     void modifiedChanged(bool modified);
 
 private:
+    void statistikAktualisieren();
     void nachPost(int row);
     void zeileGeaendert(int row);
     bool zeileMarkiert(const typGsgkKatalogZeile &z) const;
@@ -166,5 +167,6 @@ private:
     double m_ergebnisLinks = 0;
     double m_ergebnisMitte = 0;
     double m_ergebnisRechts = 0;
-    QString m_summaryText;
+    mutable QString m_summaryText;
+    mutable bool m_summaryVeraltet = false;
 };
