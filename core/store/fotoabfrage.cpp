@@ -18,7 +18,9 @@ FotoAbfrage::FotoAbfrage(TRAVODB_DataModule &dm)
 void FotoAbfrage::FotoAbfrageAufbauen()
 {
     FotoSelectQuery.clearSql();
-    for (const char *zeile : {"SELECT * FROM", "GSKOBJECT", "WHERE", "GEWNR=:GEWNR", "AND",
+    // The list leaves the file contents out: a water body may hold hundreds of
+    // photos, and only the current entry's bytes are needed (ObjektLesen).
+    for (const char *zeile : {"SELECT ID, GEWNR, STATION, DATEINAME, BEMERKUNG, RICHTUNG, AUFNAHMEDATUM FROM", "GSKOBJECT", "WHERE", "GEWNR=:GEWNR", "AND",
                               "STATION between :gskvonparam and :gskbisparam", "AND",
                               "RICHTUNG between :gskparamx1 and :gskparamx2", "AND",
                               "((AUFNAHMEDATUM IS NULL) OR (AUFNAHMEDATUM between :gskZeitvonparam and :gskZeitBisparam))",

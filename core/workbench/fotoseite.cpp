@@ -50,7 +50,6 @@ const QString kRichtung = QStringLiteral("RICHTUNG");
 const QString kDatum = QStringLiteral("AUFNAHMEDATUM");
 const QString kDateiname = QStringLiteral("DATEINAME");
 const QString kBemerkung = QStringLiteral("BEMERKUNG");
-const QString kObject = QStringLiteral("OBJECT");
 const QString kId = QStringLiteral("ID");
 
 void hilfeKontext(QWidget *w, int kontext)
@@ -398,7 +397,14 @@ void FotoSeite::aktuellerEintragWechsel()
     lblDateityp->setText(DateiErweiterung(dateiname) + QStringLiteral("-Datei"));
     memoBemerkung->setPlainText(ds.fieldString(kBemerkung));
     QString fehler;
-    m_objektTempDatei = ObjektTempDateiSchreiben(ds.field(kObject).toByteArray(), dateiname, &fehler);
+    QByteArray inhalt;
+    try {
+        inhalt = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID")));
+    } catch (const DbError &e) {
+        Messages::errorOk(QStringLiteral("Das Objekt kann nicht gelesen werden: ") + e.message());
+        return;
+    }
+    m_objektTempDatei = ObjektTempDateiSchreiben(inhalt, dateiname, &fehler);
     if (m_objektTempDatei.isEmpty()) {
         Messages::errorOk(QStringLiteral("Die temporäre Objektdatei kann nicht geschrieben werden: ") + fehler);
         return;
