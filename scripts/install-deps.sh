@@ -11,7 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(firebird3.0-server)
+  packages+=(firebird3.0-server clang libclang-rt-14-dev)
 fi
 
 missing=()

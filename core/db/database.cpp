@@ -39,6 +39,22 @@ QByteArray buildDpb(const QString &user, const QString &password, const Database
     return bytes;
 }
 
+void rollbackQuietly(ITransaction *tra)
+{
+    try {
+        FbApi::Status status;
+        tra->rollback(&status);
+    } catch (const FbException &) {
+        tra->release();
+    }
+}
+
+DbError lostTransaction()
+{
+    return DbError(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen; die offene Transaktion ist verloren."), 0,
+                   0, true);
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -63,37 +79,41 @@ void Database::attach(const QString &location, const QString &user, const QStrin
 void Database::attach(const QString &location, const QString &user, const QString &password, const Options &options)
 {
     detach();
-    try {
-        const QByteArray dpb = buildDpb(user, password, options, false);
-        FbApi::Status status;
-        IProvider *provider = FbApi::master()->getDispatcher();
-        m_attachment = provider->attachDatabase(&status, location.toUtf8().constData(),
-                                                static_cast<unsigned>(dpb.size()),
-                                                reinterpret_cast<const unsigned char *>(dpb.constData()));
-        provider->release();
-    } catch (const FbException &e) {
-        throw FbApi::toDbError(e);
-    }
-    m_location = location;
-    m_user = user;
+    open(location, user, password, options, false);
 }
 
 void Database::create(const QString &location, const QString &user, const QString &password)
 {
     detach();
+    open(location, user, password, Options(), true);
+}
+
+void Database::open(const QString &location, const QString &user, const QString &password, const Options &options,
+                    bool create)
+{
     try {
-        const QByteArray dpb = buildDpb(user, password, Options(), true);
+        const QByteArray dpb = buildDpb(user, password, options, create);
+        const QByteArray path = location.toUtf8();
+        const auto length = static_cast<unsigned>(dpb.size());
+        const auto *bytes = reinterpret_cast<const unsigned char *>(dpb.constData());
         FbApi::Status status;
         IProvider *provider = FbApi::master()->getDispatcher();
-        m_attachment = provider->createDatabase(&status, location.toUtf8().constData(),
-                                                static_cast<unsigned>(dpb.size()),
-                                                reinterpret_cast<const unsigned char *>(dpb.constData()));
+        try {
+            m_attachment = create ? provider->createDatabase(&status, path.constData(), length, bytes)
+                                  : provider->attachDatabase(&status, path.constData(), length, bytes);
+        } catch (...) {
+            provider->release();
+            throw;
+        }
         provider->release();
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }
     m_location = location;
     m_user = user;
+    m_password = password;
+    m_options = options;
+    m_lost = false;
 }
 
 void Database::releaseQueries()
@@ -102,19 +122,15 @@ void Database::releaseQueries()
         query->releaseStatement();
 }
 
-void Database::detach()
+void Database::closeAttachment()
 {
     if (!m_attachment)
         return;
     releaseQueries();
     if (m_explicit) {
-        try {
-            FbApi::Status status;
-            m_explicit->rollback(&status);
-        } catch (const FbException &) {
-            m_explicit->release();
-        }
+        ITransaction *tra = m_explicit;
         m_explicit = nullptr;
+        rollbackQuietly(tra);
     }
     IAttachment *attachment = m_attachment;
     m_attachment = nullptr;
@@ -127,36 +143,89 @@ void Database::detach()
     }
 }
 
+void Database::detach()
+{
+    closeAttachment();
+    m_lost = false;
+    m_explicitLost = false;
+}
+
+void Database::dropDeadConnection()
+{
+    if (m_explicit)
+        m_explicitLost = true;
+    closeAttachment();
+    m_lost = true;
+}
+
+DbError Database::failure(const FbException &e)
+{
+    DbError error = FbApi::toDbError(e);
+    if (error.isConnectionLost())
+        dropDeadConnection();
+    return error;
+}
+
+bool Database::reconnect()
+{
+    if (m_location.isEmpty())
+        return false;
+    const bool hadTransaction = m_explicit != nullptr || m_explicitLost;
+    closeAttachment();
+    // Whatever the outcome, a transaction begun before is gone.
+    m_explicitLost = hadTransaction;
+    try {
+        open(m_location, m_user, m_password, m_options, false);
+    } catch (const DbError &e) {
+        m_lost = true;
+        m_reconnectError = e.message();
+        return false;
+    }
+    m_reconnectError.clear();
+    return true;
+}
+
+void Database::ensureAttached()
+{
+    if (m_attachment)
+        return;
+    if (!m_lost)
+        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (!reconnect())
+        throw DbError(m_reconnectError, 0, 0, true);
+}
+
 void Database::startTransaction()
 {
-    if (!m_attachment)
-        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
-    if (m_explicit)
+    if (m_explicit || m_explicitLost)
         throw DbError(QStringLiteral("Es ist bereits eine Transaktion aktiv."));
+    ensureAttached();
     try {
         m_explicit = beginTransaction(m_attachment);
     } catch (const FbException &e) {
-        throw FbApi::toDbError(e);
+        throw failure(e);
     }
 }
 
 void Database::commit()
 {
+    if (m_explicitLost)
+        throw lostTransaction();
     if (!m_explicit)
         return;
-    ITransaction *tra = m_explicit;
     try {
         FbApi::Status status;
-        tra->commit(&status);
+        m_explicit->commit(&status);
         m_explicit = nullptr;
     } catch (const FbException &e) {
         // The transaction stays open; the caller rolls it back.
-        throw FbApi::toDbError(e);
+        throw failure(e);
     }
 }
 
 void Database::rollback()
 {
+    m_explicitLost = false;
     if (!m_explicit)
         return;
     ITransaction *tra = m_explicit;
@@ -164,24 +233,31 @@ void Database::rollback()
     try {
         FbApi::Status status;
         tra->rollback(&status);
-    } catch (const FbException &) {
+    } catch (const FbException &e) {
         tra->release();
+        if (FbApi::toDbError(e).isConnectionLost())
+            dropDeadConnection();
     }
 }
 
 void Database::run(const std::function<void(ITransaction *)> &work)
 {
-    if (!m_attachment)
-        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (m_explicitLost)
+        throw lostTransaction();
     if (m_explicit) {
-        work(m_explicit);
+        try {
+            work(m_explicit);
+        } catch (const FbException &e) {
+            throw failure(e);
+        }
         return;
     }
+    ensureAttached();
     ITransaction *tra = nullptr;
     try {
         tra = beginTransaction(m_attachment);
     } catch (const FbException &e) {
-        throw FbApi::toDbError(e);
+        throw failure(e);
     }
     try {
         work(tra);
@@ -189,20 +265,12 @@ void Database::run(const std::function<void(ITransaction *)> &work)
         tra->commit(&status);
     } catch (const FbException &e) {
         DbError error = FbApi::toDbError(e);
-        try {
-            FbApi::Status status;
-            tra->rollback(&status);
-        } catch (const FbException &) {
-            tra->release();
-        }
+        rollbackQuietly(tra);
+        if (error.isConnectionLost())
+            dropDeadConnection();
         throw error;
     } catch (...) {
-        try {
-            FbApi::Status status;
-            tra->rollback(&status);
-        } catch (const FbException &) {
-            tra->release();
-        }
+        rollbackQuietly(tra);
         throw;
     }
 }

@@ -9,6 +9,7 @@
 namespace Firebird {
 class IAttachment;
 class ITransaction;
+class FbException;
 }
 
 class SqlQuery;
@@ -18,6 +19,12 @@ class SqlQuery;
 // commits at once; startTransaction() switches to an explicit one that
 // commit() or rollback() ends. Transactions are read committed, record
 // version, no wait.
+//
+// A network failure drops the attachment and every prepared statement; the
+// next operation attaches again with the remembered settings (statements
+// prepare anew on use). A transaction that was open when the connection went
+// is lost: its statements fail until rollback() or commit() ends it, so that
+// nothing of it is written on the new attachment by accident.
 class Database
 {
 public:
@@ -43,11 +50,19 @@ public:
     bool isConnected() const { return m_attachment != nullptr; }
     const QString &location() const { return m_location; }
     const QString &user() const { return m_user; }
+    const Options &options() const { return m_options; }
+
+    // True after a network failure until an attach succeeds again.
+    bool connectionLost() const { return m_lost; }
+    // Attaches again with the settings of the last attach or create; false
+    // (the failure in lastReconnectError()) when the server does not answer.
+    bool reconnect();
+    const QString &lastReconnectError() const { return m_reconnectError; }
 
     void startTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_explicit != nullptr; }
+    bool inTransaction() const { return m_explicit != nullptr || m_explicitLost; }
 
     // Runs a statement text without parameters (DDL and the like) in the
     // default transaction.
@@ -64,11 +79,24 @@ public:
 
 private:
     void releaseQueries();
+    void closeAttachment();
+    void open(const QString &location, const QString &user, const QString &password, const Options &options,
+              bool create);
+    // Reattaches after a lost connection; throws when the server is still away.
+    void ensureAttached();
+    // Turns a Firebird failure into a DbError and drops a dead connection.
+    DbError failure(const Firebird::FbException &e);
+    void dropDeadConnection();
 
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_explicit = nullptr;
+    bool m_explicitLost = false;
+    bool m_lost = false;
     QString m_location;
     QString m_user;
+    QString m_password;
+    Options m_options;
+    QString m_reconnectError;
     std::set<SqlQuery *> m_queries;
 };
 

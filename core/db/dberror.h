@@ -8,8 +8,9 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message, int sqlCode = 0, long gdsCode = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gdsCode(gdsCode)
+    explicit DbError(const QString &message, int sqlCode = 0, long gdsCode = 0, bool connectionLost = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gdsCode(gdsCode),
+          m_connectionLost(connectionLost)
     {
     }
 
@@ -19,10 +20,14 @@ public:
     long gdsCode() const { return m_gdsCode; }
 
     bool isLockConflict() const;
+    // The server cannot be reached or the attachment died (network error,
+    // server stopped, connection shut down). Also recognised from the message
+    // alone, since some layers pass errors on as text.
     bool isConnectionLost() const;
 
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    bool m_connectionLost;
 };

@@ -2,6 +2,30 @@
 
 #include <QByteArray>
 
+namespace {
+
+bool isNetworkCode(intptr_t code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_lookup_err:
+    case isc_connect_reject: // also what a connect timeout ends in
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 namespace FbApi {
 
 Firebird::IMaster *master()
@@ -24,9 +48,18 @@ DbError toDbError(const Firebird::FbException &e)
     if (errors && errors[0] == isc_arg_gds)
         gds = static_cast<long>(errors[1]);
     int sqlCode = 0;
-    if (errors)
+    bool lost = false;
+    if (errors) {
         sqlCode = isc_sqlcode(errors);
-    return DbError(QString::fromUtf8(buffer).trimmed(), sqlCode, gds);
+        // The network failure is not always the first code of the vector.
+        for (const intptr_t *p = errors; *p != isc_arg_end; p += 2) {
+            if (*p == isc_arg_gds && isNetworkCode(p[1]))
+                lost = true;
+            else if (*p == isc_arg_cstring)
+                ++p; // length, then the text
+        }
+    }
+    return DbError(QString::fromUtf8(buffer).trimmed(), sqlCode, gds, lost);
 }
 
 } // namespace FbApi
@@ -39,7 +72,16 @@ bool DbError::isLockConflict() const
 
 bool DbError::isConnectionLost() const
 {
-    return m_gdsCode == isc_network_error || m_gdsCode == isc_net_read_err || m_gdsCode == isc_net_write_err
-        || m_gdsCode == isc_lost_db_connection || m_gdsCode == isc_conn_lost || m_gdsCode == isc_shutdown
-        || m_gdsCode == isc_att_shutdown;
+    if (m_connectionLost || isNetworkCode(m_gdsCode))
+        return true;
+    static const char *const texts[] = {"Error reading data from the connection",
+                                        "Error writing data to the connection",
+                                        "Unable to complete network request",
+                                        "Connection lost to database",
+                                        "connection shutdown",
+                                        "Die Verbindung zur Datenbank ist unterbrochen"};
+    for (const char *text : texts)
+        if (m_message.contains(QLatin1String(text), Qt::CaseInsensitive))
+            return true;
+    return false;
 }

@@ -508,7 +508,12 @@ DataSet SqlQuery::open()
             IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
                                                          in.buffer.empty() ? nullptr : in.buffer.data(),
                                                          out.get(), 0);
-            result = fetchAll(db().attachment(), tra, cursor, out.get());
+            try {
+                result = fetchAll(db().attachment(), tra, cursor, out.get());
+            } catch (...) {
+                cursor->release();
+                throw;
+            }
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
@@ -536,11 +541,11 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
                         row[i] = readField(db().attachment(), tra, out.get(), i, buffer.data());
                     callback(row);
                 }
+                cursor->close(&status);
             } catch (...) {
                 cursor->release();
                 throw;
             }
-            cursor->close(&status);
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);

@@ -44,7 +44,8 @@ QString StationNormalisieren(const QString &text, const QLocale &locale)
     const double wert = t.toDouble(&ok);
     // Only plain decimal numbers count: "1e9" or "--5" are not stations.
     static const QRegularExpression zahl(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!ok || !zahl.match(t).hasMatch() || std::fabs(wert) > 2147483647.0)
+    // The range holds for the rounded station: 2147483647,4 still is one.
+    if (!ok || !zahl.match(t).hasMatch() || std::fabs(std::round(wert)) > 2147483647.0)
         return QStringLiteral("0");
     return QString::number(static_cast<long long>(std::llround(wert)));
 }

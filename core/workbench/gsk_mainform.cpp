@@ -972,17 +972,17 @@ void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
 void TravoGsgkMainForm::AbschnittLaden()
 {
     std::vector<typGsgkSulgGelesen> zeilen;
+    m_abschnittGeladen = true;
     try {
         zeilen = m_dm.SulgZeilenLaden(m_abschnittId);
+        m_abschnittVersion = m_abschnittId > 0 ? m_dm.AbschnittVersion(m_abschnittId) : -1;
     } catch (const DbError &e) {
-        Messages::error(e.message());
+        // Empty lists must never be saved over the stored section.
+        m_abschnittGeladen = false;
+        m_abschnittVersion = -1;
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + e.message());
     }
     m_auswertung->AbschnittLaden(m_abschnittId, zeilen);
-    try {
-        m_abschnittVersion = m_abschnittId > 0 ? m_dm.AbschnittVersion(m_abschnittId) : -1;
-    } catch (const DbError &) {
-        m_abschnittVersion = -1;
-    }
 }
 
 void TravoGsgkMainForm::btnBerechnenClick()

@@ -154,6 +154,7 @@ private:
     bool speichern(bool nachfragen);
     typGsgkAbschnittStruc datensatzAusListen() const;
     void gewaesserHauptDatenSchreiben();
+    bool gewaesserHauptDatenGeaendert() const;
     void listenNeuLaden(int gewZeile, int abschnittId);
 
     TRAVODB_DataModule &m_dm;
@@ -174,6 +175,7 @@ private:
     QString m_gemerktesLabel;
     int m_gemerkteId = 0;
     int m_abschnittVersion = -1;
+    bool m_abschnittGeladen = false;
 
     // Header data of the section ("Abschnitte" tab, display only).
     QCheckBox *m_nutzung[5] = {};

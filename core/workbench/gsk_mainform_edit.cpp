@@ -263,12 +263,27 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         grid->liste()->verlassen();
 
     const int id = m_abschnittId;
+    if (id > 0 && !m_abschnittGeladen) {
+        Messages::error(QStringLiteral("Der Abschnitt ist nicht vollständig geladen und wird nicht gespeichert.\r"
+                                       "Er wird jetzt neu geladen."));
+        AbschnittLaden();
+        return false;
+    }
     if (id > 0 && nachfragen) {
         // Another user may have saved this section since it was loaded.
         int version = -1;
         try {
             version = m_dm.AbschnittVersion(id);
         } catch (const DbError &e) {
+            if (e.isConnectionLost()) {
+                // Nothing was touched; the next save attaches again if this cannot.
+                m_dm.RAVODB_Database.reconnect();
+                fehlerZeigen(QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten."),
+                             QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
+                                            "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
+                                 + e.message());
+                return false;
+            }
             fehlerZeigen(QStringLiteral("Speichern nicht möglich:"), e.message());
             return false;
         }
@@ -302,7 +317,8 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         ScopedTransaction t(m_dm.RAVODB_Database);
         if (id > 0)
             m_dm.AbschnittVersion(id, true);
-        gewaesserHauptDatenSchreiben();
+        if (id == 0 && gewaesserHauptDatenGeaendert())
+            gewaesserHauptDatenSchreiben();
         if (id > 0) {
             if (!m_auswertung->WerteSpeichern(m_dm))
                 throw DbError(m_dm.letzterFehler());
@@ -313,11 +329,19 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         }
         t.commit();
     } catch (const DbError &e) {
-        fehler = e.isLockConflict()
-                     ? QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
-                                      "Bitte versuchen Sie es in einem Moment noch einmal.\r")
-                           + e.message()
-                     : e.message();
+        if (e.isConnectionLost()) {
+            // The transaction died with the connection: nothing was written.
+            m_dm.RAVODB_Database.reconnect();
+            fehler = QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
+                                    "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
+                     + e.message();
+        } else {
+            fehler = e.isLockConflict()
+                         ? QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
+                                          "Bitte versuchen Sie es in einem Moment noch einmal.\r")
+                               + e.message()
+                         : e.message();
+        }
     }
     if (!fehler.isEmpty()) {
         // Nothing was written: the lists keep their entries and stay changed.
@@ -330,7 +354,45 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         m_abschnittVersion = id > 0 ? m_dm.AbschnittVersion(id) : -1;
     } catch (const DbError &) {
     }
+    // The water body's main data goes in a short transaction of its own, and
+    // only when it changed: two surveyors saving sections of the same river
+    // must not lock each other out through the shared water-body row.
+    if (id > 0 && gewaesserHauptDatenGeaendert()) {
+        try {
+            ScopedTransaction t(m_dm.RAVODB_Database);
+            gewaesserHauptDatenSchreiben();
+            t.commit();
+        } catch (const DbError &e) {
+            fehlerZeigen(QStringLiteral("Der Abschnitt ist gespeichert, die Gewässerdaten (Ergänzungsblatt) aber nicht.\r"
+                                        "Bitte speichern Sie in einem Moment noch einmal."),
+                         e.message());
+        }
+    }
     return true;
+}
+
+bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
+{
+    const DataSet &g = m_gewModel->dataSet();
+    if (g.recNo() < 0)
+        return false;
+    int lageL = 0, lageR = 0, nutzung = 0;
+    for (int i = 0; i < 3; ++i) {
+        lageL |= m_lageLinks[i]->isChecked() ? 1 << i : 0;
+        lageR |= m_lageRechts[i]->isChecked() ? 1 << i : 0;
+    }
+    for (int i = 0; i < 5; ++i)
+        nutzung |= m_nutzung[i]->isChecked() ? 1 << i : 0;
+    return g.fieldInt(QStringLiteral("LAGELINKS")) != lageL || g.fieldInt(QStringLiteral("LAGERECHTS")) != lageR
+        || g.fieldInt(QStringLiteral("NUTZUNG")) != nutzung
+        || g.fieldInt(QStringLiteral("GROESSENKL")) != m_groessenklasse->currentIndex()
+        || g.fieldInt(QStringLiteral("GEWTYP")) != m_gewaessertyp->currentIndex()
+        || g.field(QStringLiteral("DATUMERHBG")).toDate() != m_erhebungsdatum->date()
+        || g.fieldString(QStringLiteral("TKBLATTNR")) != m_tkBlatt->text()
+        || g.fieldInt(QStringLiteral("RDL")) != (m_verrohrt->isChecked() ? 1 : 0)
+        || g.fieldString(QStringLiteral("ERGAENZALLG")) != m_gewErgaenzAllg->toPlainText()
+        || g.fieldString(QStringLiteral("ERGAENZPOT")) != m_gewErgaenzPot->toPlainText()
+        || g.fieldInt(QStringLiteral("POTENTIAL")) != std::max(0, m_gewPotential->checkedId());
 }
 
 bool TravoGsgkMainForm::btnSpeichernClick()

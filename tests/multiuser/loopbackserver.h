@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A Firebird server of the test's own on a free loopback port: its own
+// configuration, lock directory and copy of the security database, so that
+// a test may kill and restart it without disturbing anybody else's server.
+class LoopbackServer
+{
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
+    // Starts the server and waits until it accepts connections; false with
+    // the reason in error().
+    bool start();
+    // Ends the server process the hard way, as a crash or a pulled plug would.
+    void kill();
+    bool answers() const;
+    const QString &error() const { return m_error; }
+    int port() const { return m_port; }
+
+    // "127.0.0.1/<port>:<dir>/<fileName>" for a database in the server's directory.
+    QString location(const QString &fileName) const;
+    QString filePath(const QString &fileName) const;
+
+    static QString user() { return QStringLiteral("SYSDBA"); }
+    // The SYSDBA password of the installed server (its security database is copied).
+    static QString password();
+
+private:
+    bool prepare();
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    bool m_prepared = false;
+    QString m_error;
+};

@@ -1,0 +1,392 @@
+// Several workbench sessions on one server database: lost updates, rows held
+// by another attachment, a server that goes away between two saves, and
+// concurrent saves of different sections.
+#include "core/assessment/gsk_stddefs.h"
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/platform/messageservice.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+#include "core/workbench/datasetmodel.h"
+#include "core/workbench/gsk_mainform.h"
+#include "core/workbench/wertgrid.h"
+#include "tests/multiuser/loopbackserver.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// The real data module with a point in the middle of a save: after the
+// first list of values is written, inside the save's transaction, another
+// session gets its turn.
+class PausingDataModule : public TRAVODB_DataModule
+{
+public:
+    std::function<void()> zwischendurch;
+
+    bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
+    {
+        const bool ok = TRAVODB_DataModule::sulgErsetzen(gewPartId, typId, zeilen);
+        if (zwischendurch) {
+            const auto einmal = std::move(zwischendurch);
+            zwischendurch = nullptr;
+            einmal();
+        }
+        return ok;
+    }
+};
+
+struct Sitzung
+{
+    std::unique_ptr<TRAVODB_DataModule> dm;
+    std::unique_ptr<TravoGsgkMainForm> form;
+};
+
+void zeileWaehlen(QTableView *grid, const QString &spalte, const QVariant &wert)
+{
+    auto *model = static_cast<DataSetModel *>(grid->model());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->dataSet().value(r, spalte) == wert) {
+            grid->setCurrentIndex(model->index(r, 0));
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no row with %1 = %2").arg(spalte, wert.toString())));
+}
+
+// Every entry of the 33 lists as the surveyor sees it.
+QString eintraege(TravoGsgkMainForm &form)
+{
+    QStringList text;
+    for (clAbschnWertFooList *liste : form.auswertung().listen()) {
+        for (int r = 0; r < liste->zeilenAnzahl(); ++r) {
+            const typGsgkKatalogZeile &z = liste->zeile(r);
+            if (z.WERT_L.value_or(0) > 0 || z.WERT_M.value_or(0) > 0 || z.WERT_R.value_or(0) > 0)
+                text << QStringLiteral("%1:%2:%3/%4/%5")
+                            .arg(liste->typId())
+                            .arg(z.UNIQUEID)
+                            .arg(z.WERT_L.value_or(0))
+                            .arg(z.WERT_M.value_or(0))
+                            .arg(z.WERT_R.value_or(0));
+        }
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+// Moves the ticks of a point list: the ticked entries are emptied and the
+// versatz-th entry with points is ticked instead.
+void eintragAendern(TravoGsgkMainForm &form, int typ, int versatz)
+{
+    clAbschnWertFooList *liste = form.grids.at(typ)->liste();
+    for (int r = 0; r < liste->zeilenAnzahl(); ++r)
+        if (liste->zeile(r).WERT_M.value_or(0) > 0)
+            liste->leertaste(r, clAbschnWertFooList::ColWertM);
+    for (int r = 0; r < liste->zeilenAnzahl(); ++r) {
+        if (liste->zeile(r).VORGABE > 0 && versatz-- == 0) {
+            liste->leertaste(r, clAbschnWertFooList::ColWertM);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+class TestMehrbenutzer : public QObject
+{
+    Q_OBJECT
+
+private:
+    LoopbackServer m_server;
+    QString m_location;
+    int m_fall = 0;
+    ScriptedMessageService m_messages;
+    std::unique_ptr<ScopedMessageService> m_scope;
+
+    Sitzung oeffnen(const QString &gewNr = QString(), int abschnittZeile = 0, bool pausierend = false)
+    {
+        Sitzung s;
+        if (pausierend)
+            s.dm = std::make_unique<PausingDataModule>();
+        else
+            s.dm = std::make_unique<TRAVODB_DataModule>();
+        s.dm->DatabaseName = m_location;
+        s.dm->UserName = LoopbackServer::user();
+        s.dm->Password = LoopbackServer::password();
+        s.dm->Connect();
+        s.dm->SqlVorbereiten();
+        s.form = std::make_unique<TravoGsgkMainForm>(*s.dm, TravoGsgkMainForm::Optionen{});
+        if (!gewNr.isEmpty())
+            zeileWaehlen(s.form->DBGridGewaesser, QStringLiteral("GEWNR"), gewNr);
+        s.form->DBGridAbschnitte->setCurrentIndex(s.form->DBGridAbschnitte->model()->index(abschnittZeile, 0));
+        return s;
+    }
+
+    // What a session opened now shows for a section.
+    QString gespeichert(const QString &gewNr, int id)
+    {
+        Sitzung s = oeffnen(gewNr);
+        zeileWaehlen(s.form->DBGridAbschnitte, QStringLiteral("ID"), id);
+        if (s.form->aktuelleAbschnittId() != id)
+            return QStringLiteral("section %1 not shown").arg(id);
+        return eintraege(*s.form);
+    }
+
+    bool gezeigt(const QString &teil) const
+    {
+        for (const QString &text : m_messages.shownTexts())
+            if (text.contains(teil))
+                return true;
+        return false;
+    }
+
+    bool serverBereit() { return m_server.answers() || m_server.start(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        const QString vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
+        {
+            Database db;
+            db.create(vorlage, LoopbackServer::user(), LoopbackServer::password());
+            SchemaInstaller::installSchema(db);
+            SchemaInstaller::importCatalogue(db);
+        }
+        TRAVODB_DataModule dm;
+        dm.DatabaseName = vorlage;
+        dm.UserName = LoopbackServer::user();
+        dm.Password = LoopbackServer::password();
+        dm.Connect();
+        dm.SqlVorbereiten();
+        DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
+        DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("200"), QStringLiteral("Birkenbach"), 3, 100}, 7);
+    }
+
+    void init()
+    {
+        QVERIFY2(serverBereit(), qPrintable(m_server.error()));
+        const QString name = QStringLiteral("fall%1.fdb").arg(++m_fall);
+        // The server runs as the test's own user, so a copy of the file is its file.
+        QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(name)));
+        m_location = m_server.location(name);
+        m_messages.clear();
+        m_scope = std::make_unique<ScopedMessageService>(&m_messages);
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        QVERIFY2(serverBereit(), qPrintable(m_server.error()));
+    }
+
+    void secondSaveOfTheSameSectionAsksFirst_data()
+    {
+        QTest::addColumn<MsgButton>("antwort");
+        QTest::newRow("declined: the first session's values stand") << MsgButton::Nein;
+        QTest::newRow("accepted: the second session's values replace them") << MsgButton::Ja;
+    }
+    void secondSaveOfTheSameSectionAsksFirst()
+    {
+        QFETCH(MsgButton, antwort);
+        Sitzung a = oeffnen();
+        Sitzung b = oeffnen();
+        const int id = a.form->aktuelleAbschnittId();
+        QVERIFY(id > 0);
+        QCOMPARE(b.form->aktuelleAbschnittId(), id);
+
+        eintragAendern(*a.form, 120, 0);
+        eintragAendern(*b.form, 120, 1);
+        eintragAendern(*b.form, 110, 0);
+        const QString vonA = eintraege(*a.form);
+        const QString vonB = eintraege(*b.form);
+        QVERIFY(vonA != vonB);
+        QVERIFY(a.form->btnSpeichernClick());
+        QVERIFY(m_messages.shown().empty());
+
+        m_messages.addAnswer(antwort);
+        QCOMPARE(b.form->btnSpeichernClick(), antwort == MsgButton::Ja);
+        QCOMPARE(m_messages.shown().size(), size_t(1));
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Warnung);
+        QVERIFY2(gezeigt(QStringLiteral("wurde nach dem Laden von einem anderen Benutzer gespeichert")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        if (antwort == MsgButton::Nein) {
+            QCOMPARE(gespeichert(QStringLiteral("100"), id), vonA);
+            // The second window now shows what is stored.
+            QCOMPARE(eintraege(*b.form), vonA);
+            QVERIFY(!b.form->auswertung().isModified());
+        } else {
+            QCOMPARE(gespeichert(QStringLiteral("100"), id), vonB);
+        }
+    }
+
+    void rowHeldByAnotherAttachmentGivesTheLockMessage_data()
+    {
+        QTest::addColumn<QString>("sperre");
+        QTest::newRow("section row") << QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = POTENTIAL WHERE ID = %1");
+    }
+    void rowHeldByAnotherAttachmentGivesTheLockMessage()
+    {
+        QFETCH(QString, sperre);
+        Sitzung a = oeffnen();
+        const int id = a.form->aktuelleAbschnittId();
+        const QString vorher = eintraege(*a.form);
+        eintragAendern(*a.form, 110, 1);
+        const QString eingabe = eintraege(*a.form);
+
+        Database anderer;
+        anderer.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        anderer.startTransaction();
+        anderer.executeImmediate(QString(sperre).replace(QStringLiteral("%1"), QString::number(id)));
+
+        QElapsedTimer t;
+        t.start();
+        const bool ok = a.form->btnSpeichernClick();
+        qInfo("lock message after %lld ms", static_cast<long long>(t.elapsed()));
+        QVERIFY(!ok);
+        QVERIFY2(gezeigt(QStringLiteral("wird gerade von einem anderen Benutzer bearbeitet")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(eintraege(*a.form), eingabe);
+        QVERIFY(a.form->grids.at(110)->liste()->isModified());
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), vorher);
+
+        anderer.rollback();
+        QVERIFY(a.form->btnSpeichernClick());
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
+    }
+
+    void heldWaterBodyRowDoesNotStopTheSectionSave()
+    {
+        // Another user edits the water body's own data: the section is saved anyway.
+        Sitzung a = oeffnen();
+        const int id = a.form->aktuelleAbschnittId();
+        eintragAendern(*a.form, 110, 1);
+        const QString eingabe = eintraege(*a.form);
+        Database anderer;
+        anderer.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        anderer.startTransaction();
+        anderer.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET TKBLATTNR = TKBLATTNR WHERE GEWNR = '100'"));
+        QVERIFY2(a.form->btnSpeichernClick(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
+        anderer.rollback();
+    }
+
+    void serverGoneBetweenTwoSaves_data()
+    {
+        QTest::addColumn<bool>("vorDemSpeichernZurueck");
+        QTest::newRow("server back before the save") << true;
+        QTest::newRow("server still away at the save") << false;
+    }
+    void serverGoneBetweenTwoSaves()
+    {
+        QFETCH(bool, vorDemSpeichernZurueck);
+        Sitzung a = oeffnen();
+        const int id = a.form->aktuelleAbschnittId();
+        eintragAendern(*a.form, 110, 1);
+        QVERIFY(a.form->btnSpeichernClick());
+
+        eintragAendern(*a.form, 120, 1);
+        eintragAendern(*a.form, 210, 0);
+        const QString eingabe = eintraege(*a.form);
+        m_server.kill();
+        if (vorDemSpeichernZurueck)
+            QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+
+        QVERIFY(!a.form->btnSpeichernClick());
+        QCOMPARE(m_messages.shown().size(), size_t(1));
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Fehler);
+        QVERIFY2(gezeigt(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(eintraege(*a.form), eingabe);
+        QVERIFY(a.form->grids.at(120)->liste()->isModified());
+        QVERIFY(a.form->grids.at(210)->liste()->isModified());
+
+        if (!vorDemSpeichernZurueck)
+            QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(a.form->btnSpeichernClick());
+        // No question about another user's save: the section is still the one loaded.
+        QCOMPARE(m_messages.shown().size(), size_t(1));
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
+    }
+
+    void sectionChangeWhileTheServerIsAwayShowsAnErrorAndRecovers()
+    {
+        Sitzung a = oeffnen();
+        QTableView *abschnitte = a.form->DBGridAbschnitte;
+        m_server.kill();
+        abschnitte->setCurrentIndex(abschnitte->model()->index(1, 0));
+        QVERIFY(!m_messages.shown().empty());
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Fehler);
+
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        m_messages.clear();
+        abschnitte->setCurrentIndex(abschnitte->model()->index(2, 0));
+        const int id = a.form->aktuelleAbschnittId();
+        QVERIFY(m_messages.shown().empty());
+        QVERIFY(!eintraege(*a.form).isEmpty());
+        QCOMPARE(eintraege(*a.form), gespeichert(QStringLiteral("100"), id));
+    }
+
+    void sectionThatFailedToLoadIsNotSavedOverTheStoredOne()
+    {
+        Sitzung a = oeffnen();
+        QTableView *abschnitte = a.form->DBGridAbschnitte;
+        m_server.kill();
+        abschnitte->setCurrentIndex(abschnitte->model()->index(1, 0));
+        const int id = a.form->aktuelleAbschnittId();
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        const QString vorher = gespeichert(QStringLiteral("100"), id);
+        Database db;
+        db.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        SqlQuery gesamt(db, QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = :ID"));
+        gesamt.setParam(QStringLiteral("ID"), id);
+        const double gesamtVorher = gesamt.open().value(0, 0).toDouble();
+        QVERIFY(gesamtVorher > 0);
+
+        // Whatever the surveyor answers: the lists never held the section's values.
+        m_messages.addAnswer(MsgButton::Ja);
+        a.form->btnSpeichernClick();
+        QCOMPARE(gesamt.open().value(0, 0).toDouble(), gesamtVorher);
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), vorher);
+    }
+
+    void savesOfDifferentSectionsDoNotBlockEachOther_data()
+    {
+        QTest::addColumn<QString>("gewNrB");
+        QTest::addColumn<int>("zeileB");
+        QTest::newRow("other section of the same water body") << QStringLiteral("100") << 2;
+        QTest::newRow("section of another water body") << QStringLiteral("200") << 1;
+    }
+    void savesOfDifferentSectionsDoNotBlockEachOther()
+    {
+        QFETCH(QString, gewNrB);
+        QFETCH(int, zeileB);
+        Sitzung a = oeffnen(QStringLiteral("100"), 0, true);
+        Sitzung b = oeffnen(gewNrB, zeileB);
+        const int idA = a.form->aktuelleAbschnittId();
+        const int idB = b.form->aktuelleAbschnittId();
+        QVERIFY(idA > 0 && idB > 0 && idA != idB);
+        eintragAendern(*a.form, 110, 1);
+        eintragAendern(*b.form, 110, 2);
+        const QString eingabeA = eintraege(*a.form);
+        const QString eingabeB = eintraege(*b.form);
+
+        // B saves while A's save holds its transaction open.
+        bool bGespeichert = false;
+        static_cast<PausingDataModule &>(*a.dm).zwischendurch = [&] { bGespeichert = b.form->btnSpeichernClick(); };
+        const bool aGespeichert = a.form->btnSpeichernClick();
+        QVERIFY2(bGespeichert, qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(aGespeichert, qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(m_messages.shown().empty());
+        QCOMPARE(gespeichert(QStringLiteral("100"), idA), eingabeA);
+        QCOMPARE(gespeichert(gewNrB, idB), eingabeB);
+    }
+};
+
+QTEST_MAIN(TestMehrbenutzer)
+#include "tst_mehrbenutzer.moc"
