@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QtTest>
 
 class TestDatabaseLayer : public QObject
@@ -235,6 +236,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, SchemaInstaller::installSchema(db()));
         SqlQuery count(db(), QStringLiteral("SELECT COUNT(*) FROM GSKTEMPLATE"));
         QCOMPARE(count.open().value(0, 0).toInt(), 229);
+    }
+
+    void fileThatIsNoDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("text") << QByteArray("[RAVO]\r\nSTRGSERVER=x.fdb\r\n");
+        QTest::newRow("random bytes") << QByteArray(64 * 1024, '\x5a');
+    }
+    void fileThatIsNoDatabaseIsRefused()
+    {
+        QFETCH(QByteArray, inhalt);
+        const QString pfad = TestDatabase::workDirectory() + QStringLiteral("kein.fdb");
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(inhalt);
+        f.close();
+        Database d;
+        try {
+            d.attach(pfad, TestDatabase::user(), TestDatabase::password());
+            QFAIL("a file that is no database was opened");
+        } catch (const DbError &e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(!d.isConnected());
+        // The file is left as it was.
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), inhalt);
     }
 
     void unreachableDatabaseThrows()
