@@ -227,6 +227,7 @@ private Q_SLOTS:
             alleBytes.append(char(i));
         QTest::newRow("alle Bytewerte") << alleBytes << ".bin";
         QTest::newRow("50 MB") << zufallsBytes(50 * 1024 * 1024 + 7) << ".dat";
+        QTest::newRow("200 MB") << zufallsBytes(200 * 1024 * 1024 + 3) << ".dat";
     }
 
     void storedObjectComesBackIdentical()
