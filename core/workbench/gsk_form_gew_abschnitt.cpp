@@ -1,6 +1,7 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 
 #include "core/platform/messageservice.h"
+#include "core/workbench/gsk_texte.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,9 +126,8 @@ Tgew_abschnitt_Form::Tgew_abschnitt_Form(int modus, const typGsgkAbschnittStruc 
 
     auto *nutzung = new QGroupBox(QStringLiteral("Nutzung"), abschnittTeil);
     auto *nl = new QVBoxLayout(nutzung);
-    const char *const nutzungen[] = {"Schiffahrt", "Wasserkraft", "Hochwasserschutz", "Siedlung", "Landwirtschaft"};
     for (int i = 0; i < 5; ++i) {
-        chkBxNutzung[i] = new QCheckBox(QString::fromUtf8(nutzungen[i]), nutzung);
+        chkBxNutzung[i] = new QCheckBox(GskTexte::nutzungen().at(i), nutzung);
         nl->addWidget(chkBxNutzung[i]);
     }
     al->addWidget(nutzung, 1, 0);
@@ -135,27 +135,22 @@ Tgew_abschnitt_Form::Tgew_abschnitt_Form(int modus, const typGsgkAbschnittStruc 
     auto *ll = new QGridLayout(lage);
     ll->addWidget(new QLabel(QStringLiteral("links"), lage), 0, 0);
     ll->addWidget(new QLabel(QStringLiteral("rechts"), lage), 0, 1);
-    const char *const lagen[] = {"Ortlage, Bebauung", "geringe Bebauung", "ohne Bebauung"};
     for (int i = 0; i < 3; ++i) {
         chkBxLageLinks[i] = new QCheckBox(lage);
         chkBxLageRechts[i] = new QCheckBox(lage);
         ll->addWidget(chkBxLageLinks[i], i + 1, 0);
         ll->addWidget(chkBxLageRechts[i], i + 1, 1);
-        ll->addWidget(new QLabel(QString::fromUtf8(lagen[i]), lage), i + 1, 2);
+        ll->addWidget(new QLabel(GskTexte::lagen().at(i), lage), i + 1, 2);
     }
     al->addWidget(lage, 1, 1);
     auto *form = new QGridLayout();
     form->addWidget(new QLabel(QStringLiteral("Größenklasse"), abschnittTeil), 0, 0);
     rgrpGroessenklasse = new QComboBox(abschnittTeil);
-    rgrpGroessenklasse->addItems({QStringLiteral("<1 m"), QStringLiteral("1-5 m"), QStringLiteral("5-10 m"), QStringLiteral(">10 m")});
+    rgrpGroessenklasse->addItems(GskTexte::groessenklassen());
     form->addWidget(rgrpGroessenklasse, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("Gewässertyp"), abschnittTeil), 1, 0);
     rgrpGewaessertyp = new QComboBox(abschnittTeil);
-    rgrpGewaessertyp->addItems({QStringLiteral("Kerbtalgewässer (Bk)"), QStringLiteral("Sohlenkerbtalgewässer (Bs)"),
-                                QStringLiteral("Muldentalgewässer (Bm)"), QStringLiteral("Sohlen-Auentalgewässer (Ba)"),
-                                QStringLiteral("Kiesgeprägtes Fließgewässer (TK)"), QStringLiteral("Sandgeprägtes Fließgewässer (TS)"),
-                                QStringLiteral("organisch geprägtes Fließgew. (TO)"), QStringLiteral("Löß/Lehmgeprägtes Fließgew. (TL))"),
-                                QStringLiteral("Fließgew. d.gr. Feinmaterialauen (TF)"), QStringLiteral("Küstenmarschgewässer (Kü)")});
+    rgrpGewaessertyp->addItems(GskTexte::gewaessertypen());
     form->addWidget(rgrpGewaessertyp, 1, 1);
     al->addLayout(form, 2, 0, 1, 2);
     auto *abschnitt2 = new QGroupBox(QStringLiteral("Abschnitt"), abschnittTeil);

@@ -9,6 +9,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/benutzerlayout.h"
 #include "core/workbench/fotoseite.h"
+#include "core/workbench/gsk_texte.h"
 #include "core/workbench/wertgrid.h"
 
 #include <QAbstractItemView>
@@ -529,9 +530,8 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     auto *rechts = new QVBoxLayout();
     auto *nutzung = new QGroupBox(QStringLiteral("Nutzung"), seite);
     auto *nl = new QVBoxLayout(nutzung);
-    const char *const nutzungen[] = {"Schiffahrt", "Wasserkraft", "Hochwasserschutz", "Siedlung", "Landwirtschaft"};
     for (int i = 0; i < 5; ++i) {
-        m_nutzung[i] = new QCheckBox(QString::fromUtf8(nutzungen[i]), nutzung);
+        m_nutzung[i] = new QCheckBox(GskTexte::nutzungen().at(i), nutzung);
         m_nutzung[i]->setEnabled(false);
         nl->addWidget(m_nutzung[i]);
     }
@@ -540,7 +540,6 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     auto *ll = new QGridLayout(lage);
     ll->addWidget(new QLabel(QStringLiteral("links"), lage), 0, 0);
     ll->addWidget(new QLabel(QStringLiteral("rechts"), lage), 0, 1);
-    const char *const lagen[] = {"Ortlage, Bebauung", "geringe Bebauung", "ohne Bebauung"};
     for (int i = 0; i < 3; ++i) {
         m_lageLinks[i] = new QCheckBox(lage);
         m_lageRechts[i] = new QCheckBox(lage);
@@ -548,22 +547,18 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
         m_lageRechts[i]->setEnabled(false);
         ll->addWidget(m_lageLinks[i], i + 1, 0);
         ll->addWidget(m_lageRechts[i], i + 1, 1);
-        ll->addWidget(new QLabel(QString::fromUtf8(lagen[i]), lage), i + 1, 2);
+        ll->addWidget(new QLabel(GskTexte::lagen().at(i), lage), i + 1, 2);
     }
     rechts->addWidget(lage);
     auto *form = new QGridLayout();
     form->addWidget(new QLabel(QStringLiteral("Größenklasse"), seite), 0, 0);
     m_groessenklasse = new QComboBox(seite);
-    m_groessenklasse->addItems({QStringLiteral("<1 m"), QStringLiteral("1-5 m"), QStringLiteral("5-10 m"), QStringLiteral(">10 m")});
+    m_groessenklasse->addItems(GskTexte::groessenklassen());
     m_groessenklasse->setEnabled(false);
     form->addWidget(m_groessenklasse, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("Gewässertyp"), seite), 1, 0);
     m_gewaessertyp = new QComboBox(seite);
-    m_gewaessertyp->addItems({QStringLiteral("Kerbtalgewässer (Bk)"), QStringLiteral("Sohlenkerbtalgewässer (Bs)"),
-                              QStringLiteral("Muldentalgewässer (Bm)"), QStringLiteral("Sohlen-Auentalgewässer (Ba)"),
-                              QStringLiteral("Kiesgeprägtes Fließgewässer (TK)"), QStringLiteral("Sandgeprägtes Fließgewässer (TS)"),
-                              QStringLiteral("organisch geprägtes Fließgew. (TO)"), QStringLiteral("Löß/Lehmgeprägtes Fließgew. (TL))"),
-                              QStringLiteral("Fließgew. d.gr. Feinmaterialauen (TF)"), QStringLiteral("Küstenmarschgewässer (Kü)")});
+    m_gewaessertyp->addItems(GskTexte::gewaessertypen());
     m_gewaessertyp->setEnabled(false);
     form->addWidget(m_gewaessertyp, 1, 1);
     rechts->addLayout(form);

@@ -6,6 +6,7 @@
 #include "core/report/tabellenexport.h"
 #include "core/store/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/gsk_texte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,16 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-
-namespace {
-
-struct Sanduhr
-{
-    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 void TravoGsgkMainForm::ArchivVerwalten()
 {

@@ -6,6 +6,7 @@
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
+#include "core/workbench/gsk_texte.h"
 #include "core/workbench/wertgrid.h"
 
 #include <QAction>
@@ -29,12 +30,22 @@ void fehlerZeigen(const QString &was, const QString &meldung)
     Messages::error(was + QLatin1Char('\r') + meldung);
 }
 
-// Hourglass for the length of a scope.
-struct Sanduhr
+// Binds one part of a header record to a statement and runs it in a
+// transaction of its own; a failure is shown with the database's message.
+bool datensatzSchreiben(TRAVODB_DataModule &dm, int art, const typGsgkAbschnittStruc &rec, SqlQuery &query,
+                        const QString &fehlerText)
 {
-    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
-};
+    try {
+        ScopedTransaction t(dm.RAVODB_Database);
+        dm.AbschnittStrucSetzen(art, rec, query);
+        query.execute();
+        t.commit();
+        return true;
+    } catch (const DbError &e) {
+        fehlerZeigen(fehlerText, e.message());
+        return false;
+    }
+}
 
 } // namespace
 
@@ -120,14 +131,7 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
     if (GewAbschnittDialog(0, rec, this)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
-        try {
-            ScopedTransaction t(m_dm.RAVODB_Database);
-            m_dm.AbschnittStrucSetzen(1, rec, m_dm.gskGewUPDATEQuery);
-            m_dm.gskGewUPDATEQuery.execute();
-            t.commit();
-        } catch (const DbError &e) {
-            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), e.message());
-        }
+        datensatzSchreiben(m_dm, 1, rec, m_dm.gskGewUPDATEQuery, QStringLiteral("Das Gewässer konnte nicht gespeichert werden."));
     }
     listenNeuLaden(0, m_abschnittId);
 }
@@ -137,16 +141,8 @@ bool TravoGsgkMainForm::NeuesGewaesser()
     typGsgkAbschnittStruc rec;
     if (!GewAbschnittDialog(0, rec, this))
         return false;
-    bool ok = true;
-    try {
-        ScopedTransaction t(m_dm.RAVODB_Database);
-        m_dm.AbschnittStrucSetzen(1, rec, m_dm.gskGewINSERTQuery);
-        m_dm.gskGewINSERTQuery.execute();
-        t.commit();
-    } catch (const DbError &e) {
-        ok = false;
-        fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."), e.message());
-    }
+    const bool ok = datensatzSchreiben(m_dm, 1, rec, m_dm.gskGewINSERTQuery,
+                                       QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."));
     listenNeuLaden(0, m_abschnittId);
     return ok;
 }
@@ -184,14 +180,7 @@ void TravoGsgkMainForm::AbschnittBearbeiten()
         return;
     if (GewAbschnittDialog(2, rec, this)) {
         rec.AbschnittId = m_abschnittId;
-        try {
-            ScopedTransaction t(m_dm.RAVODB_Database);
-            m_dm.AbschnittStrucSetzen(2, rec, m_dm.gskGewAbschnittUPDATEQuery);
-            m_dm.gskGewAbschnittUPDATEQuery.execute();
-            t.commit();
-        } catch (const DbError &e) {
-            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), e.message());
-        }
+        datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittUPDATEQuery, QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."));
     }
     listenNeuLaden(0, m_abschnittId);
 }
@@ -205,16 +194,8 @@ bool TravoGsgkMainForm::NeuerAbschnitt()
     if (!GewAbschnittDialog(3, rec, this))
         return false;
     rec.AbschnittId = 0;
-    bool ok = true;
-    try {
-        ScopedTransaction t(m_dm.RAVODB_Database);
-        m_dm.AbschnittStrucSetzen(2, rec, m_dm.gskGewAbschnittINSERTQuery);
-        m_dm.gskGewAbschnittINSERTQuery.execute();
-        t.commit();
-    } catch (const DbError &e) {
-        ok = false;
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), e.message());
-    }
+    const bool ok = datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittINSERTQuery,
+                                       QStringLiteral("Der Abschnitt konnte nicht angelegt werden."));
     // The section that was current stays current.
     listenNeuLaden(0, m_abschnittId);
     return ok;
