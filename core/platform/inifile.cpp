@@ -1,5 +1,6 @@
 #include "core/platform/inifile.h"
 
+#include "core/platform/asciitext.h"
 #include "core/platform/cp1252.h"
 #include "core/platform/platformdirs.h"
 
@@ -16,22 +17,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-char asciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool sameName(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiUpper(a.at(i)) != asciiUpper(b.at(i)))
-            return false;
-    }
-    return true;
 }
 
 struct Span
@@ -148,7 +133,7 @@ struct Profile
     const Section *findSection(const QByteArray &name) const
     {
         for (const Section &section : sections) {
-            if (sameName(section.name, name))
+            if (asciiGleich(section.name, name))
                 return &section;
         }
         return nullptr;
@@ -157,7 +142,7 @@ struct Profile
     static const Entry *findEntry(const Section &section, const QByteArray &key)
     {
         for (const Entry &entry : section.entries) {
-            if (sameName(entry.key, key))
+            if (asciiGleich(entry.key, key))
                 return &entry;
         }
         return nullptr;
@@ -309,7 +294,7 @@ QStringList IniFile::sections() const
     for (const Section &section : profile.sections) {
         bool known = false;
         for (const QByteArray &name : seen)
-            known = known || sameName(name, section.name);
+            known = known || asciiGleich(name, section.name);
         if (known)
             continue;
         seen.push_back(section.name);
@@ -329,7 +314,7 @@ QStringList IniFile::keys(const QString &section) const
     for (const Entry &entry : s->entries) {
         bool known = false;
         for (const QByteArray &name : seen)
-            known = known || sameName(name, entry.key);
+            known = known || asciiGleich(name, entry.key);
         if (known)
             continue;
         seen.push_back(entry.key);
@@ -427,7 +412,7 @@ bool IniFile::eraseSection(const QString &section)
     qsizetype copied = 0;
     bool erased = false;
     for (const Section &s : profile.sections) {
-        if (!sameName(s.name, name))
+        if (!asciiGleich(s.name, name))
             continue;
         const qsizetype from = profile.lines[s.headerLine].content.begin;
         data.append(profile.data.mid(copied, from - copied));

@@ -1,5 +1,6 @@
 #include "core/platform/versioninfo.h"
 
+#include "core/platform/asciitext.h"
 #include "core/platform/versionresource.h"
 
 #include <QFile>
@@ -180,22 +181,6 @@ private:
     QByteArray m_header;
 };
 
-char asciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool samePath(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiUpper(a.at(i)) != asciiUpper(b.at(i)))
-            return false;
-    }
-    return true;
-}
-
 QString hex4(std::uint32_t value)
 {
     return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
@@ -310,7 +295,7 @@ QString TVersionInfo::value(const QString &path) const
 {
     const QByteArray key = path.toUtf8();
     for (const auto &[k, v] : m_values) {
-        if (samePath(k, key))
+        if (asciiGleich(k, key))
             return QString::fromUtf8(v);
     }
     return QString();

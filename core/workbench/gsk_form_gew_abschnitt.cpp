@@ -187,12 +187,9 @@ Tgew_abschnitt_Form::Tgew_abschnitt_Form(int modus, const typGsgkAbschnittStruc 
     GewBisEdit->setText(QString::number(rec.GewBis));
     AbschnVonEdit->setText(QString::number(rec.AbschnittVon));
     AbschnBisEdit->setText(QString::number(rec.AbschnittBis));
-    for (int i = 0; i < 5; ++i)
-        chkBxNutzung[i]->setChecked((rec.Nutzung & (1 << i)) == (1 << i));
-    for (int i = 0; i < 3; ++i) {
-        chkBxLageLinks[i]->setChecked((rec.LageLinks & (1 << i)) == (1 << i));
-        chkBxLageRechts[i]->setChecked((rec.LageRechts & (1 << i)) == (1 << i));
-    }
+    BitmengeZeigen(chkBxNutzung, 5, rec.Nutzung);
+    BitmengeZeigen(chkBxLageLinks, 3, rec.LageLinks);
+    BitmengeZeigen(chkBxLageRechts, 3, rec.LageRechts);
     rgrpGroessenklasse->setCurrentIndex(std::clamp(rec.Groessenklasse, 0, 3));
     rgrpGewaessertyp->setCurrentIndex(std::clamp(rec.Gewaessertyp, 0, 9));
     const QDate datum = zahlAlsDatum(rec.Erhebungsdatum);
@@ -221,15 +218,9 @@ typGsgkAbschnittStruc Tgew_abschnitt_Form::datensatz() const
     rec.GewBis = StationLesen(GewBisEdit->text());
     rec.AbschnittVon = StationLesen(AbschnVonEdit->text());
     rec.AbschnittBis = StationLesen(AbschnBisEdit->text());
-    for (int i = 0; i < 5; ++i)
-        if (chkBxNutzung[i]->isChecked())
-            rec.Nutzung |= 1 << i;
-    for (int i = 0; i < 3; ++i) {
-        if (chkBxLageLinks[i]->isChecked())
-            rec.LageLinks |= 1 << i;
-        if (chkBxLageRechts[i]->isChecked())
-            rec.LageRechts |= 1 << i;
-    }
+    rec.Nutzung = Bitmenge(chkBxNutzung, 5);
+    rec.LageLinks = Bitmenge(chkBxLageLinks, 3);
+    rec.LageRechts = Bitmenge(chkBxLageRechts, 3);
     rec.Groessenklasse = rgrpGroessenklasse->currentIndex();
     rec.Gewaessertyp = rgrpGewaessertyp->currentIndex();
     rec.Erhebungsdatum = datumAlsZahl(dtpErhebungsdatum->date());

@@ -936,12 +936,9 @@ void TravoGsgkMainForm::abschnittKopfZeigen()
     const int nutzung = a.fieldInt(QStringLiteral("NUTZUNG"));
     const int lageL = a.fieldInt(QStringLiteral("LAGELINKS"));
     const int lageR = a.fieldInt(QStringLiteral("LAGERECHTS"));
-    for (int i = 0; i < 5; ++i)
-        m_nutzung[i]->setChecked((nutzung & (1 << i)) == (1 << i));
-    for (int i = 0; i < 3; ++i) {
-        m_lageLinks[i]->setChecked((lageL & (1 << i)) == (1 << i));
-        m_lageRechts[i]->setChecked((lageR & (1 << i)) == (1 << i));
-    }
+    BitmengeZeigen(m_nutzung, 5, nutzung);
+    BitmengeZeigen(m_lageLinks, 3, lageL);
+    BitmengeZeigen(m_lageRechts, 3, lageR);
     m_groessenklasse->setCurrentIndex(a.fieldInt(QStringLiteral("GROESSENKL")));
     m_gewaessertyp->setCurrentIndex(a.fieldInt(QStringLiteral("GEWTYP")));
     const QDate datum = a.field(QStringLiteral("DATUMERHBG")).toDate();

@@ -214,13 +214,9 @@ void TravoGsgkMainForm::AbschnittLoeschen()
 void TravoGsgkMainForm::gewaesserHauptDatenSchreiben()
 {
     SqlQuery &q = m_dm.gskGewTypUPDATEQuery;
-    int lageL = 0, lageR = 0, nutzung = 0;
-    for (int i = 0; i < 3; ++i) {
-        lageL |= m_lageLinks[i]->isChecked() ? 1 << i : 0;
-        lageR |= m_lageRechts[i]->isChecked() ? 1 << i : 0;
-    }
-    for (int i = 0; i < 5; ++i)
-        nutzung |= m_nutzung[i]->isChecked() ? 1 << i : 0;
+    const int lageL = Bitmenge(m_lageLinks, 3);
+    const int lageR = Bitmenge(m_lageRechts, 3);
+    const int nutzung = Bitmenge(m_nutzung, 5);
     q.setParam(QStringLiteral("LAGELINKS"), lageL);
     q.setParam(QStringLiteral("LAGERECHTS"), lageR);
     q.setParam(QStringLiteral("NUTZUNG"), nutzung);
@@ -357,13 +353,9 @@ bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
     const DataSet &g = m_gewModel->dataSet();
     if (g.recNo() < 0)
         return false;
-    int lageL = 0, lageR = 0, nutzung = 0;
-    for (int i = 0; i < 3; ++i) {
-        lageL |= m_lageLinks[i]->isChecked() ? 1 << i : 0;
-        lageR |= m_lageRechts[i]->isChecked() ? 1 << i : 0;
-    }
-    for (int i = 0; i < 5; ++i)
-        nutzung |= m_nutzung[i]->isChecked() ? 1 << i : 0;
+    const int lageL = Bitmenge(m_lageLinks, 3);
+    const int lageR = Bitmenge(m_lageRechts, 3);
+    const int nutzung = Bitmenge(m_nutzung, 5);
     return g.fieldInt(QStringLiteral("LAGELINKS")) != lageL || g.fieldInt(QStringLiteral("LAGERECHTS")) != lageR
         || g.fieldInt(QStringLiteral("NUTZUNG")) != nutzung
         || g.fieldInt(QStringLiteral("GROESSENKL")) != m_groessenklasse->currentIndex()

@@ -1,6 +1,22 @@
 #include "core/workbench/gsk_texte.h"
 
 #include <QApplication>
+#include <QCheckBox>
+
+int Bitmenge(QCheckBox *const *boxen, int anzahl)
+{
+    int bits = 0;
+    for (int i = 0; i < anzahl; ++i)
+        if (boxen[i]->isChecked())
+            bits |= 1 << i;
+    return bits;
+}
+
+void BitmengeZeigen(QCheckBox *const *boxen, int anzahl, int bits)
+{
+    for (int i = 0; i < anzahl; ++i)
+        boxen[i]->setChecked((bits & (1 << i)) == (1 << i));
+}
 
 Sanduhr::Sanduhr()
 {

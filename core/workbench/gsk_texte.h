@@ -27,6 +27,13 @@ inline QStringList gewaessertypen()
 }
 }
 
+class QCheckBox;
+
+// Bit sets shown as rows of check boxes (box i stands for bit i; a box is
+// ticked when its bit is set).
+int Bitmenge(QCheckBox *const *boxen, int anzahl);
+void BitmengeZeigen(QCheckBox *const *boxen, int anzahl, int bits);
+
 // The hourglass for the length of a scope.
 struct Sanduhr
 {
