@@ -4,6 +4,7 @@
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
 #include "core/store/fotoabfrage.h"
+#include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/objinsertdlgform.h"
 
@@ -120,7 +121,6 @@ FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
 
     FotoGrid = new QTableView(this);
     FotoGrid->setObjectName(QStringLiteral("FotoGrid"));
-    FotoGrid->setFixedWidth(357);
     FotoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FotoGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FotoGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,7 +153,12 @@ FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
         return QVariant();
     });
     FotoGrid->setModel(m_model);
-    oben->addWidget(FotoGrid);
+    // Its holder keeps the list's design width; the layout designer may move
+    // and resize the list inside it.
+    auto *fotoFlaeche = AusrichtungsFlaeche::umschliessen(FotoGrid, this);
+    fotoFlaeche->setMinimumWidth(357);
+    fotoFlaeche->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    oben->addWidget(fotoFlaeche);
     oben->addWidget(filterAufbauen(), 1);
 
     PageControlObjekt = new QTabWidget(this);

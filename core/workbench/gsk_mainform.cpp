@@ -7,6 +7,7 @@
 #include "core/session/versionsinfodlgform.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/benutzerlayout.h"
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/gsk_texte.h"
@@ -140,7 +141,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     ArchivListeNeuLaden();
     // 4. the user's own layout of grids and columns
     {
-        QList<QWidget *> editierbar{DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte};
+        QList<QWidget *> editierbar{DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte, m_fotoSeite->FotoGrid};
         for (int typ : AbschnittAuswertung::listenTypen())
             editierbar << grids.at(typ);
         if (auto *splitter = findChild<QSplitter *>(QStringLiteral("SplitterGewaesser")))
@@ -386,7 +387,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
                 m_gewModel->dataSet().moveTo(current.row());
                 GewaesserWechsel();
             });
-    obenLayout->addWidget(DBGridGewaesser, 1);
+    obenLayout->addWidget(AusrichtungsFlaeche::umschliessen(DBGridGewaesser, oben), 1);
 
     // Navigator: first, prior, next, last.
     auto *nav = new QHBoxLayout();
@@ -430,7 +431,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
                 if (current.isValid())
                     UebersichtZeileWechsel(current.row());
             });
-    PageControl2->addTab(DBGridUebersicht, QStringLiteral("Übersicht"));
+    PageControl2->addTab(AusrichtungsFlaeche::umschliessen(DBGridUebersicht, PageControl2), QStringLiteral("Übersicht"));
     PageControl2->addTab(abschnitteSeiteAufbauen(), QStringLiteral("Abschnitte"));
 
     auto *ergaenzung = new QWidget(PageControl2);
@@ -483,7 +484,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
                 m_abschnModel->dataSet().moveTo(current.row());
                 AbschnittWechsel();
             });
-    links->addWidget(DBGridAbschnitte, 1);
+    links->addWidget(AusrichtungsFlaeche::umschliessen(DBGridAbschnitte, seite), 1);
     layout->addLayout(links, 3);
 
     // Summary panels in the order 1, 2, 4, 3, 5, 6 and the total.

@@ -19,6 +19,8 @@
 namespace {
 
 const char *const kRahmenMarke = "fluvDesignerRahmen";
+const char *const kAusrichtung = "fluvAusrichtung";
+const char *const kHalter = "fluvHalter";
 
 // Beyond these a stored value is taken for damage: no screen is that large,
 // and a control smaller than this can no longer be grabbed.
@@ -68,7 +70,7 @@ void sammeln(QWidget *parent, QList<QWidget *> &result)
 void elternAnpassen(QWidget *control)
 {
     QWidget *p = control->parentWidget();
-    if (!p || p->layout())
+    if (!p || p->layout() || p->property(kHalter).toBool())
         return;
     const QRect g = control->geometry();
     const QSize noetig(std::max(p->minimumWidth(), g.right() + 1 + kGriff),
@@ -405,7 +407,38 @@ int LayoutDesigner::stapelRang(const QWidget *control, const QWidget *form)
 
 int LayoutDesigner::ausrichtung(const QWidget *control)
 {
-    return freiPlatziert(control) ? KeineAusrichtung : Eigene;
+    if (!freiPlatziert(control))
+        return Eigene;
+    const int a = control->property(kAusrichtung).toInt();
+    return a >= Oben && a <= Fuellend ? a : KeineAusrichtung;
+}
+
+void LayoutDesigner::alsHalterMarkieren(QWidget *halter)
+{
+    halter->setProperty(kHalter, true);
+}
+
+void LayoutDesigner::setAusrichtung(QWidget *control, int ausrichtung)
+{
+    if (!control)
+        return;
+    const bool ausgerichtet = ausrichtung >= Oben && ausrichtung <= Fuellend;
+    control->setProperty(kAusrichtung, ausgerichtet ? ausrichtung : int(KeineAusrichtung));
+    if (ausgerichtet && control->parentWidget())
+        control->setGeometry(ausgerichteteGeometrie(ausrichtung, control->geometry(), control->parentWidget()->size()));
+}
+
+QRect LayoutDesigner::ausgerichteteGeometrie(int ausrichtung, const QRect &g, const QSize &eltern)
+{
+    const int w = eltern.width(), h = eltern.height();
+    switch (ausrichtung) {
+    case Oben: return QRect(0, 0, w, std::min(g.height(), h));
+    case Unten: return QRect(0, std::max(0, h - g.height()), w, std::min(g.height(), h));
+    case Links: return QRect(0, 0, std::min(g.width(), w), h);
+    case Rechts: return QRect(std::max(0, w - g.width()), 0, std::min(g.width(), w), h);
+    case Fuellend: return QRect(QPoint(0, 0), eltern);
+    default: return g;
+    }
 }
 
 void LayoutDesigner::geometrieSetzen(QWidget *control, const QRect &geometrie)
@@ -417,6 +450,15 @@ void LayoutDesigner::geometrieSetzen(QWidget *control, const QRect &geometrie)
     r.setWidth(std::clamp(r.width(), kKleinsteGroesse, kGroessteKoordinate));
     r.setHeight(std::clamp(r.height(), kKleinsteGroesse, kGroessteKoordinate));
     r.moveTo(std::clamp(r.x(), 0, kGroessteKoordinate), std::clamp(r.y(), 0, kGroessteKoordinate));
+    // In a holder that a layout sizes the control stays inside: growing the
+    // holder would push the window beyond the screen.
+    if (QWidget *p = control->parentWidget(); p && p->property(kHalter).toBool()) {
+        r.setWidth(std::min(r.width(), std::max(kKleinsteGroesse, p->width())));
+        r.setHeight(std::min(r.height(), std::max(kKleinsteGroesse, p->height())));
+        r.moveTo(std::clamp(r.x(), 0, std::max(0, p->width() - r.width())),
+                 std::clamp(r.y(), 0, std::max(0, p->height() - r.height())));
+    }
+    control->setProperty(kAusrichtung, int(KeineAusrichtung));
     control->setGeometry(r);
     elternAnpassen(control);
     rahmenNachfuehren(control);
@@ -478,10 +520,10 @@ QString LayoutDesigner::laden()
         const QString name = komponentenName(w);
         if (name.isEmpty() || !istEditierbar(w))
             continue;
-        // The alignment is the parent's layout's business here; a stored
-        // value is only checked.
-        if (const std::optional<int> a = lesen(ini, sektion, name + QStringLiteral(".Align"), beschaedigt);
-            a && (*a < KeineAusrichtung || *a > Eigene))
+        // Inside a layout the alignment is the layout's business; a stored
+        // value is only checked there.
+        const int align = lesen(ini, sektion, name + QStringLiteral(".Align"), beschaedigt).value_or(Eigene);
+        if (align < KeineAusrichtung || align > Eigene)
             ++beschaedigt;
         QRect g = w->geometry();
         auto lage = [&](const QString &suffix, int &wert) {
@@ -505,8 +547,14 @@ QString LayoutDesigner::laden()
         groesse(QStringLiteral(".Width"), width);
         groesse(QStringLiteral(".Height"), height);
         if (freiPlatziert(w)) {
+            // "Custom" was stored for a control that then sat in a layout:
+            // it keeps the alignment the window gave it.
+            if (align >= KeineAusrichtung && align < Eigene)
+                w->setProperty(kAusrichtung, align);
             w->setGeometry(left, top, width, height);
-            elternAnpassen(w);
+            setAusrichtung(w, ausrichtung(w));
+            if (ausrichtung(w) == KeineAusrichtung)
+                elternAnpassen(w);
             rahmenNachfuehren(w);
         } else if (auto *splitter = qobject_cast<QSplitter *>(w)) {
             splitterAnwenden(splitter, ini, sektion, beschaedigt);
@@ -544,12 +592,16 @@ bool LayoutDesigner::speichern() const
     };
     for (QWidget *w : alleControls(m_form)) {
         const QString name = komponentenName(w);
-        const QRect g = w->geometry();
+        // A hidden holder places its aligned controls only when shown.
+        const int a = ausrichtung(w);
+        const QRect g = a != KeineAusrichtung && a != Eigene
+                            ? ausgerichteteGeometrie(a, w->geometry(), w->parentWidget()->size())
+                            : w->geometry();
         setzen(name + QStringLiteral(".Left"), g.x());
         setzen(name + QStringLiteral(".Top"), g.y());
         setzen(name + QStringLiteral(".Width"), g.width());
         setzen(name + QStringLiteral(".Height"), g.height());
-        setzen(name + QStringLiteral(".Align"), ausrichtung(w));
+        setzen(name + QStringLiteral(".Align"), a);
         setzen(name + QStringLiteral(".TabOrder"), stapelRang(w, m_form));
     }
     IniFile ini(m_iniDatei);

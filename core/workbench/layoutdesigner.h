@@ -80,7 +80,18 @@ public:
     // (and for the toolkit's own internal parts).
     static QString komponentenName(const QWidget *control);
     static int stapelRang(const QWidget *control, const QWidget *form);
+    // The alignment of a control within its parent: Eigene for a control
+    // placed by a layout, else the one set with setAusrichtung (default none).
     static int ausrichtung(const QWidget *control);
+    // Aligns a positioned control to an edge of its parent or to fill it;
+    // KeineAusrichtung leaves it where it is. Dragging a control sets none.
+    static void setAusrichtung(QWidget *control, int ausrichtung);
+    // Marks a parent that a layout sizes: controls dragged inside it stay
+    // within it instead of making it grow.
+    static void alsHalterMarkieren(QWidget *halter);
+    // Where an aligned control goes in a parent of the given size (top and
+    // bottom keep the height, left and right the width).
+    static QRect ausgerichteteGeometrie(int ausrichtung, const QRect &geometrie, const QSize &elternGroesse);
 
 Q_SIGNALS:
     void geaendert(QWidget *control);

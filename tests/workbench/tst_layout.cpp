@@ -2,6 +2,7 @@
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/benutzerlayout.h"
 #include "core/workbench/gsk_einstelldelformunit.h"
 #include "core/workbench/gsk_mainform.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -111,6 +113,19 @@ private:
         for (int i = 0; i < f->PageControl1->count(); ++i)
             if (f->PageControl1->widget(i)->isAncestorOf(w))
                 f->PageControl1->setCurrentIndex(i);
+    }
+
+    // Brings forward every tab page on the way to the control.
+    static void sichtbarMachen(QWidget *w)
+    {
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (auto *stapel = qobject_cast<QStackedWidget *>(p->parentWidget()))
+                stapel->setCurrentWidget(p);
+    }
+
+    static QTableView *listenGrid(TravoGsgkMainForm *f, const QString &name)
+    {
+        return f->findChild<QTableView *>(name);
     }
 
     static int spalte(QTableView *view, const QString &feld)
@@ -394,6 +409,130 @@ private Q_SLOTS:
         f->show();
         auto *splitter = f->findChild<QSplitter *>(QStringLiteral("SplitterGewaesser"));
         QCOMPARE(splitter->sizes(), gespeichert);
+    }
+
+    void listGridMovedReturnsAtNextStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unbewegt"); // a list grid left where the window put it
+        QTest::newRow("water bodies") << "DBGridGewaesser" << "DBGridUebersicht";
+        QTest::newRow("overview") << "DBGridUebersicht" << "DBGridAbschnitte";
+        QTest::newRow("sections") << "DBGridAbschnitte" << "FotoGrid";
+        QTest::newRow("photos") << "FotoGrid" << "DBGridGewaesser";
+    }
+
+    void listGridMovedReturnsAtNextStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unbewegt);
+        QRect verschoben;
+        {
+            auto f = fenster();
+            f->resize(1100, 800);
+            f->show();
+            auto layout = verdrahten(f.get());
+            QTableView *grid = listenGrid(f.get(), name);
+            QVERIFY(grid);
+            sichtbarMachen(grid);
+            QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+            // By design the list fills its place.
+            QCOMPARE(grid->geometry(), grid->parentWidget()->rect());
+
+            layout->dialogAnpassen(true);
+            QWidget *rahmen = layout->designer().rahmen(grid);
+            QVERIFY(rahmen);
+            const QPoint ecke = rahmen->rect().bottomRight() - QPoint(2, 2);
+            QTest::mousePress(rahmen, Qt::LeftButton, Qt::NoModifier, ecke);
+            QTest::mouseMove(rahmen, ecke - QPoint(60, 40));
+            QTest::mouseRelease(rahmen, Qt::LeftButton, Qt::NoModifier, ecke - QPoint(60, 40));
+            const QPoint mitte = rahmen->rect().center();
+            QTest::mousePress(rahmen, Qt::LeftButton, Qt::NoModifier, mitte);
+            QTest::mouseMove(rahmen, mitte + QPoint(30, 20));
+            QTest::mouseRelease(rahmen, Qt::LeftButton, Qt::NoModifier, mitte + QPoint(30, 20));
+            const QSize platz = grid->parentWidget()->size();
+            QCOMPARE(grid->geometry(), QRect(30, 20, platz.width() - 60, platz.height() - 40));
+            verschoben = grid->geometry();
+            layout->dialogAnpassen(false);
+            QVERIFY(layout->speichern());
+            const IniFile ini(layout->designerDatei());
+            QCOMPARE(ini.readInteger(kSektion, name + QStringLiteral(".Align"), -1), int(LayoutDesigner::KeineAusrichtung));
+            QCOMPARE(ini.readInteger(kSektion, unbewegt + QStringLiteral(".Align"), -1), int(LayoutDesigner::Fuellend));
+        }
+        auto f = fenster();
+        QString status = QStringLiteral("-");
+        auto layout = verdrahten(f.get(), &status);
+        QCOMPARE(status, QString());
+        f->resize(1300, 900);
+        f->show();
+        QTableView *grid = listenGrid(f.get(), name);
+        sichtbarMachen(grid);
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(grid->geometry(), verschoben);
+        // The one left alone still follows the window.
+        QTableView *anderes = listenGrid(f.get(), unbewegt);
+        sichtbarMachen(anderes);
+        QTRY_COMPARE(anderes->geometry(), anderes->parentWidget()->rect());
+        QVERIFY(anderes->parentWidget()->width() > 300);
+    }
+
+    void listGridDraggedOutStaysInItsPlace()
+    {
+        auto f = fenster();
+        f->resize(1000, 700);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const QSize fenstergroesse = f->size();
+        auto layout = verdrahten(f.get());
+        QTableView *grid = f->DBGridGewaesser;
+        const QRect platz = grid->parentWidget()->rect();
+        layout->designer().geometrieSetzen(grid, QRect(3000, 2000, 5000, 40));
+        QVERIFY(platz.contains(grid->geometry()));
+        QCOMPARE(grid->height(), 40);
+        QCOMPARE(grid->geometry().right(), platz.right());
+        QCOMPARE(f->size(), fenstergroesse);
+    }
+
+    void alignedControlFollowsItsParent_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QRect>("erwartet"); // in a 300 x 200 parent, stored size 40 x 30
+        QTest::newRow("none") << 0 << QRect(7, 9, 40, 30);
+        QTest::newRow("top") << 1 << QRect(0, 0, 300, 30);
+        QTest::newRow("bottom") << 2 << QRect(0, 170, 300, 30);
+        QTest::newRow("left") << 3 << QRect(0, 0, 40, 200);
+        QTest::newRow("right") << 4 << QRect(260, 0, 40, 200);
+        QTest::newRow("client") << 5 << QRect(0, 0, 300, 200);
+        // Custom belongs to controls in layouts: the control keeps the window's alignment.
+        QTest::newRow("custom") << 6 << QRect(0, 0, 300, 200);
+    }
+
+    void alignedControlFollowsItsParent()
+    {
+        QFETCH(int, align);
+        QFETCH(QRect, erwartet);
+        const QString datei = QDir(BenutzerLayout::einstellungsVerzeichnis()).filePath(QStringLiteral("klein.ini"));
+        QDir().mkpath(BenutzerLayout::einstellungsVerzeichnis());
+        dateiSchreiben(datei, QStringLiteral("[%1]\r\nliste.Align=%2\r\nliste.Left=7\r\nliste.Top=9\r\n"
+                                             "liste.Width=40\r\nliste.Height=30\r\n")
+                                  .arg(kSektion)
+                                  .arg(align)
+                                  .toLatin1());
+        QWidget form;
+        form.setObjectName(kSektion);
+        auto *box = new QVBoxLayout(&form);
+        auto *liste = new QTableView;
+        liste->setObjectName(QStringLiteral("liste"));
+        auto *flaeche = AusrichtungsFlaeche::umschliessen(liste, &form);
+        box->addWidget(flaeche);
+        LayoutDesigner designer(&form);
+        designer.setIniDatei(datei);
+        designer.setEditierbar({liste});
+        QCOMPARE(designer.laden(), QString());
+        flaeche->resize(150, 100);
+        flaeche->resize(300, 200);
+        flaeche->ausrichten();
+        QCOMPARE(liste->geometry(), erwartet);
+        QCOMPARE(LayoutDesigner::ausrichtung(liste), align == 6 ? 5 : align);
     }
 
     void waterBodyColumnsSurviveRestartAndReload()
