@@ -8,6 +8,7 @@
 #include "core/store/ravodb_datamodule.h"
 
 #include <QApplication>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -113,8 +114,9 @@ void abschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histK
         rec.art = 1;
         rec.vonStation = -1;
         rec.bisStation = -1;
-        for (double &w : rec.werte)
-            w = -1.0;
+        // Index access: the record is packed, a reference to a value would be misaligned.
+        for (std::size_t k = 0; k < std::size(rec.werte); ++k)
+            rec.werte[k] = -1.0;
 
         const int id = row[size_t(cId)].toInt();
         eigene.clear();

@@ -575,7 +575,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("inhalt");
         QTest::addColumn<int>("gewnrBreite");
-        QTest::newRow("garbage bytes") << QByteArray("\x00\xff\x13{[{ not json", 17) << 225;
+        static const char muell[] = "\x00\xff\x13{[{ not json";
+        QTest::newRow("garbage bytes") << QByteArray(muell, sizeof muell - 1) << 225;
         QTest::newRow("wrong shape") << QByteArray(R"({"spalten": 5})") << 225;
         QTest::newRow("negative width, bad flag")
             << QByteArray(R"({"spalten":[{"feld":"GEWNR","breite":-40,"sichtbar":"ja"},{"feld":"GEWNAME","breite":99}]})")
