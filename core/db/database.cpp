@@ -49,6 +49,21 @@ void rollbackQuietly(ITransaction *tra)
     }
 }
 
+// "host:/path", "host/port:/path" and "inet://host/path" go to a server; a
+// path (also "C:/path" on Windows) opens the file in-process.
+bool isRemote(const QString &location)
+{
+    const qsizetype colon = location.indexOf(QLatin1Char(':'));
+    return colon > 1 && !location.startsWith(QLatin1Char('/')) && !location.startsWith(QLatin1Char('.'));
+}
+
+QString timeoutMessage(int seconds)
+{
+    const QString span = seconds == 1 ? QStringLiteral("1 Sekunde") : QStringLiteral("%1 Sekunden").arg(seconds);
+    return QStringLiteral("Der Datenbankserver hat nicht innerhalb von %1 geantwortet; die Verbindung wurde getrennt.")
+        .arg(span);
+}
+
 DbError lostTransaction()
 {
     return DbError(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen; die offene Transaktion ist verloren."), 0,
@@ -96,16 +111,26 @@ void Database::open(const QString &location, const QString &user, const QString 
         const QByteArray path = location.toUtf8();
         const auto length = static_cast<unsigned>(dpb.size());
         const auto *bytes = reinterpret_cast<const unsigned char *>(dpb.constData());
-        FbApi::Status status;
-        IProvider *provider = FbApi::master()->getDispatcher();
-        try {
-            m_attachment = create ? provider->createDatabase(&status, path.constData(), length, bytes)
-                                  : provider->attachDatabase(&status, path.constData(), length, bytes);
-        } catch (...) {
+        auto connect = [&] {
+            FbApi::Status status;
+            IProvider *provider = FbApi::master()->getDispatcher();
+            try {
+                m_attachment = create ? provider->createDatabase(&status, path.constData(), length, bytes)
+                                      : provider->attachDatabase(&status, path.constData(), length, bytes);
+            } catch (...) {
+                provider->release();
+                throw;
+            }
             provider->release();
-            throw;
-        }
-        provider->release();
+        };
+        // The connect itself is bounded by the connect timeout; the sockets
+        // it opens are the ones to cut when the server hangs later.
+        std::vector<AttachmentSocket> sockets;
+        if (isRemote(location))
+            sockets = AttachmentSocket::openedDuring(connect);
+        else
+            connect();
+        m_watchdog.watch(std::move(sockets), options.operationTimeoutSeconds);
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }
@@ -126,6 +151,8 @@ void Database::closeAttachment()
 {
     if (!m_attachment)
         return;
+    // A hung server would not answer the detach either.
+    const OperationWatchdog::Guard guard(m_watchdog);
     releaseQueries();
     if (m_explicit) {
         ITransaction *tra = m_explicit;
@@ -141,6 +168,7 @@ void Database::closeAttachment()
         // A broken connection cannot detach cleanly; drop the handle.
         attachment->release();
     }
+    m_watchdog.forget();
 }
 
 void Database::detach()
@@ -158,9 +186,29 @@ void Database::dropDeadConnection()
     m_lost = true;
 }
 
-DbError Database::failure(const FbException &e)
+DbError Database::toError(const FbException &e) const
 {
     DbError error = FbApi::toDbError(e);
+    if (m_watchdog.hasCut())
+        return DbError(timeoutMessage(m_watchdog.timeoutSeconds()), error.sqlCode(), error.gdsCode(), true);
+    return error;
+}
+
+DbError Database::commitFailure(const FbException &e)
+{
+    DbError error = failure(e);
+    if (!error.isConnectionLost())
+        return error;
+    // The request may have reached the server before the line went dead.
+    return DbError(error.message()
+                       + QStringLiteral(" Ob die letzte Änderung noch gespeichert wurde, ist ungewiss; bitte nach "
+                                        "dem erneuten Laden prüfen."),
+                   error.sqlCode(), error.gdsCode(), true);
+}
+
+DbError Database::failure(const FbException &e)
+{
+    DbError error = toError(e);
     if (error.isConnectionLost())
         dropDeadConnection();
     return error;
@@ -200,6 +248,7 @@ void Database::startTransaction()
     if (m_explicit || m_explicitLost)
         throw DbError(QStringLiteral("Es ist bereits eine Transaktion aktiv."));
     ensureAttached();
+    const OperationWatchdog::Guard guard(m_watchdog);
     try {
         m_explicit = beginTransaction(m_attachment);
     } catch (const FbException &e) {
@@ -213,13 +262,14 @@ void Database::commit()
         throw lostTransaction();
     if (!m_explicit)
         return;
+    const OperationWatchdog::Guard guard(m_watchdog);
     try {
         FbApi::Status status;
         m_explicit->commit(&status);
         m_explicit = nullptr;
     } catch (const FbException &e) {
         // The transaction stays open; the caller rolls it back.
-        throw failure(e);
+        throw commitFailure(e);
     }
 }
 
@@ -230,12 +280,13 @@ void Database::rollback()
         return;
     ITransaction *tra = m_explicit;
     m_explicit = nullptr;
+    const OperationWatchdog::Guard guard(m_watchdog);
     try {
         FbApi::Status status;
         tra->rollback(&status);
     } catch (const FbException &e) {
         tra->release();
-        if (FbApi::toDbError(e).isConnectionLost())
+        if (toError(e).isConnectionLost())
             dropDeadConnection();
     }
 }
@@ -245,6 +296,7 @@ void Database::run(const std::function<void(ITransaction *)> &work)
     if (m_explicitLost)
         throw lostTransaction();
     if (m_explicit) {
+        const OperationWatchdog::Guard guard(m_watchdog);
         try {
             work(m_explicit);
         } catch (const FbException &e) {
@@ -253,18 +305,21 @@ void Database::run(const std::function<void(ITransaction *)> &work)
         return;
     }
     ensureAttached();
+    const OperationWatchdog::Guard guard(m_watchdog);
     ITransaction *tra = nullptr;
     try {
         tra = beginTransaction(m_attachment);
     } catch (const FbException &e) {
         throw failure(e);
     }
+    bool committing = false;
     try {
         work(tra);
+        committing = true;
         FbApi::Status status;
         tra->commit(&status);
     } catch (const FbException &e) {
-        DbError error = FbApi::toDbError(e);
+        DbError error = committing ? commitFailure(e) : toError(e);
         rollbackQuietly(tra);
         if (error.isConnectionLost())
             dropDeadConnection();

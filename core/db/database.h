@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/dberror.h"
+#include "core/db/operationwatchdog.h"
 
 #include <QString>
 #include <functional>
@@ -25,6 +26,10 @@ class SqlQuery;
 // prepare anew on use). A transaction that was open when the connection went
 // is lost: its statements fail until rollback() or commit() ends it, so that
 // nothing of it is written on the new attachment by accident.
+//
+// A server that stops answering with its connection open is cut off after
+// Options::operationTimeoutSeconds (OperationWatchdog); that counts as a lost
+// connection too.
 class Database
 {
 public:
@@ -34,6 +39,11 @@ public:
         int connectTimeoutSeconds = 10;
         // Ask the server for wire encryption where it offers it.
         bool wireEncryption = true;
+        // Seconds a server may leave a call unanswered before the connection
+        // is cut (0 = wait for ever). The client library itself would wait
+        // for ever on a hung server and freeze the program with it; the bound
+        // is generous because a legitimately slow statement is cut as well.
+        int operationTimeoutSeconds = 60;
     };
 
     Database();
@@ -73,6 +83,9 @@ public:
     void run(const std::function<void(Firebird::ITransaction *)> &work);
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
+    // For the statements of this connection: they report answers and
+    // guard calls outside the entry points above.
+    OperationWatchdog &watchdog() { return m_watchdog; }
 
     void registerQuery(SqlQuery *query) { m_queries.insert(query); }
     void unregisterQuery(SqlQuery *query) { m_queries.erase(query); }
@@ -86,6 +99,12 @@ private:
     void ensureAttached();
     // Turns a Firebird failure into a DbError and drops a dead connection.
     DbError failure(const Firebird::FbException &e);
+    // The failure as the user should read it: after a cut by the watchdog
+    // it names the bound instead of the client's network error.
+    DbError toError(const Firebird::FbException &e) const;
+    // A failed commit on a lost connection: its outcome is unknown, and the
+    // message says so.
+    DbError commitFailure(const Firebird::FbException &e);
     void dropDeadConnection();
 
     Firebird::IAttachment *m_attachment = nullptr;
@@ -98,6 +117,7 @@ private:
     Options m_options;
     QString m_reconnectError;
     std::set<SqlQuery *> m_queries;
+    OperationWatchdog m_watchdog;
 };
 
 // Starts an explicit transaction and rolls it back when the scope is left

@@ -53,39 +53,40 @@ ISC_TIME fromTime(const QTime &t)
     return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10;
 }
 
-QByteArray readBlob(IAttachment *attachment, ITransaction *tra, ISC_QUAD *id)
+QByteArray readBlob(Database &db, ITransaction *tra, ISC_QUAD *id)
 {
     FbApi::Status status;
-    IBlob *blob = attachment->openBlob(&status, tra, id, 0, nullptr);
+    IBlob *blob = db.attachment()->openBlob(&status, tra, id, 0, nullptr);
     QByteArray bytes;
     char buffer[32768];
     for (;;) {
         unsigned length = 0;
         const int rc = blob->getSegment(&status, sizeof buffer, buffer, &length);
-        if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-            bytes.append(buffer, static_cast<int>(length));
-        else
+        if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
             break;
+        bytes.append(buffer, static_cast<int>(length));
+        db.watchdog().progress();
     }
     blob->close(&status);
     return bytes;
 }
 
-ISC_QUAD writeBlob(IAttachment *attachment, ITransaction *tra, const QByteArray &bytes)
+ISC_QUAD writeBlob(Database &db, ITransaction *tra, const QByteArray &bytes)
 {
     FbApi::Status status;
     ISC_QUAD id{};
-    IBlob *blob = attachment->createBlob(&status, tra, &id, 0, nullptr);
+    IBlob *blob = db.attachment()->createBlob(&status, tra, &id, 0, nullptr);
     constexpr int chunk = 32768;
     for (int pos = 0; pos < bytes.size(); pos += chunk) {
         const int n = std::min(chunk, static_cast<int>(bytes.size()) - pos);
         blob->putSegment(&status, static_cast<unsigned>(n), bytes.constData() + pos);
+        db.watchdog().progress();
     }
     blob->close(&status);
     return id;
 }
 
-QVariant readField(IAttachment *attachment, ITransaction *tra, IMessageMetadata *meta, unsigned i,
+QVariant readField(Database &db, ITransaction *tra, IMessageMetadata *meta, unsigned i,
                    const unsigned char *buffer)
 {
     FbApi::Status status;
@@ -165,7 +166,7 @@ QVariant readField(IAttachment *attachment, ITransaction *tra, IMessageMetadata 
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof id);
-        QByteArray bytes = readBlob(attachment, tra, &id);
+        QByteArray bytes = readBlob(db, tra, &id);
         if (meta->getSubType(&status, i) == isc_blob_text)
             return QVariant(QString::fromUtf8(bytes));
         return QVariant(bytes);
@@ -195,7 +196,7 @@ struct InputMessage
     std::vector<unsigned char> buffer;
 };
 
-InputMessage buildInput(IAttachment *attachment, ITransaction *tra, IStatement *statement,
+InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
                         const std::vector<QString> &positions, const QHash<QString, QVariant> &values)
 {
     FbApi::Status status;
@@ -317,7 +318,7 @@ InputMessage buildInput(IAttachment *attachment, ITransaction *tra, IStatement *
         case SQL_BLOB: {
             const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
                                                                               : value.toString().toUtf8();
-            ISC_QUAD id = writeBlob(attachment, tra, bytes);
+            ISC_QUAD id = writeBlob(db, tra, bytes);
             std::memcpy(p, &id, sizeof id);
             break;
         }
@@ -330,7 +331,7 @@ InputMessage buildInput(IAttachment *attachment, ITransaction *tra, IStatement *
     return msg;
 }
 
-DataSet fetchAll(IAttachment *attachment, ITransaction *tra, IResultSet *cursor, IMessageMetadata *out)
+DataSet fetchAll(Database &db, ITransaction *tra, IResultSet *cursor, IMessageMetadata *out)
 {
     FbApi::Status status;
     QStringList names = columnNames(out);
@@ -341,8 +342,9 @@ DataSet fetchAll(IAttachment *attachment, ITransaction *tra, IResultSet *cursor,
         DataSet::Row row;
         row.reserve(count);
         for (unsigned i = 0; i < count; ++i)
-            row.push_back(readField(attachment, tra, out, i, buffer.data()));
+            row.push_back(readField(db, tra, out, i, buffer.data()));
         rows.push_back(std::move(row));
+        db.watchdog().progress();
     }
     cursor->close(&status);
     return DataSet(std::move(names), std::move(rows));
@@ -503,13 +505,13 @@ DataSet SqlQuery::open()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
                                                          in.buffer.empty() ? nullptr : in.buffer.data(),
                                                          out.get(), 0);
             try {
-                result = fetchAll(db().attachment(), tra, cursor, out.get());
+                result = fetchAll(db(), tra, cursor, out.get());
             } catch (...) {
                 cursor->release();
                 throw;
@@ -527,7 +529,7 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
                                                          in.buffer.empty() ? nullptr : in.buffer.data(),
@@ -538,7 +540,9 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
             try {
                 while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
                     for (unsigned i = 0; i < count; ++i)
-                        row[i] = readField(db().attachment(), tra, out.get(), i, buffer.data());
+                        row[i] = readField(db(), tra, out.get(), i, buffer.data());
+                    db().watchdog().progress();
+                    const OperationWatchdog::Pause callerWork(db().watchdog());
                     callback(row);
                 }
                 cursor->close(&status);
@@ -559,7 +563,7 @@ int SqlQuery::execute()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                  nullptr, nullptr);
             affected = static_cast<int>(m_statement->getAffectedRecords(&status));
@@ -577,7 +581,7 @@ DataSet SqlQuery::executeProcedure()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db().attachment(), tra, m_statement, m_positions, m_values);
+            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
             m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
@@ -585,7 +589,7 @@ DataSet SqlQuery::executeProcedure()
             DataSet::Row row;
             const unsigned count = out->getCount(&status);
             for (unsigned i = 0; i < count; ++i)
-                row.push_back(readField(db().attachment(), tra, out.get(), i, buffer.data()));
+                row.push_back(readField(db(), tra, out.get(), i, buffer.data()));
             std::vector<DataSet::Row> rows;
             rows.push_back(std::move(row));
             result = DataSet(columnNames(out.get()), std::move(rows));
@@ -602,6 +606,8 @@ void SqlQuery::releaseStatement()
         return;
     IStatement *statement = m_statement;
     m_statement = nullptr;
+    // A statement lives only as long as its attachment, so m_db is set.
+    const OperationWatchdog::Guard guard(m_db->watchdog());
     try {
         FbApi::Status status;
         statement->free(&status);

@@ -8,7 +8,6 @@
 #include "core/store/ravodb_datamodule.h"
 
 #include <QApplication>
-#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -115,7 +114,7 @@ void abschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histK
         rec.vonStation = -1;
         rec.bisStation = -1;
         // Index access: the record is packed, a reference to a value would be misaligned.
-        for (std::size_t k = 0; k < std::size(rec.werte); ++k)
+        for (std::size_t k = 0; k < typGsgkAbschnittWerte::anzahlWerte; ++k)
             rec.werte[k] = -1.0;
 
         const int id = row[size_t(cId)].toInt();

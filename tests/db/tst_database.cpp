@@ -266,6 +266,32 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), inhalt);
     }
 
+    void operationBoundOnAnEmbeddedDatabaseDoesNoHarm()
+    {
+        // An in-process database has no connection to cut; its work runs
+        // under the bound just as without it.
+        Database::Options options;
+        options.operationTimeoutSeconds = 1;
+        Database d;
+        d.attach(m_path, TestDatabase::user(), TestDatabase::password(), options);
+        SqlQuery insert(d, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES (:GEWNR, :GEWNR)"));
+        {
+            ScopedTransaction t(d);
+            for (const char *nr : {"a", "b"}) {
+                insert.setParam(QStringLiteral("GEWNR"), QString::fromLatin1(nr));
+                insert.execute();
+            }
+            t.commit();
+        }
+        d.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'c' WHERE GEWNR = 'b'"));
+        SqlQuery select(d, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR IN ('a', 'b') ORDER BY GEWNR"));
+        QStringList names;
+        select.forEachRow([&](const DataSet::Row &row) { names << row[0].toString(); });
+        QCOMPARE(names, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+        d.detach();
+        QVERIFY(!d.connectionLost());
+    }
+
     void unreachableDatabaseThrows()
     {
         Database d;

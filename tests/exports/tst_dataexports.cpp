@@ -9,7 +9,19 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
+
+// A value of the packed record, read without a misaligned reference.
+double wert(const typGsgkAbschnittWerte &r, int index)
+{
+    double v;
+    std::memcpy(&v, reinterpret_cast<const char *>(&r) + offsetof(typGsgkAbschnittWerte, werte) + sizeof v * size_t(index),
+                sizeof v);
+    return v;
+}
 
 // What the callbacks received.
 struct Empfangen
@@ -183,13 +195,13 @@ private Q_SLOTS:
             const double gespeichert[8] = {e.UMFELDLINKS, e.HP5L, e.LAUFENTW, e.SOHLE,
                                            e.LAENGSPROFIL, e.QUERPROFIL, e.HP5R, e.UMFELDRECHTS};
             for (int k = 1; k <= 8; ++k) {
-                QCOMPARE(w.werte[k - 1], spalte(rows.value(i, 2 + k)));
-                QCOMPARE(w.werte[k - 1], gespeichert[k - 1]);
+                QCOMPARE(wert(w, k - 1), spalte(rows.value(i, 2 + k)));
+                QCOMPARE(wert(w, k - 1), gespeichert[k - 1]);
             }
             for (int k = 9; k <= 20; ++k)
-                QCOMPARE(w.werte[k - 1], -1.0);
+                QCOMPARE(wert(w, k - 1), -1.0);
             for (int k = 51; k <= 70; ++k)
-                QCOMPARE(w.werte[k - 1], -1.0);
+                QCOMPARE(wert(w, k - 1), -1.0);
             for (const Quelle &q : quellen) {
                 double erwartet = 0;
                 if (q.seite == '3' || q.seite == '4') {
@@ -206,9 +218,9 @@ private Q_SLOTS:
                     case 'r': erwartet = l->statistik().maxR; break;
                     }
                 }
-                if (w.werte[q.k - 1] != erwartet)
+                if (wert(w, q.k - 1) != erwartet)
                     QFAIL(qPrintable(QStringLiteral("section %1, value %2: %3, expected %4")
-                                         .arg(i).arg(q.k).arg(w.werte[q.k - 1]).arg(erwartet)));
+                                         .arg(i).arg(q.k).arg(wert(w, q.k - 1)).arg(erwartet)));
             }
         }
         // The demo values reach the bank rules, so the comparison above saw real numbers.
@@ -227,14 +239,14 @@ private Q_SLOTS:
         QCOMPARE(w.vonStation, 5000);
         QCOMPARE(w.bisStation, 5100);
         for (int k = 1; k <= 8; ++k)
-            QCOMPARE(w.werte[k - 1], 0.0);
+            QCOMPARE(wert(w, k - 1), 0.0);
         for (int k = 9; k <= 20; ++k)
-            QCOMPARE(w.werte[k - 1], -1.0);
+            QCOMPARE(wert(w, k - 1), -1.0);
         for (int k = 51; k <= 70; ++k)
-            QCOMPARE(w.werte[k - 1], -1.0);
+            QCOMPARE(wert(w, k - 1), -1.0);
         // Empty lists evaluate to no result.
         for (int k = 21; k <= 50; ++k)
-            QCOMPARE(w.werte[k - 1], 0.0);
+            QCOMPARE(wert(w, k - 1), 0.0);
     }
 
     void archiveList_data()

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -160,4 +161,16 @@ void LoopbackServer::kill()
         return;
     m_process.kill();
     m_process.waitForFinished(10000);
+}
+
+void LoopbackServer::pause()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void LoopbackServer::resume()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }

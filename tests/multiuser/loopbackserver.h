@@ -20,6 +20,11 @@ public:
     bool start();
     // Ends the server process the hard way, as a crash or a pulled plug would.
     void kill();
+    // Stops the server process (SIGSTOP) and lets it go on (SIGCONT): a hung
+    // server whose connections stay open. The kernel still accepts
+    // connections and data for it, so answers() is true while it is paused.
+    void pause();
+    void resume();
     bool answers() const;
     const QString &error() const { return m_error; }
     int port() const { return m_port; }

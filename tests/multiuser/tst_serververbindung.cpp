@@ -8,6 +8,17 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
+#include <optional>
+
+namespace {
+
+// What the hung server leaves unanswered.
+enum Schritt { Lesen, Schreiben, Festschreiben };
+
+const char *const kZeitueberschritten2s =
+    "Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet; die Verbindung wurde getrennt.";
+
+} // namespace
 
 class TestServerVerbindung : public QObject
 {
@@ -19,6 +30,13 @@ private:
     int m_fall = 0;
 
     void attach(Database &db) { db.attach(m_location, LoopbackServer::user(), LoopbackServer::password()); }
+
+    void attachMitFrist(Database &db, int sekunden)
+    {
+        Database::Options options;
+        options.operationTimeoutSeconds = sekunden;
+        db.attach(m_location, LoopbackServer::user(), LoopbackServer::password(), options);
+    }
 
     int historienAnzahl(Database &db)
     {
@@ -44,8 +62,12 @@ private Q_SLOTS:
         SchemaInstaller::installSchema(db);
     }
 
-    // A later test must not find the server stopped by an earlier one.
-    void cleanup() { QVERIFY2(m_server.answers() || m_server.start(), qPrintable(m_server.error())); }
+    // A later test must not find the server stopped or paused by an earlier one.
+    void cleanup()
+    {
+        m_server.resume();
+        QVERIFY2(m_server.answers() || m_server.start(), qPrintable(m_server.error()));
+    }
 
     void unreachableServerFailsInsteadOfHanging_data()
     {
@@ -163,6 +185,99 @@ private Q_SLOTS:
             t.commit();
         }
         QCOMPARE(historienAnzahl(db), 1);
+    }
+
+    void hungServerIsCutOffAfterTheBound_data()
+    {
+        QTest::addColumn<int>("schritt");
+        QTest::newRow("select outside a transaction") << int(Lesen);
+        QTest::newRow("statement in a transaction") << int(Schreiben);
+        QTest::newRow("commit") << int(Festschreiben);
+    }
+    void hungServerIsCutOffAfterTheBound()
+    {
+        QFETCH(int, schritt);
+        Database db;
+        attachMitFrist(db, 2);
+        SqlQuery einfuegen(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (:K, 'Teil')"));
+        SqlQuery lesen(db, QStringLiteral("SELECT HISTKEY FROM GSKHISTORY WHERE HISTKEY < 9"));
+        QVERIFY(lesen.open().isEmpty());
+        std::optional<ScopedTransaction> t;
+        if (schritt != Lesen) {
+            t.emplace(db);
+            for (int k = 1; k <= 2; ++k) {
+                einfuegen.setParam(QStringLiteral("K"), k);
+                einfuegen.execute();
+            }
+        }
+
+        // Without the bound each of these waits for ever; cleanup() lets the
+        // server go on should the test fail here.
+        m_server.pause();
+        try {
+            switch (schritt) {
+            case Lesen:
+                lesen.open();
+                break;
+            case Schreiben:
+                einfuegen.setParam(QStringLiteral("K"), 3);
+                einfuegen.execute();
+                break;
+            case Festschreiben:
+                t->commit();
+                break;
+            }
+            QFAIL("a stopped server answered");
+        } catch (const DbError &e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
+            // Only the commit's outcome is unknown, and the user is told so.
+            const QString ungewiss = QStringLiteral(
+                " Ob die letzte Änderung noch gespeichert wurde, ist ungewiss; bitte nach dem erneuten Laden prüfen.");
+            QCOMPARE(e.message(), QString::fromUtf8(kZeitueberschritten2s) + (schritt == Festschreiben ? ungewiss : QString()));
+        }
+        QVERIFY(db.connectionLost());
+        QVERIFY(!db.isConnected());
+        m_server.resume();
+
+        if (schritt != Lesen) {
+            QVERIFY(db.inTransaction());
+            if (schritt == Schreiben)
+                QVERIFY_THROWS_EXCEPTION(DbError, t->commit());
+            t.reset();
+        }
+        QVERIFY(!db.inTransaction());
+        const int uebrig = lesen.open().recordCount();
+        QVERIFY(db.isConnected());
+        QVERIFY(!db.connectionLost());
+        if (schritt == Festschreiben) {
+            // The commit reached the server before it stopped; whether it was
+            // carried out is unknown to the client, but never in part.
+            qInfo("rows of the unanswered commit: %d", uebrig);
+            QVERIFY2(uebrig == 0 || uebrig == 2, qPrintable(QString::number(uebrig)));
+        } else {
+            QCOMPARE(uebrig, 0);
+        }
+        einfuegen.setParam(QStringLiteral("K"), 9);
+        QCOMPARE(einfuegen.execute(), 1);
+        SqlQuery neu(db, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 9"));
+        QCOMPARE(neu.open().value(0, 0).toString(), QStringLiteral("Teil"));
+    }
+
+    void closingTheConnectionToAHungServerReturns()
+    {
+        Database db;
+        attachMitFrist(db, 2);
+        SqlQuery anzahl(db, QStringLiteral("SELECT COUNT(*) FROM GSKHISTORY"));
+        QCOMPARE(anzahl.open().value(0, 0).toInt(), 0);
+        db.startTransaction();
+        m_server.pause();
+        // Rolling back, freeing the statement and detaching all wait for the
+        // server; none of them may hang the program.
+        db.detach();
+        QVERIFY(!db.isConnected());
+        QVERIFY(!db.connectionLost());
+        QVERIFY(!db.inTransaction());
+        QVERIFY(!anzahl.isPrepared());
     }
 
     void lockConflictIsNoLostConnection()

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <dlfcn.h>
 #include <functional>
@@ -350,7 +352,9 @@ void TestFluvbandHost::bandFileOfChosenBands()
     for (const typGsgkAbschnittWerte &abschnitt : g_abschnitte) {
         QCOMPARE(lines[line++], QByteArray::number(abschnitt.vonStation));
         QCOMPARE(lines[line++], QByteArray::number(abschnitt.bisStation));
-        const double *w = abschnitt.werte;
+        // Copied out of the packed record: its values are not aligned.
+        double w[typGsgkAbschnittWerte::anzahlWerte];
+        std::memcpy(w, reinterpret_cast<const char *>(&abschnitt) + offsetof(typGsgkAbschnittWerte, werte), sizeof w);
         // Values 19, 9, 4, 10, 20 as the core delivers them: UMFELDLINKS,
         // mean of QUERPROFIL and HP5L, of LAUFENTW, SOHLE and LAENGSPROFIL, ...
         const QList<double> fuenf = {w[0], (w[5] + w[1]) / 2, (w[2] + w[3] + w[4]) / 3, (w[5] + w[6]) / 2, w[7]};
