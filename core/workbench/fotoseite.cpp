@@ -126,6 +126,7 @@ FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
     FotoGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FotoGrid->verticalHeader()->setDefaultSectionSize(19);
     FotoGrid->verticalHeader()->hide();
+    FotoGrid->horizontalHeader()->setHighlightSections(false);
     hilfeKontext(FotoGrid, 1000);
     auto *model = new FotoModel(this);
     m_model = model;

@@ -379,6 +379,8 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     DBGridGewaesser->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridGewaesser->verticalHeader()->setDefaultSectionSize(20);
     DBGridGewaesser->verticalHeader()->hide();
+    // Whole rows are selected: every title would turn bold and get cut off.
+    DBGridGewaesser->horizontalHeader()->setHighlightSections(false);
     DBGridGewaesser->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridGewaesser->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -388,30 +390,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
                 GewaesserWechsel();
             });
     obenLayout->addWidget(AusrichtungsFlaeche::umschliessen(DBGridGewaesser, oben), 1);
-
-    // Navigator: first, prior, next, last.
-    auto *nav = new QHBoxLayout();
-    const std::pair<QStyle::StandardPixmap, int> knoepfe[] = {{QStyle::SP_MediaSkipBackward, 0},
-                                                              {QStyle::SP_MediaSeekBackward, 1},
-                                                              {QStyle::SP_MediaSeekForward, 2},
-                                                              {QStyle::SP_MediaSkipForward, 3}};
-    const char *const tipps[] = {"erster Datensatz", "vorheriger Datensatz", "nächster Datensatz", "letzter Datensatz"};
-    for (const auto &[symbol, art] : knoepfe) {
-        auto *b = new QToolButton(oben);
-        b->setIcon(style()->standardIcon(symbol));
-        b->setToolTip(QString::fromUtf8(tipps[art]));
-        connect(b, &QToolButton::clicked, this, [this, art = art] {
-            const int n = m_gewModel->rowCount();
-            if (n == 0)
-                return;
-            const int row = DBGridGewaesser->currentIndex().row();
-            const int ziel = art == 0 ? 0 : art == 1 ? std::max(0, row - 1) : art == 2 ? std::min(n - 1, row + 1) : n - 1;
-            aktuelleZeileSetzen(DBGridGewaesser, ziel);
-        });
-        nav->addWidget(b);
-    }
-    nav->addStretch(1);
-    obenLayout->addLayout(nav);
+    obenLayout->addLayout(navigatorAufbauen(DBGridGewaesser, oben));
 
     PageControl2 = new QTabWidget(splitter);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
@@ -426,6 +405,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     DBGridUebersicht->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridUebersicht->verticalHeader()->setDefaultSectionSize(18);
     DBGridUebersicht->verticalHeader()->hide();
+    DBGridUebersicht->horizontalHeader()->setHighlightSections(false);
     connect(DBGridUebersicht->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -459,6 +439,32 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     return splitter;
 }
 
+QHBoxLayout *TravoGsgkMainForm::navigatorAufbauen(QTableView *grid, QWidget *parent)
+{
+    auto *nav = new QHBoxLayout();
+    const std::pair<QStyle::StandardPixmap, int> knoepfe[] = {{QStyle::SP_MediaSkipBackward, 0},
+                                                              {QStyle::SP_MediaSeekBackward, 1},
+                                                              {QStyle::SP_MediaSeekForward, 2},
+                                                              {QStyle::SP_MediaSkipForward, 3}};
+    const char *const tipps[] = {"erster Datensatz", "vorheriger Datensatz", "nächster Datensatz", "letzter Datensatz"};
+    for (const auto &[symbol, art] : knoepfe) {
+        auto *b = new QToolButton(parent);
+        b->setIcon(style()->standardIcon(symbol));
+        b->setToolTip(QString::fromUtf8(tipps[art]));
+        connect(b, &QToolButton::clicked, this, [this, grid, art = art] {
+            const int n = grid->model()->rowCount();
+            if (n == 0)
+                return;
+            const int row = grid->currentIndex().row();
+            const int ziel = art == 0 ? 0 : art == 1 ? std::max(0, row - 1) : art == 2 ? std::min(n - 1, row + 1) : n - 1;
+            aktuelleZeileSetzen(grid, ziel);
+        });
+        nav->addWidget(b);
+    }
+    nav->addStretch(1);
+    return nav;
+}
+
 QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
 {
     auto *seite = new QWidget();
@@ -476,6 +482,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     DBGridAbschnitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridAbschnitte->verticalHeader()->setDefaultSectionSize(18);
     DBGridAbschnitte->verticalHeader()->hide();
+    DBGridAbschnitte->horizontalHeader()->setHighlightSections(false);
     DBGridAbschnitte->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridAbschnitte->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -485,6 +492,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
                 AbschnittWechsel();
             });
     links->addWidget(AusrichtungsFlaeche::umschliessen(DBGridAbschnitte, seite), 1);
+    links->addLayout(navigatorAufbauen(DBGridAbschnitte, seite));
     layout->addLayout(links, 3);
 
     // Summary panels in the order 1, 2, 4, 3, 5, 6 and the total.

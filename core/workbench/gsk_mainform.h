@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -137,6 +138,8 @@ private:
     void oberflaecheAufbauen();
     QWidget *gewaesserSeiteAufbauen();
     QWidget *abschnitteSeiteAufbauen();
+    // First, prior, next, last record of a list grid.
+    QHBoxLayout *navigatorAufbauen(QTableView *grid, QWidget *parent);
     QWidget *parameterSeiteAufbauen(int hp, const std::vector<int> &typen);
     QWidget *ergaenzungsblattAufbauen();
     void menuesAufbauen(QVBoxLayout *layout);

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 class TestMainForm : public QObject
@@ -91,6 +92,51 @@ private Q_SLOTS:
         QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridUebersicht, 9));
         QCOMPARE(f->abschnittVon(), 900);
         QCOMPARE(f->abschnittBis(), 1000);
+    }
+
+    void navigatorsMoveThroughTheirList_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("klicks");
+        QTest::addColumn<int>("zeile");
+        QTest::newRow("sections: last") << "DBGridAbschnitte" << QStringList{"letzter Datensatz"} << 11;
+        QTest::newRow("sections: last, prior, prior") << "DBGridAbschnitte"
+                                                      << QStringList{"letzter Datensatz", "vorheriger Datensatz",
+                                                                     "vorheriger Datensatz"}
+                                                      << 9;
+        QTest::newRow("sections: next twice, first") << "DBGridAbschnitte"
+                                                     << QStringList{"nächster Datensatz", "nächster Datensatz",
+                                                                    "erster Datensatz"}
+                                                     << 0;
+        QTest::newRow("sections: prior at the start") << "DBGridAbschnitte" << QStringList{"vorheriger Datensatz"} << 0;
+        QTest::newRow("water bodies: next") << "DBGridGewaesser" << QStringList{"nächster Datensatz"} << 1;
+    }
+
+    void navigatorsMoveThroughTheirList()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QStringList, klicks);
+        QFETCH(int, zeile);
+        auto f = fenster();
+        auto *view = f->findChild<QTableView *>(grid);
+        QVERIFY(view);
+        // The navigator sits under its grid, in the grid's holder's parent.
+        QWidget *seite = view->parentWidget()->parentWidget();
+        for (const QString &tipp : klicks) {
+            QToolButton *knopf = nullptr;
+            for (QToolButton *b : seite->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                if (b->toolTip() == tipp)
+                    knopf = b;
+            QVERIFY2(knopf, qPrintable(tipp));
+            knopf->click();
+        }
+        QCOMPARE(view->currentIndex().row(), zeile);
+        if (grid == QLatin1String("DBGridAbschnitte")) {
+            QCOMPARE(f->aktuelleAbschnittId(), idIn(view, zeile));
+            QCOMPARE(f->DBGridUebersicht->currentIndex().row(), zeile);
+        } else {
+            QCOMPARE(f->aktuelleGewNr(), static_cast<DataSetModel *>(view->model())->dataSet().value(zeile, QStringLiteral("GEWNR")).toString());
+        }
     }
 
     void keyboardEntryAndBerechnenUpdateThePanels()
