@@ -103,7 +103,7 @@ TRAVODB_DataModule::~TRAVODB_DataModule()
 
 void TRAVODB_DataModule::Connect()
 {
-    RAVODB_Database.attach(DatabaseName, UserName, Password);
+    RAVODB_Database.attach(DatabaseName, UserName, Password, Verbindungsoptionen);
 }
 
 void TRAVODB_DataModule::Disconnect()

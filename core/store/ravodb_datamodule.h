@@ -46,6 +46,8 @@ public:
     QString DatabaseName;
     QString UserName;
     QString Password;
+    // Waits for the server and the like (the defaults suit an office network).
+    Database::Options Verbindungsoptionen;
 
     Database RAVODB_Database;
     SqlQuery RAVORechteSelectQuery;

@@ -107,7 +107,8 @@ private:
     ScriptedMessageService m_messages;
     std::unique_ptr<ScopedMessageService> m_scope;
 
-    Sitzung oeffnen(const QString &gewNr = QString(), int abschnittZeile = 0, bool pausierend = false)
+    Sitzung oeffnen(const QString &gewNr = QString(), int abschnittZeile = 0, bool pausierend = false,
+                    int antwortFrist = Database::Options().operationTimeoutSeconds)
     {
         Sitzung s;
         if (pausierend)
@@ -117,6 +118,7 @@ private:
         s.dm->DatabaseName = m_location;
         s.dm->UserName = LoopbackServer::user();
         s.dm->Password = LoopbackServer::password();
+        s.dm->Verbindungsoptionen.operationTimeoutSeconds = antwortFrist;
         s.dm->Connect();
         s.dm->SqlVorbereiten();
         s.form = std::make_unique<TravoGsgkMainForm>(*s.dm, TravoGsgkMainForm::Optionen{});
@@ -181,6 +183,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_server.resume();
         m_scope.reset();
         QVERIFY2(serverBereit(), qPrintable(m_server.error()));
     }
@@ -310,6 +313,30 @@ private Q_SLOTS:
             QVERIFY2(m_server.start(), qPrintable(m_server.error()));
         QVERIFY(a.form->btnSpeichernClick());
         // No question about another user's save: the section is still the one loaded.
+        QCOMPARE(m_messages.shown().size(), size_t(1));
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
+    }
+
+    void hungServerDuringTheSaveKeepsTheEntries()
+    {
+        Sitzung a = oeffnen(QString(), 0, false, 2);
+        const int id = a.form->aktuelleAbschnittId();
+        eintragAendern(*a.form, 120, 1);
+        eintragAendern(*a.form, 210, 0);
+        const QString eingabe = eintraege(*a.form);
+        // cleanup() lets the server go on should the test fail here.
+        m_server.pause();
+        QVERIFY(!a.form->btnSpeichernClick());
+        m_server.resume();
+        QCOMPARE(m_messages.shown().size(), size_t(1));
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Fehler);
+        QVERIFY2(gezeigt(QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(eintraege(*a.form), eingabe);
+        QVERIFY(a.form->grids.at(120)->liste()->isModified());
+
+        QVERIFY(a.form->btnSpeichernClick());
+        // Nothing of the cut save was written, so no question about another user's save.
         QCOMPARE(m_messages.shown().size(), size_t(1));
         QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
     }
