@@ -70,9 +70,15 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_data.columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        const QString field = m_data.columns().at(section);
+    const QString field = m_data.columns().at(section);
+    if (role == Qt::DisplayRole)
         return m_titles.value(field.toUpper(), field);
-    }
+    if (role == Qt::TextAlignmentRole && m_titleAlignments.contains(field.toUpper()))
+        return m_titleAlignments.value(field.toUpper());
     return QVariant();
+}
+
+void DataSetModel::setTitleAlignment(const QString &field, Qt::Alignment alignment)
+{
+    m_titleAlignments.insert(field.toUpper(), int(alignment));
 }

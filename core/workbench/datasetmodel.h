@@ -20,6 +20,7 @@ public:
     void setDataSet(DataSet &&data);
 
     void setTitle(const QString &field, const QString &title);
+    void setTitleAlignment(const QString &field, Qt::Alignment alignment);
     // How a value is shown; the default shows it as it is (numbers in the locale).
     using Formatter = std::function<QVariant(const QString &field, const QVariant &value, int role)>;
     void setFormatter(Formatter f) { m_formatter = std::move(f); }
@@ -32,5 +33,6 @@ public:
 private:
     DataSet m_data;
     QHash<QString, QString> m_titles;
+    QHash<QString, int> m_titleAlignments;
     Formatter m_formatter;
 };

@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
 const char *const kHpNamen[] = {"", "1 - Laufentwicklung", "2 - Längsprofil", "3 - Querprofil", "4 - Sohlenstruktur",
@@ -237,7 +239,8 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     QMenu *archiv = bar->addMenu(QStringLiteral("Archiv"));
     neueAktion(archiv, QStringLiteral("verwalten"), false);
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
-    connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { hilfeZeigen(); });
+    // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
+    connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
     connect(neueAktion(info, QStringLiteral("über"), true), &QAction::triggered, this,
             [this] { TVersionsInfoDlgForm::Anzeigen(PlatformDirs::coreLibraryPath(), this); });
     layout->setMenuBar(bar);
@@ -370,6 +373,8 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     m_gewModel->setTitle(QStringLiteral("VONSTATION"), QStringLiteral("von Station"));
     m_gewModel->setTitle(QStringLiteral("BISSTATION"), QStringLiteral("bis Station"));
     m_gewModel->setTitle(QStringLiteral("LAENGE"), QStringLiteral("Länge"));
+    for (const char *feld : {"VONSTATION", "BISSTATION", "LAENGE"})
+        m_gewModel->setTitleAlignment(QString::fromLatin1(feld), Qt::AlignRight | Qt::AlignVCenter);
     DBGridGewaesser = new QTableView(oben);
     DBGridGewaesser->setObjectName(QStringLiteral("DBGridGewaesser"));
     hilfeKontext(DBGridGewaesser, 3000);
@@ -700,8 +705,11 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
     // Entries whose work is not built yet stay visible but disabled.
     auto *gewMenu = new QMenu(this);
     for (const char *caption : {"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen", "Gewässer löschen",
-                                 "Gewässerdaten aus Archiv löschen"})
+                                 "Gewässerdaten aus Archiv löschen"}) {
+        if (std::strcmp(caption, "Gewässerdaten aus Archiv löschen") == 0)
+            gewMenu->addSeparator();
         neueAktion(gewMenu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
+    }
     gewMenu->addSeparator();
     gewMenu->addAction(QStringLiteral("abbrechen"));
     connect(DBGridGewaesser, &QWidget::customContextMenuRequested, this,
@@ -951,7 +959,8 @@ void TravoGsgkMainForm::abschnittKopfZeigen()
     m_groessenklasse->setCurrentIndex(a.fieldInt(QStringLiteral("GROESSENKL")));
     m_gewaessertyp->setCurrentIndex(a.fieldInt(QStringLiteral("GEWTYP")));
     const QDate datum = a.field(QStringLiteral("DATUMERHBG")).toDate();
-    m_erhebungsdatum->setDate(datum.isValid() ? datum : QDate::currentDate());
+    // Day 0 of the stored date format stands for "no date" as NULL does.
+    m_erhebungsdatum->setDate(datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate::currentDate());
     m_tkBlatt->setText(a.fieldString(QStringLiteral("TKBLATTNR")));
     m_verrohrt->setChecked(a.fieldInt(QStringLiteral("RDL")) == 1);
     if (QAbstractButton *r = m_abschnittPotential->button(a.fieldInt(QStringLiteral("POTENTIAL"))))

@@ -1,4 +1,6 @@
 #include "core/assessment/gsk_stddefs.h"
+#include "core/db/sqlquery.h"
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
@@ -13,6 +15,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QDateEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QtTest>
 
@@ -137,6 +142,89 @@ private Q_SLOTS:
         } else {
             QCOMPARE(f->aktuelleGewNr(), static_cast<DataSetModel *>(view->model())->dataSet().value(zeile, QStringLiteral("GEWNR")).toString());
         }
+    }
+
+    void helpOpensTheRightPage_data()
+    {
+        QTest::addColumn<bool>("menue"); // "Info" → "Hilfe", else F1
+        QTest::addColumn<QString>("seite");
+        QTest::newRow("menu, grid focused") << true << "5.html";
+        QTest::newRow("F1, grid focused") << false << "3000.html";
+    }
+
+    void helpOpensTheRightPage()
+    {
+        QFETCH(bool, menue);
+        QFETCH(QString, seite);
+        auto f = fenster();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->activateWindow();
+        f->DBGridGewaesser->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBGridGewaesser));
+        if (menue) {
+            QAction *hilfe = nullptr;
+            for (QAction *a : f->findChildren<QAction *>())
+                if (a->text() == QLatin1String("Hilfe"))
+                    hilfe = a;
+            QVERIFY(hilfe);
+            hilfe->trigger();
+        } else {
+            QTest::keyClick(f->DBGridGewaesser, Qt::Key_F1);
+        }
+        QTextBrowser *browser = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
+                browser = b;
+        QVERIFY(browser);
+        QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), seite);
+        Hilfe::schliessen();
+    }
+
+    void waterBodyGridAndPopupAsDesigned()
+    {
+        auto f = fenster();
+        auto *model = static_cast<DataSetModel *>(f->DBGridGewaesser->model());
+        const QStringList spalten = model->dataSet().columns();
+        for (const char *feld : {"VONSTATION", "BISSTATION", "LAENGE"}) {
+            const int c = int(spalten.indexOf(QString::fromLatin1(feld)));
+            QVERIFY2(c >= 0, feld);
+            QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        // The archive entry is a group of its own in the water-body popup.
+        QMenu *popup = nullptr;
+        for (QMenu *m : f->findChildren<QMenu *>())
+            for (QAction *a : m->actions())
+                if (a->text() == QStringLiteral("Gewässer bearbeiten"))
+                    popup = m;
+        QVERIFY(popup);
+        QStringList eintraege;
+        for (QAction *a : popup->actions())
+            eintraege << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(eintraege, QStringList({"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen",
+                                         "Gewässer löschen", "-", "Gewässerdaten aus Archiv löschen", "-", "abbrechen"}));
+    }
+
+    void surveyDateOfDayZeroShowsToday()
+    {
+        auto f = fenster();
+        const int id = f->aktuelleAbschnittId();
+        SqlQuery setzen(m_dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET DATUMERHBG = :D WHERE ID = :ID"));
+        setzen.setParam(QStringLiteral("D"), QDate(1899, 12, 30));
+        setzen.setParam(QStringLiteral("ID"), id);
+        QCOMPARE(setzen.execute(), 1);
+        f = fenster();
+        QCOMPARE(f->aktuelleAbschnittId(), id);
+        QWidget *seite = f->DBGridAbschnitte->parentWidget()->parentWidget();
+        const QList<QDateEdit *> daten = seite->findChildren<QDateEdit *>();
+        QCOMPARE(daten.size(), qsizetype(1));
+        QCOMPARE(daten.front()->date(), QDate::currentDate());
+        setzen.setParam(QStringLiteral("D"), QDate(2004, 5, 17));
+        QCOMPARE(setzen.execute(), 1);
+        f = fenster();
+        seite = f->DBGridAbschnitte->parentWidget()->parentWidget();
+        QCOMPARE(seite->findChild<QDateEdit *>()->date(), QDate(2004, 5, 17));
     }
 
     void keyboardEntryAndBerechnenUpdateThePanels()
