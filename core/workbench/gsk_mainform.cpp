@@ -9,6 +9,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/benutzerlayout.h"
+#include "core/workbench/menuesymbole.h"
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/wertgrid.h"
@@ -41,6 +42,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <cstring>
 
@@ -240,6 +242,11 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     neueAktion(archiv, QStringLiteral("verwalten"), false);
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
+    auto *direkthilfe = new QAction(this);
+    direkthilfe->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    direkthilfe->setShortcutContext(Qt::WindowShortcut);
+    connect(direkthilfe, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    addAction(direkthilfe);
     connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
     connect(neueAktion(info, QStringLiteral("über"), true), &QAction::triggered, this,
             [this] { TVersionsInfoDlgForm::Anzeigen(PlatformDirs::coreLibraryPath(), this); });
@@ -738,6 +745,17 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
     connect(DBGridUebersicht, &QWidget::customContextMenuRequested, this, [this, uebersichtMenu](const QPoint &pos) {
         uebersichtMenu->popup(DBGridUebersicht->viewport()->mapToGlobal(pos));
     });
+    // Image numbers of the entries that carry an icon.
+    const std::pair<const char *, int> bilder[] = {
+        {"speichern", 16}, {"verwalten", 13}, {"Hilfe", 15}, {"über", 14},
+        {"Gewässer bearbeiten", 18}, {"Gewässer neu anlegen", 19}, {"Gewässer löschen", 17},
+        {"Gewässerdaten aus Archiv löschen", 20}, {"Abschnitt bearbeiten", 12}, {"neuen Abschnitt anlegen", 7},
+        {"Abschnitt löschen", 5}, {"Abschnitt klonen", 11}, {"alle Abschnitte neu rechnen und speichern", 9},
+        {"Abschnitt in Archiv kopieren", 6}, {"Abschnitt in Archiv verschieben", 8},
+        {"Abschnitt in Aktuelle verschieben", 10}};
+    for (const auto &[caption, bild] : bilder)
+        if (QAction *a = aktion(QString::fromUtf8(caption)))
+            a->setIcon(MenueSymbol(bild, style()));
 }
 
 bool TravoGsgkMainForm::istArchivVerwalter() const
@@ -1027,19 +1045,36 @@ void TravoGsgkMainForm::overallShown(const OverallDisplay &d)
     panelFaerben(panel(QStringLiteral("PanelGesamtRechts")), d.rechts.farbe, QString(), false);
 }
 
+int TravoGsgkMainForm::hilfeKontextVon(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("helpContext");
+        if (v.isValid())
+            return v.toInt();
+    }
+    return 5;
+}
+
 void TravoGsgkMainForm::hilfeZeigen()
 {
-    QWidget *w = QApplication::focusWidget();
-    int kontext = 5;
-    while (w) {
-        const QVariant v = w->property("helpContext");
-        if (v.isValid()) {
-            kontext = v.toInt();
-            break;
+    Hilfe::zeigen(hilfeKontextVon(QApplication::focusWidget()), this);
+}
+
+// Context-help mode (Shift+F1, or the caption's "?" where the window manager
+// shows one): the click reaches the window as a WhatsThis event when the
+// control itself has no text; the control under the pointer names the page.
+bool TravoGsgkMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis) {
+        if (e->type() == QEvent::WhatsThis) {
+            const QWidget *ziel = childAt(static_cast<QHelpEvent *>(e)->pos());
+            QWhatsThis::leaveWhatsThisMode();
+            Hilfe::zeigen(hilfeKontextVon(ziel ? ziel : this), this);
         }
-        w = w->parentWidget();
+        e->accept();
+        return true;
     }
-    Hilfe::zeigen(kontext, this);
+    return QDialog::event(e);
 }
 
 void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)

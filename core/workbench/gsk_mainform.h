@@ -133,6 +133,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *e) override;
 
 private:
     void oberflaecheAufbauen();
@@ -151,6 +152,8 @@ private:
     void abschnittLeeren();
     void uebersichtSpaltenSetzen();
     void hilfeZeigen();
+    // The help context of a control: its own or its nearest parent's, else the window's.
+    static int hilfeKontextVon(const QWidget *w);
     void aktuelleZeileSetzen(QTableView *view, int row);
     void bearbeitungVerbinden();
     bool istArchivVerwalter() const;

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QWhatsThis>
+#include <QAbstractScrollArea>
 #include <QDateEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -179,6 +181,56 @@ private Q_SLOTS:
         QVERIFY(browser);
         QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), seite);
         Hilfe::schliessen();
+    }
+
+    void contextHelpModeOpensThePageOfTheClickedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("seite");
+        QTest::newRow("water-body grid") << "DBGridGewaesser" << "3000.html";
+        QTest::newRow("save button") << "btnSpeichern" << "3070.html";
+    }
+
+    void contextHelpModeOpensThePageOfTheClickedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, seite);
+        auto f = fenster();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->activateWindow();
+        QTRY_VERIFY(f->isActiveWindow());
+        QTest::keyClick(f.get(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        auto *ziel = f->findChild<QWidget *>(control);
+        QVERIFY(ziel);
+        QWidget *klick = ziel;
+        if (auto *view = qobject_cast<QAbstractScrollArea *>(ziel))
+            klick = view->viewport();
+        QTest::mouseClick(klick, Qt::LeftButton, Qt::NoModifier, klick->rect().center());
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QTextBrowser *browser = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
+                browser = b;
+        QVERIFY(browser);
+        QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), seite);
+        Hilfe::schliessen();
+    }
+
+    void menuEntriesWithAnImageCarryAnIcon()
+    {
+        auto f = fenster();
+        for (const char *caption : {"speichern", "verwalten", "Hilfe", "über", "Gewässer bearbeiten", "Gewässer neu anlegen",
+                                    "Gewässer löschen", "Gewässerdaten aus Archiv löschen", "Abschnitt bearbeiten",
+                                    "neuen Abschnitt anlegen", "Abschnitt löschen", "Abschnitt klonen",
+                                    "alle Abschnitte neu rechnen und speichern", "Abschnitt in Archiv kopieren",
+                                    "Abschnitt in Archiv verschieben", "Abschnitt in Aktuelle verschieben"}) {
+            QAction *a = f->aktion(QString::fromUtf8(caption));
+            QVERIFY2(a, caption);
+            QVERIFY2(!a->icon().isNull(), caption);
+        }
+        QVERIFY(f->aktion(QStringLiteral("Gewässernummer ändern"))->icon().isNull());
     }
 
     void waterBodyGridAndPopupAsDesigned()
