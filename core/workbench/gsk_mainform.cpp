@@ -153,7 +153,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
         m_benutzerLayout = std::make_unique<BenutzerLayout>(this, editierbar, DBGridGewaesser, DBGridAbschnitte);
         const QString meldung = m_benutzerLayout->anwenden();
         if (!meldung.isEmpty())
-            StatusBar1->showMessage(meldung, 15000);
+            statusMeldung(meldung, 15000);
     }
     // 5. state
     m_gewNr.clear();
@@ -348,8 +348,11 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     }
     m_statusPanels[1]->setText(QStringLiteral("angelegt"));
     m_statusPanels[3]->setText(QStringLiteral("bearbeitet"));
-    m_statusPanels[5]->setText(m_dm.DatabaseName + (m_optionen.bearbeitbar ? QString()
-                                                                          : QStringLiteral("  —  nur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)")));
+    m_statusGrundText = m_dm.DatabaseName + (m_optionen.bearbeitbar ? QString()
+                                                                    : QStringLiteral("  —  nur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)"));
+    m_statusPanels[5]->setText(m_statusGrundText);
+    m_statusZeit.setSingleShot(true);
+    connect(&m_statusZeit, &QTimer::timeout, this, [this] { m_statusPanels[5]->setText(m_statusGrundText); });
     haupt->addWidget(StatusBar1);
 
     for (auto &[typ, grid] : grids)
@@ -756,6 +759,12 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
     for (const auto &[caption, bild] : bilder)
         if (QAction *a = aktion(QString::fromUtf8(caption)))
             a->setIcon(MenueSymbol(bild, style()));
+}
+
+void TravoGsgkMainForm::statusMeldung(const QString &text, int millisekunden)
+{
+    m_statusPanels[5]->setText(text);
+    m_statusZeit.start(millisekunden);
 }
 
 bool TravoGsgkMainForm::istArchivVerwalter() const

@@ -6,6 +6,7 @@
 #include "core/workbench/datasetmodel.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <QHash>
 #include <map>
 
@@ -200,6 +201,11 @@ private:
     QPlainTextEdit *m_gewErgaenzPot = nullptr;
     QButtonGroup *m_gewPotential = nullptr;
     QLabel *m_statusPanels[6] = {};
+    // A passing note goes into the last panel for a while: the status bar's
+    // own messages would hide all six panels meanwhile.
+    void statusMeldung(const QString &text, int millisekunden);
+    QString m_statusGrundText;
+    QTimer m_statusZeit;
     std::unique_ptr<BenutzerLayout> m_benutzerLayout;
     FotoSeite *m_fotoSeite = nullptr;
 };

@@ -482,6 +482,6 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
     }
     fortschritt.setValue(anzahl);
     listenNeuLaden(0, vorher);
-    StatusBar1->showMessage(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);
+    statusMeldung(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);
     return gespeichert;
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -262,6 +263,10 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shown().front().request.defaultButton, std::optional<MsgButton>(MsgButton::Nein));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006 AND GESAMT > 0")).toInt(), 3);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0")).toInt(), 0);
+        // Said in the last panel; the other panels stay in view.
+        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.last()->text(), QStringLiteral("3 von 3 Abschnitten neu berechnet und gespeichert"));
+        QVERIFY(m_form->StatusBar1->currentMessage().isEmpty());
         m_messages.addAnswer(MsgButton::Nein);
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
     }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -383,6 +384,10 @@ private Q_SLOTS:
         QString status;
         auto layout = verdrahten(f.get(), &status);
         QCOMPARE(!status.isEmpty(), meldung);
+        // The window said it in its last status panel, the others stay in view.
+        const QList<QLabel *> panels = f->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.last()->text().contains(QLatin1String("strgdlg.ini")), meldung);
+        QVERIFY(f->StatusBar1->currentMessage().isEmpty());
         const QRect g = f->grids.at(110)->geometry();
         QVERIFY2(g.x() >= 0 && g.y() >= 0 && g.x() <= 4000 && g.y() <= 4000, qPrintable(QStringLiteral("%1,%2").arg(g.x()).arg(g.y())));
         // No usable size in the file: the design size stays.
