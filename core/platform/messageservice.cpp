@@ -1,9 +1,12 @@
 #include "core/platform/messageservice.h"
 
+#include "core/platform/hilfe.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 DialogMessageService g_dialogService;
@@ -71,6 +74,12 @@ MsgButton DialogMessageService::show(const MessageRequest &request)
     }
     if (buttons.empty())
         buttons.emplace_back(box.addButton(textOf(MsgButton::OK), QMessageBox::AcceptRole), MsgButton::OK);
+    if (request.helpContext > 0) {
+        auto *hilfe = new QShortcut(QKeySequence(Qt::Key_F1), &box);
+        QObject::connect(hilfe, &QShortcut::activated, &box, [&box, kontext = request.helpContext] {
+            Hilfe::zeigen(kontext, &box);
+        });
+    }
     box.exec();
     for (const auto &[widget, b] : buttons)
         if (box.clickedButton() == widget)
@@ -153,7 +162,15 @@ static MsgButton showBox(MsgKind kind, const QString &text, std::vector<MsgButto
 
 void error(const QString &text) { showBox(MsgKind::Fehler, text, {MsgButton::Abbrechen}); }
 void errorOk(const QString &text) { showBox(MsgKind::Fehler, text, {MsgButton::OK}); }
-void information(const QString &text) { showBox(MsgKind::Informationen, text, {MsgButton::OK}); }
+void information(const QString &text, int helpContext)
+{
+    MessageRequest request;
+    request.kind = MsgKind::Informationen;
+    request.text = text;
+    request.buttons = {MsgButton::OK};
+    request.helpContext = helpContext;
+    MessageService::current().show(request);
+}
 void warning(const QString &text) { showBox(MsgKind::Warnung, text, {MsgButton::OK}); }
 
 bool question(const QString &text, MsgButton defaultButton)

@@ -20,6 +20,7 @@ struct MessageRequest
     QString text;
     std::vector<MsgButton> buttons; // in the order shown
     std::optional<MsgButton> defaultButton;
+    int helpContext = 0;            // F1 in the box opens this help page (0 = none)
 };
 
 struct InputRequest
@@ -63,7 +64,7 @@ namespace Messages {
 void error(const QString &text);
 // Error box with an "OK" button.
 void errorOk(const QString &text);
-void information(const QString &text);
+void information(const QString &text, int helpContext = 0);
 void warning(const QString &text);
 // A warning with "&Ja" and "&Nein"; true for "&Ja".
 bool question(const QString &text, MsgButton defaultButton = MsgButton::Ja);

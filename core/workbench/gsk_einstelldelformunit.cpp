@@ -70,5 +70,5 @@ void EinstellungenLoeschen(const QString &verzeichnis, bool designer, bool gewae
         QFile::remove(dir.filePath(QStringLiteral("gewgrid.ixi")));
     if (abschnitte)
         QFile::remove(dir.filePath(QStringLiteral("abschngrid.ixi")));
-    Messages::information(QStringLiteral("Benutzerdefinierte Einstellungen wurden entfernt."));
+    Messages::information(QStringLiteral("Benutzerdefinierte Einstellungen wurden entfernt."), 101);
 }

@@ -255,6 +255,7 @@ bool GewAbschnittDialog(int modus, typGsgkAbschnittStruc &rec, QWidget *owner)
         request.kind = MsgKind::Fehler;
         request.text = meldung;
         request.buttons = {MsgButton::Abbrechen};
+        request.helpContext = 10;
         MessageService::current().show(request);
         return false;
     }

@@ -441,7 +441,8 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
     speichern(false);
     if (!m_dm.AbschnittWerteKopieren(quelle, neu))
         Messages::error(QStringLiteral("Die Parameter des Abschnitts konnten nicht in die Kopie übernommen werden."));
-    listenNeuLaden(0, quelle);
+    // The water body is shown anew from its first section.
+    listenNeuLaden(0, 0);
     return neu;
 }
 
@@ -457,7 +458,6 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
     const int anzahl = m_abschnModel->rowCount();
     if (anzahl == 0)
         return 0;
-    const int vorher = m_abschnittId;
     Sanduhr sanduhr;
     QProgressDialog fortschritt(QStringLiteral("Abschnitte werden berechnet und gespeichert …"), QStringLiteral("Abbrechen"), 0,
                                 anzahl, this);
@@ -481,7 +481,8 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
         ++gespeichert;
     }
     fortschritt.setValue(anzahl);
-    listenNeuLaden(0, vorher);
+    // Back to the first section, as after choosing the water body.
+    listenNeuLaden(0, 0);
     statusMeldung(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);
     return gespeichert;
 }

@@ -1,10 +1,13 @@
 #include "core/platform/hilfe.h"
+#include "core/platform/messageservice.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -110,6 +113,33 @@ private Q_SLOTS:
         QVERIFY(!viewer->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(beobachtet.isNull());
+    }
+
+    void f1InAMessageBoxOpensItsPage()
+    {
+        QString gezeigt;
+        QTimer::singleShot(0, [&gezeigt] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            // The box is closed in any case, so that a failure cannot hang the test.
+            if (QTest::qWaitForWindowActive(box))
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_F1);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
+                    gezeigt = QFileInfo(b->source().toLocalFile()).fileName();
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("OK"))
+                    b->click();
+        });
+        DialogMessageService dialoge;
+        MessageRequest request;
+        request.text = QStringLiteral("Benutzerdefinierte Einstellungen wurden entfernt.");
+        request.buttons = {MsgButton::OK};
+        request.helpContext = 101;
+        QCOMPARE(dialoge.show(request), MsgButton::OK);
+        QCOMPARE(gezeigt, QStringLiteral("101.html"));
+        Hilfe::schliessen();
     }
 };
 

@@ -194,6 +194,7 @@ private Q_SLOTS:
         eingabeSetzen({QStringLiteral("4712"), QStringLiteral("Falsch"), QStringLiteral("500"), QStringLiteral("500"), {}, {}});
         QVERIFY(!m_form->NeuesGewaesser());
         QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Von-bis-Stationierung fehlerhaft.\r"));
+        QCOMPARE(m_messages.shown().back().request.helpContext, 10);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = '4712'")).toInt(), 0);
 
         // An existing number is refused by the database and the user is told.
@@ -249,6 +250,8 @@ private Q_SLOTS:
         QCOMPARE(nachher[3], neu);
         QCOMPARE(sulgText(neu), sulgText(vorher[2]));
         QCOMPARE(m_form->gemerkteId(), vorher[2]);
+        // The water body is shown anew from its first section.
+        QCOMPARE(m_form->aktuelleAbschnittId(), nachher[0]);
         QCOMPARE(m_form->AbschnittKlonen(false) > 0, true);
     }
 
@@ -257,6 +260,7 @@ private Q_SLOTS:
         m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
         m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_form->DBlookupCbBoxUSEDHISTKEYS->findData(2006));
         m_form->GewaesserWechsel();
+        zeigeAbschnitt(2);
         m_messages.addAnswer(MsgButton::Ja);
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 3);
         QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Bestaetigen);
@@ -266,6 +270,7 @@ private Q_SLOTS:
         // Said in the last panel; the other panels stay in view.
         const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panels.last()->text(), QStringLiteral("3 von 3 Abschnitten neu berechnet und gespeichert"));
+        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
         QVERIFY(m_form->StatusBar1->currentMessage().isEmpty());
         m_messages.addAnswer(MsgButton::Nein);
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);

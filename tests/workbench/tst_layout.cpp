@@ -630,6 +630,7 @@ private Q_SLOTS:
             layout->verwerfen();
             QCOMPARE(meldungen.shownTexts(), QStringList({"Benutzerdefinierte Einstellungen wurden entfernt."}));
             QCOMPARE(meldungen.shown().front().request.kind, MsgKind::Informationen);
+            QCOMPARE(meldungen.shown().front().request.helpContext, 101);
             // The window keeps its present layout.
             QCOMPARE(grid->geometry(), design.translated(60, 40));
             QVERIFY(!QFile::exists(layout->designerDatei()));
