@@ -97,6 +97,14 @@ QString coreLibraryPath()
     return QDir::cleanPath(QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath());
 }
 
+QString programDirectory()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (exe.isEmpty())
+        return QString();
+    return QFileInfo(exe).absolutePath() + QLatin1Char('/');
+}
+
 QString coreLibraryDirectory()
 {
     const QString path = coreLibraryPath();

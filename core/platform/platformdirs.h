@@ -9,6 +9,8 @@ namespace PlatformDirs {
 QString windowsDirectory();
 // Directory of the core library file (the one holding this code), with '/'.
 QString coreLibraryDirectory();
+// Directory of the running program's executable, with '/'; empty when unknown.
+QString programDirectory();
 // Full path of the core library file.
 QString coreLibraryPath();
 // Log-on name of the user; "-" when it cannot be read or is empty.

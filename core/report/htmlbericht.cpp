@@ -378,6 +378,17 @@ void HtmlBerichtAufbauen(QStringList &z, const BerichtDaten &daten, const Abschn
     z << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
 }
 
+QStringList NotizZeilen(const QString &memo)
+{
+    QString text = memo;
+    text.remove(QLatin1Char('\r'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty() && !memo.contains(QLatin1Char('\n')))
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
 QString HtmlBerichtStilDatei()
 {
     return PlatformDirs::coreLibraryDirectory() + QStringLiteral("ravostrgstyle.css");
@@ -386,7 +397,7 @@ QString HtmlBerichtStilDatei()
 QStringList HtmlBerichtVerzeichnisse()
 {
     QStringList dirs;
-    const QString programm = PlatformDirs::coreLibraryDirectory();
+    const QString programm = PlatformDirs::programDirectory();
     if (!programm.isEmpty())
         dirs << programm;
     // Not AppDataLocation: its name follows the host program (launcher, GIS host).

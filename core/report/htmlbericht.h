@@ -23,6 +23,10 @@ struct BerichtDaten
     QStringList allgemeineNotizen;    // lines of the general supplement memo
 };
 
+// The lines of a memo as the report lists them: blank lines inside stay
+// (they space the notes), a final line break opens no further line.
+QStringList NotizZeilen(const QString &memo);
+
 // Appends the report, one HTML line per entry. stilDatei: the style sheet
 // taken over line by line when it exists (else the built-in style).
 // Texts from the database or the user are HTML-escaped.

@@ -34,7 +34,8 @@ void TravoGsgkMainForm::ArchivGewaesserLoeschen()
         return;
     if (!m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv))
         Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + m_dm.letzterFehler());
-    ArchivListeNeuLaden();
+    // The chosen archive stays chosen (now empty for this water body); its key
+    // leaves the selector the next time the list is read.
     GewaesserWechsel();
 }
 
@@ -121,8 +122,8 @@ bool TravoGsgkMainForm::btnHTMLClick()
     daten.erhebungsdatum = m_erhebungsdatum->date();
     daten.gewaessertyp = m_gewaessertyp->currentText();
     daten.potential = std::max(0, m_abschnittPotential->checkedId());
-    daten.potentialNotizen = m_abschnittMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    daten.allgemeineNotizen = m_gewErgaenzAllg->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    daten.potentialNotizen = NotizZeilen(m_abschnittMemo->toPlainText());
+    daten.allgemeineNotizen = NotizZeilen(m_gewErgaenzAllg->toPlainText());
     return HtmlBerichtZeigen(daten, *m_auswertung, this);
 }
 

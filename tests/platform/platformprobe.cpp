@@ -9,3 +9,10 @@ FLUV_EXPORT const char *fluvProbeCoreLibraryPath()
     path = PlatformDirs::coreLibraryPath().toUtf8();
     return path.constData();
 }
+
+FLUV_EXPORT const char *fluvProbeProgramDirectory()
+{
+    static QByteArray path;
+    path = PlatformDirs::programDirectory().toUtf8();
+    return path.constData();
+}

@@ -216,8 +216,14 @@ private Q_SLOTS:
         auto probe = reinterpret_cast<Probe>(dlsym(handle, "fluvProbeCoreLibraryPath"));
         QVERIFY(probe);
         const QString reported = QString::fromUtf8(probe());
+        // The program's directory stays the one of the program that loaded it.
+        auto programm = reinterpret_cast<Probe>(dlsym(handle, "fluvProbeProgramDirectory"));
+        QVERIFY(programm);
+        const QString programmVerzeichnis = QString::fromUtf8(programm());
         dlclose(handle);
         QCOMPARE(QFileInfo(reported).canonicalFilePath(), QFileInfo(QStringLiteral(FLUV_PROBE_PATH)).canonicalFilePath());
+        QCOMPARE(programmVerzeichnis, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        QVERIFY(QFileInfo(QStringLiteral(FLUV_PROBE_PATH)).absolutePath() + QLatin1Char('/') != programmVerzeichnis);
     }
 
     void computerName()

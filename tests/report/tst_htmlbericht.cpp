@@ -141,6 +141,31 @@ private Q_SLOTS:
         QCOMPARE(istBytes, sollBytes);
     }
 
+    void notizZeilen_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QStringList>("zeilen");
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("one line") << "Sohle verbaut" << QStringList{"Sohle verbaut"};
+        QTest::newRow("final line break") << "Sohle verbaut\n" << QStringList{"Sohle verbaut"};
+        QTest::newRow("blank line inside stays") << "a\n\nb" << QStringList{"a", "", "b"};
+        QTest::newRow("CR LF") << "a\r\nb\r\n" << QStringList{"a", "b"};
+        QTest::newRow("only a line break") << "\n" << QStringList{""};
+        QTest::newRow("two line breaks") << "\n\n" << QStringList{"", ""};
+    }
+
+    void notizZeilen()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QStringList, zeilen);
+        QCOMPARE(NotizZeilen(memo), zeilen);
+    }
+
+    void reportGoesBesideTheRunningProgramFirst()
+    {
+        QCOMPARE(HtmlBerichtVerzeichnisse().value(0), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    }
+
     // The program's folder may not take the file; the next place does.
     void speichernAusweichen()
     {

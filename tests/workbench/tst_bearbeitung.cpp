@@ -392,6 +392,10 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Gewässer 100 aus Archiv 2006 entfernen?"));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 0);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL")).toInt(), 6);
+        // The archive stays chosen and shows that nothing of the water body is left in it.
+        QCOMPARE(m_form->DBlookupCbBoxUSEDHISTKEYS->currentData().toInt(), 2006);
+        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 0);
+        QVERIFY(!m_form->aktion(QStringLiteral("Gewässerdaten aus Archiv löschen"))->isEnabled());
     }
 
     void deletingNeedsAnEmptySectionList()
