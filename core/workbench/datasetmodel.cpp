@@ -1,5 +1,6 @@
 #include "core/workbench/datasetmodel.h"
 
+#include <QBrush>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -75,7 +76,14 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return m_titles.value(field.toUpper(), field);
     if (role == Qt::TextAlignmentRole && m_titleAlignments.contains(field.toUpper()))
         return m_titleAlignments.value(field.toUpper());
+    if (role == Qt::BackgroundRole && m_titleBackgrounds.contains(field.toUpper()))
+        return QBrush(m_titleBackgrounds.value(field.toUpper()));
     return QVariant();
+}
+
+void DataSetModel::setTitleBackground(const QString &field, const QColor &colour)
+{
+    m_titleBackgrounds.insert(field.toUpper(), colour);
 }
 
 void DataSetModel::setTitleAlignment(const QString &field, Qt::Alignment alignment)

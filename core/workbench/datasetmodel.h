@@ -3,6 +3,7 @@
 #include "core/db/dataset.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <functional>
 
 // A read-only table model over a query's rows. The view's current row and
@@ -21,6 +22,7 @@ public:
 
     void setTitle(const QString &field, const QString &title);
     void setTitleAlignment(const QString &field, Qt::Alignment alignment);
+    void setTitleBackground(const QString &field, const QColor &colour);
     // How a value is shown; the default shows it as it is (numbers in the locale).
     using Formatter = std::function<QVariant(const QString &field, const QVariant &value, int role)>;
     void setFormatter(Formatter f) { m_formatter = std::move(f); }
@@ -34,5 +36,6 @@ private:
     DataSet m_data;
     QHash<QString, QString> m_titles;
     QHash<QString, int> m_titleAlignments;
+    QHash<QString, QColor> m_titleBackgrounds;
     Formatter m_formatter;
 };

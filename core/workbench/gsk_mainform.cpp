@@ -938,6 +938,7 @@ void TravoGsgkMainForm::uebersichtSpaltenSetzen()
         if (istSeparatorSpalte(feld)) {
             DBGridUebersicht->setColumnWidth(c, 36);
             m_uebersichtModel->setTitle(feld, QStringLiteral(" "));
+            m_uebersichtModel->setTitleBackground(feld, Qt::white);
         } else {
             DBGridUebersicht->setColumnWidth(c, 42);
         }

@@ -2,6 +2,7 @@
 
 #include "core/assessment/gsk_stddefs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,12 +18,24 @@ class WertDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    // Always a line edit: a cell that holds a number would otherwise get the
+    // toolkit's spin box, whose entry setModelData cannot read.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(9);
-        return editor;
+        auto *line = new QLineEdit(parent);
+        line->setFrame(false);
+        line->setMaxLength(9);
+        return line;
+    }
+
+    // The first key typed replaces the value, as it does in an empty cell.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return;
+        line->setText(index.data(Qt::EditRole).toString());
+        line->selectAll();
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
@@ -198,6 +211,16 @@ void WertGrid::focusOutEvent(QFocusEvent *event)
     QTableView::focusOutEvent(event);
     // An open cell editor takes the focus without leaving the grid.
     if (state() != QAbstractItemView::EditingState)
+        m_liste->verlassen();
+}
+
+// A cell editor that closes because the focus went to another control has
+// left the grid with it: the value it wrote is posted as on leaving the grid.
+void WertGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    QWidget *fokus = QApplication::focusWidget();
+    if (fokus != this && !isAncestorOf(fokus))
         m_liste->verlassen();
 }
 

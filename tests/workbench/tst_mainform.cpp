@@ -85,6 +85,16 @@ private Q_SLOTS:
         const double gesamt = static_cast<DataSetModel *>(f->DBGridAbschnitte->model())
                                   ->dataSet().value(0, QStringLiteral("GESAMT")).toDouble();
         QCOMPARE(f->panel(QStringLiteral("Panel_7_1"))->text(), QStringLiteral("GESAMT ") + AbschnittAuswertung::WertText(gesamt));
+        // The overview's separator columns have a blank white title.
+        QAbstractItemModel *uebersicht = f->DBGridUebersicht->model();
+        int trenner = 0;
+        for (int c = 0; c < uebersicht->columnCount(); ++c)
+            if (uebersicht->headerData(c, Qt::Horizontal).toString() == QLatin1String(" ")) {
+                ++trenner;
+                QCOMPARE(uebersicht->headerData(c, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+                         QColor(Qt::white));
+            }
+        QVERIFY(trenner > 0);
     }
 
     void sectionListAndOverviewFollowEachOther()
@@ -312,6 +322,50 @@ private Q_SLOTS:
         QCOMPARE(f->panel(QStringLiteral("PanelBar1"))->palette().color(QPalette::Window),
                  QColor(farbe.red, farbe.green, farbe.blue));
         QVERIFY(f->panel(QStringLiteral("Panel_1_1"))->text().startsWith(QStringLiteral("1) ")));
+    }
+
+    void valueTypedIntoAFilledCellIsPosted_data()
+    {
+        QTest::addColumn<bool>("fokusWeg"); // leave by focusing another grid, else Enter and the next row
+        QTest::newRow("Enter, next row") << false;
+        QTest::newRow("focus straight to another grid") << true;
+    }
+
+    void valueTypedIntoAFilledCellIsPosted()
+    {
+        QFETCH(bool, fokusWeg);
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        auto f = fenster();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        WertGrid *grid = f->grids.at(510);
+        clAbschnWertFooList *liste = grid->liste();
+        QVERIFY(!liste->isModified());
+        PageControl1Zeigen(f.get(), grid);
+        f->activateWindow();
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        // The row with the largest share: replacing it by 7 keeps the side within 100 %.
+        int zeile = 0;
+        for (int r = 1; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_L.value_or(0) > liste->zeile(zeile).WERT_L.value_or(0))
+                zeile = r;
+        QVERIFY(liste->zeile(zeile).WERT_L.value_or(0) > 7);
+        grid->setCurrentIndex(liste->index(zeile, clAbschnWertFooList::ColWertL));
+        QTest::keyClick(grid, Qt::Key_7);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+        if (fokusWeg) {
+            f->grids.at(520)->setFocus();
+            QTRY_VERIFY(f->grids.at(520)->hasFocus());
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return);
+            grid->setCurrentIndex(liste->index(zeile == 0 ? 1 : 0, clAbschnWertFooList::ColWertL));
+        }
+        QVERIFY2(meldungen.shown().empty(), qPrintable(meldungen.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(liste->isModified());
+        QCOMPARE(liste->zeile(zeile).WERT_L.value_or(-1), 7);
     }
 
     void archiveSelectorShowsOnlyThatArchive()
