@@ -76,6 +76,8 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Passwort"), this), 2, 1);
     PasswortEdit = new QLineEdit(this);
     PasswortEdit->setEchoMode(QLineEdit::Password);
+    // Masked with "*" as the dialog asks, not the style's dot.
+    PasswortEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     grid->addWidget(PasswortEdit, 3, 1);
     grid->setColumnStretch(1, 1);
 

@@ -2,6 +2,7 @@
 #include "core/platform/fluvexport.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
+#include "core/session/programmsymbol.h"
 #include "core/session/sitzung.h"
 
 #include <QApplication>
@@ -20,6 +21,13 @@ void anwendungSicherstellen()
     static char name[] = "fluv";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
+}
+
+// Every window of the core shows the program's icon, also in a host's application.
+void symbolSetzen()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(Programmsymbol());
 }
 
 // Numbers and dates follow the user's regional settings; a system without
@@ -43,6 +51,7 @@ FLUV_EXPORT FluvBool FLUV_STDCALL strgstart()
 {
     try {
         anwendungSicherstellen();
+        symbolSetzen();
         gebietsschemaSetzen();
         if (!SitzungStarten())
             prozessBeenden();

@@ -1,5 +1,6 @@
 #include "core/session/sitzung.h"
 
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
@@ -40,6 +41,8 @@ void SitzungSchliessen()
         } catch (...) {
         }
         s.dataModule.reset();
+        // The help windows belong to the session that goes.
+        Hilfe::schliessen();
     }
 }
 

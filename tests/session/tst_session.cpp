@@ -1,13 +1,18 @@
+#include "core/platform/hilfe.h"
 #include "core/platform/inifile.h"
 #include "core/platform/messageservice.h"
 #include "core/session/configlookup.h"
 #include "core/session/rechte.h"
+#include "core/session/programmsymbol.h"
 #include "core/session/sitzung.h"
+#include "core/assessment/gsk_scale.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tests/support/testdatabase.h"
 
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QPointer>
 #include <QtTest>
 
 extern "C" unsigned char strgdlg();
@@ -121,6 +126,18 @@ private Q_SLOTS:
         QCOMPARE(Rechte::gewaehrt(stored), granted);
     }
 
+    void programIconShowsTheSevenClasses()
+    {
+        const QIcon symbol = Programmsymbol();
+        QVERIFY(!symbol.isNull());
+        const QImage bild = symbol.pixmap(64, 64).toImage();
+        QCOMPARE(bild.size(), QSize(64, 64));
+        for (int klasse = 1; klasse <= 7; ++klasse) {
+            const RgbColor c = KlassenFarbe(klasse);
+            QCOMPARE(bild.pixelColor(62, int((klasse - 0.5) * 64 / 7)), QColor(c.red, c.green, c.blue));
+        }
+    }
+
     void connectCreatesAndReadsTheRightsRow()
     {
         const QString path = TestDatabase::freshCopy();
@@ -146,7 +163,11 @@ private Q_SLOTS:
         QVERIFY(Verbinden(path, user, password));
         QVERIFY(sitzung().rechte.darfBearbeiten());
         QVERIFY(!sitzung().rechte.flags[Rechte::W_GIS1]);
+        // Help windows go with the session.
+        const QPointer<QDialog> hilfe = Hilfe::zeigen(5);
+        QVERIFY(hilfe && hilfe->isVisible());
         SitzungSchliessen();
+        QVERIFY(!hilfe || !hilfe->isVisible());
         QCOMPARE(strgdlg(), 0);
     }
 
