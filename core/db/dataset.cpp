@@ -15,6 +15,13 @@ int DataSet::fieldIndex(const QString &name) const
     return -1;
 }
 
+int DataSet::columnType(int column) const
+{
+    if (column < 0 || std::size_t(column) >= m_columnTypes.size())
+        return QMetaType::UnknownType;
+    return m_columnTypes[std::size_t(column)];
+}
+
 QVariant DataSet::value(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= columnCount())
@@ -102,6 +109,7 @@ bool DataSet::fieldIsNull(const QString &column) const
 void DataSet::assign(DataSet &&other)
 {
     m_columns = std::move(other.m_columns);
+    m_columnTypes = std::move(other.m_columnTypes);
     m_rows = std::move(other.m_rows);
     m_current = m_rows.empty() ? -1 : 0;
     m_eof = m_rows.empty();
@@ -111,6 +119,7 @@ void DataSet::assign(DataSet &&other)
 void DataSet::clear()
 {
     m_columns.clear();
+    m_columnTypes.clear();
     m_rows.clear();
     m_current = -1;
     m_eof = true;

@@ -18,6 +18,10 @@ public:
 
     const QStringList &columns() const { return m_columns; }
     int columnCount() const { return static_cast<int>(m_columns.size()); }
+    // The declared type of a column as a QMetaType id (a NULL carries none);
+    // QMetaType::UnknownType where the set was not read from a statement.
+    int columnType(int column) const;
+    void setColumnTypes(std::vector<int> types) { m_columnTypes = std::move(types); }
     // Index of a column by name (case-insensitive), -1 when unknown.
     int fieldIndex(const QString &name) const;
 
@@ -58,6 +62,7 @@ private:
     void changed();
 
     QStringList m_columns;
+    std::vector<int> m_columnTypes;
     std::vector<Row> m_rows;
     int m_current = -1;
     bool m_eof = true;

@@ -178,6 +178,30 @@ QVariant readField(Database &db, ITransaction *tra, IMessageMetadata *meta, unsi
     }
 }
 
+// The QMetaType that readField gives a column's values.
+int columnMetaType(IMessageMetadata *meta, unsigned i)
+{
+    FbApi::Status status;
+    const unsigned type = meta->getType(&status, i) & ~1u;
+    const bool skaliert = meta->getScale(&status, i) != 0;
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG: return skaliert ? QMetaType::Double : QMetaType::Int;
+    case SQL_INT64: return skaliert ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return QMetaType::Double;
+    case SQL_VARYING:
+    case SQL_TEXT: return meta->getCharSet(&status, i) == kCharsetOctets ? QMetaType::QByteArray : QMetaType::QString;
+    case SQL_TYPE_DATE: return QMetaType::QDate;
+    case SQL_TYPE_TIME: return QMetaType::QTime;
+    case SQL_TIMESTAMP: return QMetaType::QDateTime;
+    case SQL_BOOLEAN: return QMetaType::Bool;
+    case SQL_BLOB: return meta->getSubType(&status, i) == isc_blob_text ? QMetaType::QString : QMetaType::QByteArray;
+    default: return QMetaType::UnknownType;
+    }
+}
+
 QStringList columnNames(IMessageMetadata *meta)
 {
     FbApi::Status status;
@@ -347,7 +371,12 @@ DataSet fetchAll(Database &db, ITransaction *tra, IResultSet *cursor, IMessageMe
         db.watchdog().progress();
     }
     cursor->close(&status);
-    return DataSet(std::move(names), std::move(rows));
+    std::vector<int> types;
+    for (unsigned i = 0; i < count; ++i)
+        types.push_back(columnMetaType(out, i));
+    DataSet result(std::move(names), std::move(rows));
+    result.setColumnTypes(std::move(types));
+    return result;
 }
 
 } // namespace

@@ -35,11 +35,15 @@ bool istText(const QVariant &v)
     return v.typeId() == QMetaType::QString;
 }
 
-// A field is floating-point when its values are; a column of NULLs only
-// carries no type and is written as text.
+// A field is floating-point by its declared type, or, where the set does
+// not know it, when its values are.
 std::vector<bool> gleitkommaSpalten(const DataSet &set)
 {
     std::vector<bool> spalten(std::size_t(set.columnCount()), false);
+    for (int c = 0; c < set.columnCount(); ++c) {
+        const int typ = set.columnType(c);
+        spalten[std::size_t(c)] = typ == QMetaType::Double || typ == QMetaType::Float;
+    }
     for (const DataSet::Row &row : set.rows()) {
         for (std::size_t c = 0; c < row.size() && c < spalten.size(); ++c) {
             if (istGleitkomma(row[c]))
@@ -210,11 +214,12 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
 {
     {
         Sanduhr sanduhr;
-        auto feld = [](const QVariant &wert) {
+        // Text fields are quoted also when NULL: their column says they hold text.
+        auto feld = [](const QVariant &wert, bool textSpalte) {
             QString t = FeldText(wert).left(255);
             t.remove(QLatin1Char('\r'));
             t.remove(QLatin1Char('\n'));
-            if (istText(wert))
+            if (textSpalte || istText(wert))
                 t = QLatin1Char('"') + t + QLatin1Char('"');
             return t;
         };
@@ -224,7 +229,8 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
             const DataSet::Row &row = query.row(query.recNo());
             QStringList felder;
             for (int c = 0; c < query.columnCount(); ++c)
-                felder << feld(std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant());
+                felder << feld(std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant(),
+                               query.columnType(c) == QMetaType::QString);
             inhalt += Cp1252::fromUnicode(felder.join(trenner)) + "\r\n";
         }
 

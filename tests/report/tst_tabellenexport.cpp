@@ -158,6 +158,48 @@ private Q_SLOTS:
         }
     }
 
+    // NULLs carry no type of their own: the column's declared type decides.
+    void nullFelderNachIhrerSpalte()
+    {
+        TRAVODB_DataModule dm;
+        dm.DatabaseName = TestDatabase::freshCopy();
+        dm.UserName = TestDatabase::user();
+        dm.Password = TestDatabase::password();
+        dm.Connect();
+        dm.SqlVorbereiten();
+        DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T2"), QStringLiteral("Leerbach"), 2, 100}, 7);
+        dm.RAVODB_Database.executeImmediate(
+            QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = NULL, GESAMT = NULL WHERE GEWNR = 'T2'"));
+
+        dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("T2"));
+        dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
+        DataSet abschnitte = dm.gskSelectGewPartsQuery.open();
+        QCOMPARE(abschnitte.recordCount(), 2);
+        const QString datei = m_desktop->verzeichnis() + QStringLiteral("leer.csv");
+        QVERIFY(QueryAlsTextSpeichern(abschnitte, datei, QLatin1Char('\t'), false));
+        QFile f(datei);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> zeilen = f.readAll().split('\n');
+        const int tk = abschnitte.fieldIndex(QStringLiteral("TKBLATTNR"));
+        const int gesamt = abschnitte.fieldIndex(QStringLiteral("GESAMT"));
+        for (int r = 1; r <= 2; ++r) {
+            const QList<QByteArray> felder = zeilen.at(r).trimmed().split('\t');
+            QCOMPARE(felder.value(tk), QByteArray("\"\""));
+            QCOMPARE(felder.value(gesamt), QByteArray());
+        }
+
+        dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), QStringLiteral("T2"));
+        dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), -1);
+        DataSet uebersicht = dm.QueryUebersicht.open();
+        const QString mappeDatei = mappe(QStringLiteral("leer"));
+        QVERIFY(UebersichtArbeitsmappeSchreiben(mappeDatei, QStringLiteral("T2 Leerbach"), uebersicht));
+        XlsxLeser x;
+        QVERIFY2(x.laden(mappeDatei), qPrintable(x.fehler()));
+        const QString g = QString(QChar(u'A' + uebersicht.fieldIndex(QStringLiteral("GESAMT")))) + QStringLiteral("4");
+        // A result field that is empty everywhere is still a coloured number cell (class 0: white).
+        QCOMPARE(x.fuellung(g), QStringLiteral("%1").arg(ExcelPaletteFarbe(KlassenExcelFarbe(0.0)), 6, 16, QLatin1Char('0')).toUpper());
+    }
+
     void textDatei()
     {
         DataSet set({QStringLiteral("VONSTATION"), QStringLiteral("GEWNR"), QStringLiteral("GESAMT"), QStringLiteral("BEMERKUNG"),
