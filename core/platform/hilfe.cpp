@@ -3,7 +3,10 @@
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QWhatsThis>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -99,6 +102,63 @@ void schliessen()
 {
     if (g_viewer)
         g_viewer->close();
+}
+
+int kontextVon(const QWidget *control, int vorgabe)
+{
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        const QVariant v = w->property("helpContext");
+        if (v.isValid())
+            return v.toInt();
+    }
+    return vorgabe;
+}
+
+namespace {
+
+// In context-help mode the click reaches the window as a WhatsThis event when
+// the control itself has no text; the control under the pointer names the page.
+class KontextHilfe : public QObject
+{
+public:
+    KontextHilfe(QWidget *fenster, int vorgabe) : QObject(fenster), m_fenster(fenster), m_vorgabe(vorgabe) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o != m_fenster || (e->type() != QEvent::WhatsThis && e->type() != QEvent::QueryWhatsThis))
+            return false;
+        if (e->type() == QEvent::WhatsThis) {
+            const QWidget *ziel = m_fenster->childAt(static_cast<QHelpEvent *>(e)->pos());
+            QWhatsThis::leaveWhatsThisMode();
+            zeigen(kontextVon(ziel ? ziel : m_fenster, m_vorgabe), m_fenster);
+        }
+        e->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_fenster;
+    int m_vorgabe;
+};
+
+} // namespace
+
+void einrichten(QWidget *fenster, int vorgabe)
+{
+    fenster->installEventFilter(new KontextHilfe(fenster, vorgabe));
+    auto *hilfe = new QAction(fenster);
+    hilfe->setShortcut(QKeySequence(Qt::Key_F1));
+    hilfe->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(hilfe, &QAction::triggered, fenster, [fenster, vorgabe] {
+        QWidget *fokus = QApplication::focusWidget();
+        zeigen(kontextVon(fokus && fenster->isAncestorOf(fokus) ? fokus : fenster, vorgabe), fenster);
+    });
+    fenster->addAction(hilfe);
+    auto *direkt = new QAction(fenster);
+    direkt->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    direkt->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(direkt, &QAction::triggered, fenster, [] { QWhatsThis::enterWhatsThisMode(); });
+    fenster->addAction(direkt);
 }
 
 } // namespace Hilfe

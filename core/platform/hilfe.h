@@ -27,4 +27,13 @@ QDialog *zeigen(int kontext, QWidget *parent = nullptr);
 // Closes the viewer (the session ends).
 void schliessen();
 
+// The help context of a control: the "helpContext" property of the control or
+// of its nearest parent that has one, else vorgabe.
+int kontextVon(const QWidget *control, int vorgabe);
+
+// Help for a window: F1 opens the page of the focused control; Shift+F1 (or
+// the caption's "?" where the window manager offers one) enters context-help
+// mode, and the next click opens the page of the control clicked.
+void einrichten(QWidget *fenster, int vorgabe);
+
 } // namespace Hilfe

@@ -62,6 +62,8 @@ TVersionsInfoDlgForm::TVersionsInfoDlgForm(QWidget *parent)
                           | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Versions-Info"));
+    setProperty("helpContext", kHilfeKontext);
+    Hilfe::einrichten(this, kHilfeKontext);
     setFixedSize(542, 495);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
@@ -126,13 +128,4 @@ bool TVersionsInfoDlgForm::Anzeigen(const QString &fileName, QWidget *parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     return form.exec() == QDialog::Accepted;
-}
-
-void TVersionsInfoDlgForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        Hilfe::zeigen(kHilfeKontext, this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -30,8 +30,4 @@ public:
     // Shows the dialog for the file; true when closed with "schließen". A file
     // without version resource gives an error box instead of the dialog.
     static bool Anzeigen(const QString &fileName, QWidget *parent = nullptr);
-
-protected:
-    // F1 opens the dialog's help topic.
-    void keyPressEvent(QKeyEvent *event) override;
 };

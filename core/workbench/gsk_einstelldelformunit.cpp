@@ -1,5 +1,6 @@
 #include "core/workbench/gsk_einstelldelformunit.h"
 
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ TVoreinstellungDeleteForm::TVoreinstellungDeleteForm(QWidget *parent) : QDialog(
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setProperty("helpContext", kHilfeKontext);
+    Hilfe::einrichten(this, kHilfeKontext);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -42,7 +42,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <cstring>
 
@@ -132,6 +131,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     setObjectName(QStringLiteral("ravoGsgkMainForm"));
     hilfeKontext(this, 5);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    Hilfe::einrichten(this, 5);
     // 1. caption
     setWindowTitle(QStringLiteral("Strukturgütekartierung * "));
 
@@ -242,11 +242,6 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     neueAktion(archiv, QStringLiteral("verwalten"), false);
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
-    auto *direkthilfe = new QAction(this);
-    direkthilfe->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    direkthilfe->setShortcutContext(Qt::WindowShortcut);
-    connect(direkthilfe, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-    addAction(direkthilfe);
     connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
     connect(neueAktion(info, QStringLiteral("über"), true), &QAction::triggered, this,
             [this] { TVersionsInfoDlgForm::Anzeigen(PlatformDirs::coreLibraryPath(), this); });
@@ -1055,44 +1050,8 @@ void TravoGsgkMainForm::overallShown(const OverallDisplay &d)
     panelFaerben(panel(QStringLiteral("PanelGesamtRechts")), d.rechts.farbe, QString(), false);
 }
 
-int TravoGsgkMainForm::hilfeKontextVon(const QWidget *w)
-{
-    for (; w; w = w->parentWidget()) {
-        const QVariant v = w->property("helpContext");
-        if (v.isValid())
-            return v.toInt();
-    }
-    return 5;
-}
-
-void TravoGsgkMainForm::hilfeZeigen()
-{
-    Hilfe::zeigen(hilfeKontextVon(QApplication::focusWidget()), this);
-}
-
-// Context-help mode (Shift+F1, or the caption's "?" where the window manager
-// shows one): the click reaches the window as a WhatsThis event when the
-// control itself has no text; the control under the pointer names the page.
-bool TravoGsgkMainForm::event(QEvent *e)
-{
-    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis) {
-        if (e->type() == QEvent::WhatsThis) {
-            const QWidget *ziel = childAt(static_cast<QHelpEvent *>(e)->pos());
-            QWhatsThis::leaveWhatsThisMode();
-            Hilfe::zeigen(hilfeKontextVon(ziel ? ziel : this), this);
-        }
-        e->accept();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
 void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1) {
-        hilfeZeigen();
-        return;
-    }
     // Escape does not close the workbench by accident.
     if (event->key() == Qt::Key_Escape)
         return;

@@ -134,7 +134,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool event(QEvent *e) override;
 
 private:
     void oberflaecheAufbauen();
@@ -152,9 +151,6 @@ private:
     void abschnittKopfZeigen();
     void abschnittLeeren();
     void uebersichtSpaltenSetzen();
-    void hilfeZeigen();
-    // The help context of a control: its own or its nearest parent's, else the window's.
-    static int hilfeKontextVon(const QWidget *w);
     void aktuelleZeileSetzen(QTableView *view, int row);
     void bearbeitungVerbinden();
     bool istArchivVerwalter() const;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWhatsThis>
 #include <QtTest>
 
 namespace {
@@ -192,14 +193,32 @@ private Q_SLOTS:
         QCOMPARE(TVersionsInfoDlgForm::Anzeigen(coreLibrary()), mitKnopf);
     }
 
+    void hilfeMitF1_data()
+    {
+        QTest::addColumn<bool>("kontextModus"); // Shift+F1 and a click, else F1
+        QTest::newRow("F1") << false;
+        QTest::newRow("context-help mode") << true;
+    }
+
     void hilfeMitF1()
     {
+        QFETCH(bool, kontextModus);
         TVersionsInfoDlgForm form;
         QVERIFY(form.Fuellen(coreLibrary()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         form.ValueListEditor->setFocus();
-        QTest::keyClick(form.ValueListEditor, Qt::Key_F1);
+        if (kontextModus) {
+            QTest::keyClick(form.ValueListEditor, Qt::Key_F1, Qt::ShiftModifier);
+            QVERIFY(QWhatsThis::inWhatsThisMode());
+            QWidget *flaeche = form.ValueListEditor->viewport();
+            QTest::mouseClick(flaeche, Qt::LeftButton, Qt::NoModifier, flaeche->rect().center());
+            QVERIFY(!QWhatsThis::inWhatsThisMode());
+        } else {
+            QTest::keyClick(form.ValueListEditor, Qt::Key_F1);
+        }
         auto *browser = form.findChild<QTextBrowser *>(QStringLiteral("HilfeBrowser"));
         QVERIFY(browser);
         QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), QStringLiteral("5000.html"));
