@@ -23,6 +23,16 @@ private:
 
     QString mappe(const QString &name) const { return m_desktop->verzeichnis() + name + QStringLiteral(".xlsx"); }
 
+    // A fresh database of its own for the data module.
+    static void oeffnen(TRAVODB_DataModule &dm)
+    {
+        dm.DatabaseName = TestDatabase::freshCopy();
+        dm.UserName = TestDatabase::user();
+        dm.Password = TestDatabase::password();
+        dm.Connect();
+        dm.SqlVorbereiten();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -125,11 +135,7 @@ private Q_SLOTS:
     void uebersichtAusDatenbank()
     {
         TRAVODB_DataModule dm;
-        dm.DatabaseName = TestDatabase::freshCopy();
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T1"), QStringLiteral("Testbach"), 3, 100}, 7);
         dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), QStringLiteral("T1"));
         dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), -1);
@@ -162,11 +168,7 @@ private Q_SLOTS:
     void nullFelderNachIhrerSpalte()
     {
         TRAVODB_DataModule dm;
-        dm.DatabaseName = TestDatabase::freshCopy();
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T2"), QStringLiteral("Leerbach"), 2, 100}, 7);
         dm.RAVODB_Database.executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = NULL, GESAMT = NULL WHERE GEWNR = 'T2'"));

@@ -39,6 +39,15 @@ private:
         return std::make_unique<TravoGsgkMainForm>(*m_dm, o);
     }
 
+    // The file name of the page the open help viewer shows ("" when none is open).
+    static QString gezeigteHilfeSeite()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
+                return QFileInfo(b->source().toLocalFile()).fileName();
+        return QString();
+    }
+
     static int idIn(QTableView *view, int row)
     {
         auto *model = static_cast<DataSetModel *>(view->model());
@@ -184,12 +193,7 @@ private Q_SLOTS:
         } else {
             QTest::keyClick(f->DBGridGewaesser, Qt::Key_F1);
         }
-        QTextBrowser *browser = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
-                browser = b;
-        QVERIFY(browser);
-        QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), seite);
+        QCOMPARE(gezeigteHilfeSeite(), seite);
         Hilfe::schliessen();
     }
 
@@ -219,12 +223,7 @@ private Q_SLOTS:
             klick = view->viewport();
         QTest::mouseClick(klick, Qt::LeftButton, Qt::NoModifier, klick->rect().center());
         QVERIFY(!QWhatsThis::inWhatsThisMode());
-        QTextBrowser *browser = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
-                browser = b;
-        QVERIFY(browser);
-        QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), seite);
+        QCOMPARE(gezeigteHilfeSeite(), seite);
         Hilfe::schliessen();
     }
 
