@@ -487,6 +487,13 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     DBGridAbschnitte = new QTableView(seite);
     DBGridAbschnitte->setObjectName(QStringLiteral("DBGridAbschnitte"));
     DBGridAbschnitte->setModel(m_abschnModel);
+    // By default every title fits its column; the user's own widths are
+    // applied after this (column layout), so they win.
+    connect(m_abschnModel, &QAbstractItemModel::modelReset, this, [this] {
+        QHeaderView *kopf = DBGridAbschnitte->horizontalHeader();
+        for (int c = 0; c < m_abschnModel->columnCount(); ++c)
+            kopf->resizeSection(c, std::max(kopf->defaultSectionSize(), kopf->sectionSizeHint(c)));
+    });
     DBGridAbschnitte->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridAbschnitte->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridAbschnitte->setEditTriggers(QAbstractItemView::NoEditTriggers);

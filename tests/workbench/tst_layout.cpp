@@ -540,6 +540,24 @@ private Q_SLOTS:
         QCOMPARE(LayoutDesigner::ausrichtung(liste), align == 6 ? 5 : align);
     }
 
+    void sectionGridTitlesFitUnlessTheUserSetWidths()
+    {
+        {
+            auto f = fenster();
+            QHeaderView *kopf = f->DBGridAbschnitte->horizontalHeader();
+            const int mw = spalte(f->DBGridAbschnitte, QStringLiteral("MITTELWERTLINKS"));
+            QVERIFY(mw >= 0);
+            for (int c = 0; c < f->DBGridAbschnitte->model()->columnCount(); ++c)
+                QVERIFY2(kopf->sectionSize(c) >= kopf->sectionSizeHint(c), qPrintable(QString::number(c)));
+            // A narrower width of the user's own survives the next start.
+            auto layout = verdrahten(f.get());
+            f->DBGridAbschnitte->setColumnWidth(mw, 40);
+            QVERIFY(layout->speichern());
+        }
+        auto f = fenster();
+        QCOMPARE(f->DBGridAbschnitte->columnWidth(spalte(f->DBGridAbschnitte, QStringLiteral("MITTELWERTLINKS"))), 40);
+    }
+
     void waterBodyColumnsSurviveRestartAndReload()
     {
         {
