@@ -210,7 +210,7 @@ void WertGrid::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
     // An open cell editor takes the focus without leaving the grid.
-    if (state() != QAbstractItemView::EditingState)
+    if (m_liste && state() != QAbstractItemView::EditingState)
         m_liste->verlassen();
 }
 
@@ -220,13 +220,13 @@ void WertGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 {
     QTableView::closeEditor(editor, hint);
     QWidget *fokus = QApplication::focusWidget();
-    if (fokus != this && !isAncestorOf(fokus))
+    if (m_liste && fokus != this && !isAncestorOf(fokus))
         m_liste->verlassen();
 }
 
 void WertGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (previous.isValid() && current.row() != previous.row())
+    if (m_liste && previous.isValid() && current.row() != previous.row())
         m_liste->post();
 }

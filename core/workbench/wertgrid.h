@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 class clAbschnWertFooList;
@@ -44,7 +45,9 @@ protected:
 private:
     void summaryAktualisieren();
 
-    clAbschnWertFooList *m_liste;
+    // The list may go before the grid (the window's evaluation dies first);
+    // a focus change while the window closes must not reach it then.
+    QPointer<clAbschnWertFooList> m_liste;
     bool m_bearbeitbar = true;
     QLabel *m_titel;
     QLabel *m_marker[3];
