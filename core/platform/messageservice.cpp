@@ -149,7 +149,7 @@ void ScriptedMessageService::clear()
 namespace Messages {
 
 static MsgButton showBox(MsgKind kind, const QString &text, std::vector<MsgButton> buttons,
-                         std::optional<MsgButton> defaultButton = std::nullopt)
+                         std::optional<MsgButton> defaultButton = std::nullopt, int helpContext = 0)
 {
     MessageRequest request;
     request.kind = kind;
@@ -157,6 +157,7 @@ static MsgButton showBox(MsgKind kind, const QString &text, std::vector<MsgButto
     request.text = text;
     request.buttons = std::move(buttons);
     request.defaultButton = defaultButton;
+    request.helpContext = helpContext;
     return MessageService::current().show(request);
 }
 
@@ -164,12 +165,7 @@ void error(const QString &text) { showBox(MsgKind::Fehler, text, {MsgButton::Abb
 void errorOk(const QString &text) { showBox(MsgKind::Fehler, text, {MsgButton::OK}); }
 void information(const QString &text, int helpContext)
 {
-    MessageRequest request;
-    request.kind = MsgKind::Informationen;
-    request.text = text;
-    request.buttons = {MsgButton::OK};
-    request.helpContext = helpContext;
-    MessageService::current().show(request);
+    showBox(MsgKind::Informationen, text, {MsgButton::OK}, std::nullopt, helpContext);
 }
 void warning(const QString &text) { showBox(MsgKind::Warnung, text, {MsgButton::OK}); }
 

@@ -23,7 +23,7 @@ void AusrichtungsFlaeche::ausrichten()
         if (!w || w->isWindow())
             continue;
         const int a = LayoutDesigner::ausrichtung(w);
-        if (a != LayoutDesigner::KeineAusrichtung && a != LayoutDesigner::Eigene)
+        if (LayoutDesigner::folgtEltern(a))
             w->setGeometry(LayoutDesigner::ausgerichteteGeometrie(a, w->geometry(), size()));
     }
 }

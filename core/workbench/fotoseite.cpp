@@ -6,6 +6,7 @@
 #include "core/store/fotoabfrage.h"
 #include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/datasetmodel.h"
+#include "core/workbench/gsk_texte.h"
 #include "core/workbench/objinsertdlgform.h"
 
 #include <QAction>
@@ -121,12 +122,7 @@ FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
 
     FotoGrid = new QTableView(this);
     FotoGrid->setObjectName(QStringLiteral("FotoGrid"));
-    FotoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FotoGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FotoGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FotoGrid->verticalHeader()->setDefaultSectionSize(19);
-    FotoGrid->verticalHeader()->hide();
-    FotoGrid->horizontalHeader()->setHighlightSections(false);
+    ListenGridEinrichten(FotoGrid, 19);
     hilfeKontext(FotoGrid, 1000);
     auto *model = new FotoModel(this);
     m_model = model;

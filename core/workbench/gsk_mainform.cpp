@@ -43,8 +43,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstring>
-
 namespace {
 
 const char *const kHpNamen[] = {"", "1 - Laufentwicklung", "2 - Längsprofil", "3 - Querprofil", "4 - Sohlenstruktur",
@@ -384,13 +382,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     DBGridGewaesser->setObjectName(QStringLiteral("DBGridGewaesser"));
     hilfeKontext(DBGridGewaesser, 3000);
     DBGridGewaesser->setModel(m_gewModel);
-    DBGridGewaesser->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridGewaesser->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridGewaesser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridGewaesser->verticalHeader()->setDefaultSectionSize(20);
-    DBGridGewaesser->verticalHeader()->hide();
-    // Whole rows are selected: every title would turn bold and get cut off.
-    DBGridGewaesser->horizontalHeader()->setHighlightSections(false);
+    ListenGridEinrichten(DBGridGewaesser, 20);
     DBGridGewaesser->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridGewaesser->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -410,12 +402,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     hilfeKontext(DBGridUebersicht, 3010);
     DBGridUebersicht->setModel(m_uebersichtModel);
     DBGridUebersicht->setItemDelegate(new UebersichtDelegate(m_uebersichtModel, DBGridUebersicht));
-    DBGridUebersicht->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridUebersicht->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridUebersicht->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridUebersicht->verticalHeader()->setDefaultSectionSize(18);
-    DBGridUebersicht->verticalHeader()->hide();
-    DBGridUebersicht->horizontalHeader()->setHighlightSections(false);
+    ListenGridEinrichten(DBGridUebersicht, 18);
     connect(DBGridUebersicht->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -494,12 +481,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
         for (int c = 0; c < m_abschnModel->columnCount(); ++c)
             kopf->resizeSection(c, std::max(kopf->defaultSectionSize(), kopf->sectionSizeHint(c)));
     });
-    DBGridAbschnitte->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridAbschnitte->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridAbschnitte->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridAbschnitte->verticalHeader()->setDefaultSectionSize(18);
-    DBGridAbschnitte->verticalHeader()->hide();
-    DBGridAbschnitte->horizontalHeader()->setHighlightSections(false);
+    ListenGridEinrichten(DBGridAbschnitte, 18);
     DBGridAbschnitte->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridAbschnitte->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -716,30 +698,27 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
 {
     // Entries whose work is not built yet stay visible but disabled.
     auto *gewMenu = new QMenu(this);
-    for (const char *caption : {"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen", "Gewässer löschen",
-                                 "Gewässerdaten aus Archiv löschen"}) {
-        if (std::strcmp(caption, "Gewässerdaten aus Archiv löschen") == 0)
-            gewMenu->addSeparator();
-        neueAktion(gewMenu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
-    }
-    gewMenu->addSeparator();
-    gewMenu->addAction(QStringLiteral("abbrechen"));
+    // Groups of entries, a separator after each, then "abbrechen".
+    auto gruppenEinfuegen = [this](QMenu *menu, const std::vector<std::vector<const char *>> &gruppen) {
+        for (const auto &gruppe : gruppen) {
+            for (const char *caption : gruppe)
+                neueAktion(menu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
+            menu->addSeparator();
+        }
+        menu->addAction(QStringLiteral("abbrechen"));
+    };
+    gruppenEinfuegen(gewMenu, {{"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen", "Gewässer löschen"},
+                               {"Gewässerdaten aus Archiv löschen"}});
     connect(DBGridGewaesser, &QWidget::customContextMenuRequested, this,
             [this, gewMenu](const QPoint &pos) { gewMenu->popup(DBGridGewaesser->viewport()->mapToGlobal(pos)); });
 
     auto *abschnMenu = new QMenu(this);
-    const std::vector<std::vector<const char *>> gruppen = {
+    gruppenEinfuegen(abschnMenu, {
         {"Abschnitt bearbeiten", "neuen Abschnitt anlegen", "Abschnitt löschen"},
         {"Abschnitt Parameter merken", "Abschnitt Parameter einfügen", "Abschnitt klonen",
          "alle Abschnitte neu rechnen und speichern"},
         {"Abschnitt in Archiv kopieren", "Alle Abschniite in Archiv kopieren", "Abschnitt in Archiv verschieben",
-         "Abschnitt in Aktuelle verschieben"}};
-    for (const auto &gruppe : gruppen) {
-        for (const char *caption : gruppe)
-            neueAktion(abschnMenu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
-        abschnMenu->addSeparator();
-    }
-    abschnMenu->addAction(QStringLiteral("abbrechen"));
+         "Abschnitt in Aktuelle verschieben"}});
     connect(DBGridAbschnitte, &QWidget::customContextMenuRequested, this,
             [this, abschnMenu](const QPoint &pos) { abschnMenu->popup(DBGridAbschnitte->viewport()->mapToGlobal(pos)); });
 

@@ -2,6 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
+
+void ListenGridEinrichten(QTableView *grid, int zeilenHoehe)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(zeilenHoehe);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setHighlightSections(false);
+}
 
 int Bitmenge(QCheckBox *const *boxen, int anzahl)
 {

@@ -28,9 +28,15 @@ inline QStringList gewaessertypen()
 }
 
 class QCheckBox;
+class QTableView;
 
 // Bit sets shown as rows of check boxes (box i stands for bit i; a box is
 // ticked when its bit is set).
+// A read-only list of records: whole rows selected, one at a time, rows of
+// the given height without row headers, titles not highlighted (every title
+// would turn bold for the selected row and be cut off).
+void ListenGridEinrichten(QTableView *grid, int zeilenHoehe);
+
 int Bitmenge(QCheckBox *const *boxen, int anzahl);
 void BitmengeZeigen(QCheckBox *const *boxen, int anzahl, int bits);
 

@@ -410,7 +410,7 @@ int LayoutDesigner::ausrichtung(const QWidget *control)
     if (!freiPlatziert(control))
         return Eigene;
     const int a = control->property(kAusrichtung).toInt();
-    return a >= Oben && a <= Fuellend ? a : KeineAusrichtung;
+    return folgtEltern(a) ? a : KeineAusrichtung;
 }
 
 void LayoutDesigner::alsHalterMarkieren(QWidget *halter)
@@ -422,7 +422,7 @@ void LayoutDesigner::setAusrichtung(QWidget *control, int ausrichtung)
 {
     if (!control)
         return;
-    const bool ausgerichtet = ausrichtung >= Oben && ausrichtung <= Fuellend;
+    const bool ausgerichtet = folgtEltern(ausrichtung);
     control->setProperty(kAusrichtung, ausgerichtet ? ausrichtung : int(KeineAusrichtung));
     if (ausgerichtet && control->parentWidget())
         control->setGeometry(ausgerichteteGeometrie(ausrichtung, control->geometry(), control->parentWidget()->size()));
@@ -594,9 +594,8 @@ bool LayoutDesigner::speichern() const
         const QString name = komponentenName(w);
         // A hidden holder places its aligned controls only when shown.
         const int a = ausrichtung(w);
-        const QRect g = a != KeineAusrichtung && a != Eigene
-                            ? ausgerichteteGeometrie(a, w->geometry(), w->parentWidget()->size())
-                            : w->geometry();
+        const QRect g = folgtEltern(a) ? ausgerichteteGeometrie(a, w->geometry(), w->parentWidget()->size())
+                                       : w->geometry();
         setzen(name + QStringLiteral(".Left"), g.x());
         setzen(name + QStringLiteral(".Top"), g.y());
         setzen(name + QStringLiteral(".Width"), g.width());

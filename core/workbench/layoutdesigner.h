@@ -86,6 +86,8 @@ public:
     // Aligns a positioned control to an edge of its parent or to fill it;
     // KeineAusrichtung leaves it where it is. Dragging a control sets none.
     static void setAusrichtung(QWidget *control, int ausrichtung);
+    // True for the alignments that follow the parent's size (top … fill).
+    static bool folgtEltern(int ausrichtung) { return ausrichtung >= Oben && ausrichtung <= Fuellend; }
     // Marks a parent that a layout sizes: controls dragged inside it stay
     // within it instead of making it grow.
     static void alsHalterMarkieren(QWidget *halter);
