@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(firebird3.0-server clang libclang-rt-14-dev)

@@ -35,6 +35,24 @@ QString textOf(MsgButton button)
     return QString();
 }
 
+QString displayLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            const QChar other = c == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
+            if (i + 1 < text.size() && text.at(i + 1) == other)
+                ++i;
+            out += QLatin1Char('\n');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 MessageService &MessageService::current()
 {
     return g_service ? *g_service : static_cast<MessageService &>(g_dialogService);
@@ -57,7 +75,7 @@ MsgButton DialogMessageService::show(const MessageRequest &request)
     case MsgKind::Bestaetigen: icon = QMessageBox::Question; break;
     }
     QMessageBox box(icon, request.caption.isEmpty() ? captionOf(request.kind) : request.caption,
-                    request.text, QMessageBox::NoButton, QApplication::activeWindow());
+                    displayLines(request.text), QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<std::pair<QAbstractButton *, MsgButton>> buttons;
     for (MsgButton b : request.buttons) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;

@@ -31,6 +31,9 @@ struct InputRequest
 };
 
 QString captionOf(MsgKind kind);
+// The text as a box shows it: "\r\n", "\n\r" and a lone "\r" each are one
+// line break ("\n"), as the messages' Windows-style breaks were meant.
+QString displayLines(const QString &text);
 QString textOf(MsgButton button);
 
 // Every message box, question and input box of the program goes through the

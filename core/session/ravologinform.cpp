@@ -1,6 +1,7 @@
 #include "core/session/ravologinform.h"
 
 #include "core/platform/platformdirs.h"
+#include "core/platform/schriften.h"
 #include "core/platform/versioninfo.h"
 #include "core/session/usernames.h"
 
@@ -51,6 +52,7 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent)
     outer->setContentsMargins(0, 0, 0, 8);
     auto *band = new QLabel(QStringLiteral("TaMiX RAVO"), this);
     band->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SchriftenEinrichten();
     QFont bandFont(QStringLiteral("Arial"));
     bandFont.setPointSize(12);
     bandFont.setBold(true);

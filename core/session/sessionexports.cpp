@@ -2,6 +2,7 @@
 #include "core/platform/fluvexport.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
+#include "core/platform/schriften.h"
 #include "core/session/programmsymbol.h"
 #include "core/session/sitzung.h"
 
@@ -26,8 +27,10 @@ void anwendungSicherstellen()
 // Every window of the core shows the program's icon, also in a host's application.
 void symbolSetzen()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setWindowIcon(Programmsymbol());
+        SchriftenEinrichten();
+    }
 }
 
 // Numbers and dates follow the user's regional settings; a system without

@@ -3,6 +3,7 @@
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
+#include "core/platform/schriften.h"
 #include "core/platform/systeminfo.h"
 #include "core/platform/versioninfo.h"
 
@@ -65,6 +66,7 @@ TVersionsInfoDlgForm::TVersionsInfoDlgForm(QWidget *parent)
     setProperty("helpContext", kHilfeKontext);
     Hilfe::einrichten(this, kHilfeKontext);
     setFixedSize(542, 495);
+    SchriftenEinrichten();
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     auto *layout = new QVBoxLayout(this);

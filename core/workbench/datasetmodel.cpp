@@ -39,9 +39,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         if (v.isValid() || role != Qt::DisplayRole)
             return v;
     }
+    const bool zahl = m_data.columnType(index.column()) == QMetaType::Double;
     if (role == Qt::DisplayRole) {
         if (value.isNull())
-            return QVariant();
+            return zahl && m_emptyNumberAsZero ? QLocale().toString(0.0, 'f', 3) : QVariant();
         switch (value.typeId()) {
         case QMetaType::QDate:
             return QLocale().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
@@ -61,7 +62,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole) {
         const int t = value.typeId();
-        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double)
+        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || (zahl && m_emptyNumberAsZero))
             return int(Qt::AlignRight | Qt::AlignVCenter);
     }
     return QVariant();

@@ -23,6 +23,8 @@ public:
     void setTitle(const QString &field, const QString &title);
     void setTitleAlignment(const QString &field, Qt::Alignment alignment);
     void setTitleBackground(const QString &field, const QColor &colour);
+    // An empty floating-point field reads as 0 (shown "0,000") instead of blank.
+    void setEmptyNumberAsZero(bool zero) { m_emptyNumberAsZero = zero; }
     // How a value is shown; the default shows it as it is (numbers in the locale).
     using Formatter = std::function<QVariant(const QString &field, const QVariant &value, int role)>;
     void setFormatter(Formatter f) { m_formatter = std::move(f); }
@@ -38,4 +40,5 @@ private:
     QHash<QString, int> m_titleAlignments;
     QHash<QString, QColor> m_titleBackgrounds;
     Formatter m_formatter;
+    bool m_emptyNumberAsZero = false;
 };

@@ -1,10 +1,10 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 
 #include "core/platform/messageservice.h"
+#include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_texte.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -143,16 +143,12 @@ Tgew_abschnitt_Form::Tgew_abschnitt_Form(int modus, const typGsgkAbschnittStruc 
         ll->addWidget(new QLabel(GskTexte::lagen().at(i), lage), i + 1, 2);
     }
     al->addWidget(lage, 1, 1);
-    auto *form = new QGridLayout();
-    form->addWidget(new QLabel(QStringLiteral("Größenklasse"), abschnittTeil), 0, 0);
-    rgrpGroessenklasse = new QComboBox(abschnittTeil);
-    rgrpGroessenklasse->addItems(GskTexte::groessenklassen());
-    form->addWidget(rgrpGroessenklasse, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Gewässertyp"), abschnittTeil), 1, 0);
-    rgrpGewaessertyp = new QComboBox(abschnittTeil);
-    rgrpGewaessertyp->addItems(GskTexte::gewaessertypen());
-    form->addWidget(rgrpGewaessertyp, 1, 1);
-    al->addLayout(form, 2, 0, 1, 2);
+    rgrpGroessenklasse = new AuswahlGruppe(QStringLiteral("Größenklasse"), GskTexte::groessenklassen(), 4, abschnittTeil);
+    rgrpGroessenklasse->setObjectName(QStringLiteral("rgrpGroessenklasse"));
+    al->addWidget(rgrpGroessenklasse, 2, 0, 1, 2);
+    rgrpGewaessertyp = new AuswahlGruppe(QStringLiteral("Gewässertyp"), GskTexte::gewaessertypen(), 2, abschnittTeil);
+    rgrpGewaessertyp->setObjectName(QStringLiteral("rgrpGewaessertyp"));
+    al->addWidget(rgrpGewaessertyp, 4, 0, 1, 2);
     auto *abschnitt2 = new QGroupBox(QStringLiteral("Abschnitt"), abschnittTeil);
     auto *a2 = new QGridLayout(abschnitt2);
     a2->addWidget(new QLabel(QStringLiteral("Erhebungsdatum"), abschnitt2), 0, 0);
@@ -221,8 +217,8 @@ typGsgkAbschnittStruc Tgew_abschnitt_Form::datensatz() const
     rec.Nutzung = Bitmenge(chkBxNutzung, 5);
     rec.LageLinks = Bitmenge(chkBxLageLinks, 3);
     rec.LageRechts = Bitmenge(chkBxLageRechts, 3);
-    rec.Groessenklasse = rgrpGroessenklasse->currentIndex();
-    rec.Gewaessertyp = rgrpGewaessertyp->currentIndex();
+    rec.Groessenklasse = std::max(0, rgrpGroessenklasse->currentIndex());
+    rec.Gewaessertyp = std::max(0, rgrpGewaessertyp->currentIndex());
     rec.Erhebungsdatum = datumAlsZahl(dtpErhebungsdatum->date());
     rec.TkBlatt = TkBlattEdit->text();
     rec.Verrohrt = chkBxVerrohrt->isChecked();

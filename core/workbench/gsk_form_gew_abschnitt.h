@@ -7,7 +7,7 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
+class AuswahlGruppe;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -49,8 +49,8 @@ public:
     QCheckBox *chkBxNutzung[5] = {};
     QCheckBox *chkBxLageLinks[3] = {};
     QCheckBox *chkBxLageRechts[3] = {};
-    QComboBox *rgrpGroessenklasse = nullptr;
-    QComboBox *rgrpGewaessertyp = nullptr;
+    AuswahlGruppe *rgrpGroessenklasse = nullptr;
+    AuswahlGruppe *rgrpGewaessertyp = nullptr;
     QDateEdit *dtpErhebungsdatum = nullptr;
     QLineEdit *TkBlattEdit = nullptr;
     QCheckBox *chkBxVerrohrt = nullptr;

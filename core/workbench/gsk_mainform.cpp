@@ -4,15 +4,18 @@
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
-#include "core/session/versionsinfodlgform.h"
+#include "core/platform/schriften.h"
 #include "core/session/sitzung.h"
+#include "core/session/versionsinfodlgform.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/ausrichtungsflaeche.h"
+#include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/benutzerlayout.h"
-#include "core/workbench/menuesymbole.h"
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/menuesymbole.h"
 #include "core/workbench/wertgrid.h"
+#include "core/workbench/zeilenwaechter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -127,6 +130,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     : QDialog(parent), m_dm(dm), m_optionen(optionen)
 {
     setObjectName(QStringLiteral("ravoGsgkMainForm"));
+    SchriftenEinrichten();
     hilfeKontext(this, 5);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
     Hilfe::einrichten(this, 5);
@@ -279,7 +283,15 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     DBlookupCbBoxUSEDHISTKEYS->setObjectName(QStringLiteral("DBlookupCbBoxUSEDHISTKEYS"));
     DBlookupCbBoxUSEDHISTKEYS->setToolTip(QStringLiteral("Archivliste: alle verwendeten Archive"));
     DBlookupCbBoxUSEDHISTKEYS->setMinimumWidth(220);
-    connect(DBlookupCbBoxUSEDHISTKEYS, qOverload<int>(&QComboBox::activated), this, [this](int) { GewaesserWechsel(); });
+    connect(DBlookupCbBoxUSEDHISTKEYS, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index != m_archivIndex && !aenderungenSichern(Umfang::Gewaesser, true)) {
+            QSignalBlocker b(DBlookupCbBoxUSEDHISTKEYS);
+            DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_archivIndex);
+            return;
+        }
+        m_archivIndex = index;
+        GewaesserWechsel();
+    });
     leiste->addWidget(DBlookupCbBoxUSEDHISTKEYS);
     haupt->addLayout(leiste);
 
@@ -341,9 +353,12 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     }
     m_statusPanels[1]->setText(QStringLiteral("angelegt"));
     m_statusPanels[3]->setText(QStringLiteral("bearbeitet"));
-    m_statusGrundText = m_dm.DatabaseName + (m_optionen.bearbeitbar ? QString()
-                                                                    : QStringLiteral("  —  nur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)"));
+    // The database name can be long: the read-only mark goes first, so it stays visible.
+    m_statusGrundText = (m_optionen.bearbeitbar ? QString() : QStringLiteral("nur Lesen · ")) + m_dm.DatabaseName;
     m_statusPanels[5]->setText(m_statusGrundText);
+    m_statusPanels[5]->setToolTip(m_optionen.bearbeitbar
+                                      ? m_dm.DatabaseName
+                                      : m_dm.DatabaseName + QStringLiteral("\nNur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)"));
     m_statusZeit.setSingleShot(true);
     connect(&m_statusZeit, &QTimer::timeout, this, [this] { m_statusPanels[5]->setText(m_statusGrundText); });
     haupt->addWidget(StatusBar1);
@@ -383,6 +398,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     hilfeKontext(DBGridGewaesser, 3000);
     DBGridGewaesser->setModel(m_gewModel);
     ListenGridEinrichten(DBGridGewaesser, 20);
+    ZeilenWaechter::einsetzen(DBGridGewaesser, [this] { return !m_bereit || aenderungenSichern(Umfang::Gewaesser, true); });
     DBGridGewaesser->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridGewaesser->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -403,6 +419,8 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     DBGridUebersicht->setModel(m_uebersichtModel);
     DBGridUebersicht->setItemDelegate(new UebersichtDelegate(m_uebersichtModel, DBGridUebersicht));
     ListenGridEinrichten(DBGridUebersicht, 18);
+    ZeilenWaechter::einsetzen(DBGridUebersicht,
+                              [this] { return m_syncGuard || !m_bereit || aenderungenSichern(Umfang::Abschnitt, true); });
     connect(DBGridUebersicht->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -471,6 +489,8 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
 
     auto *links = new QVBoxLayout();
     m_abschnModel = new DataSetModel(this);
+    // A result never computed reads as 0, as every evaluation takes it.
+    m_abschnModel->setEmptyNumberAsZero(true);
     DBGridAbschnitte = new QTableView(seite);
     DBGridAbschnitte->setObjectName(QStringLiteral("DBGridAbschnitte"));
     DBGridAbschnitte->setModel(m_abschnModel);
@@ -482,6 +502,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
             kopf->resizeSection(c, std::max(kopf->defaultSectionSize(), kopf->sectionSizeHint(c)));
     });
     ListenGridEinrichten(DBGridAbschnitte, 18);
+    ZeilenWaechter::einsetzen(DBGridAbschnitte, [this] { return !m_bereit || aenderungenSichern(Umfang::Abschnitt, true); });
     DBGridAbschnitte->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridAbschnitte->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -558,18 +579,14 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
         ll->addWidget(new QLabel(GskTexte::lagen().at(i), lage), i + 1, 2);
     }
     rechts->addWidget(lage);
-    auto *form = new QGridLayout();
-    form->addWidget(new QLabel(QStringLiteral("Größenklasse"), seite), 0, 0);
-    m_groessenklasse = new QComboBox(seite);
-    m_groessenklasse->addItems(GskTexte::groessenklassen());
+    m_groessenklasse = new AuswahlGruppe(QStringLiteral("Größenklasse"), GskTexte::groessenklassen(), 4, seite);
+    m_groessenklasse->setObjectName(QStringLiteral("rgrpGroessenklasse"));
     m_groessenklasse->setEnabled(false);
-    form->addWidget(m_groessenklasse, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Gewässertyp"), seite), 1, 0);
-    m_gewaessertyp = new QComboBox(seite);
-    m_gewaessertyp->addItems(GskTexte::gewaessertypen());
+    rechts->addWidget(m_groessenklasse);
+    m_gewaessertyp = new AuswahlGruppe(QStringLiteral("Gewässertyp"), GskTexte::gewaessertypen(), 2, seite);
+    m_gewaessertyp->setObjectName(QStringLiteral("rgrpGewaessertyp"));
     m_gewaessertyp->setEnabled(false);
-    form->addWidget(m_gewaessertyp, 1, 1);
-    rechts->addLayout(form);
+    rechts->addWidget(m_gewaessertyp);
     auto *abschnitt = new QGroupBox(QStringLiteral("Abschnitt"), seite);
     auto *al = new QGridLayout(abschnitt);
     al->addWidget(new QLabel(QStringLiteral("Erhebungsdatum"), abschnitt), 0, 0);
@@ -787,6 +804,7 @@ void TravoGsgkMainForm::ArchivListeNeuLaden()
         m_archivListe.last();
         const int index = vorher.isValid() ? DBlookupCbBoxUSEDHISTKEYS->findData(vorher) : -1;
         DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(index >= 0 ? index : DBlookupCbBoxUSEDHISTKEYS->findData(QVariant()));
+        m_archivIndex = DBlookupCbBoxUSEDHISTKEYS->currentIndex();
     } catch (const DbError &) {
         // The selector stays as it was.
     }
@@ -860,8 +878,15 @@ void TravoGsgkMainForm::GewaesserWechsel()
             r->setChecked(true);
         m_gewErgaenzAllg->setPlainText(g.fieldString(QStringLiteral("ERGAENZALLG")));
         m_gewErgaenzPot->setPlainText(g.fieldString(QStringLiteral("ERGAENZPOT")));
+        m_geladen.gewAllgemein = m_gewErgaenzAllg->toPlainText();
+        m_geladen.gewPotentialText = m_gewErgaenzPot->toPlainText();
+        m_geladen.gewPotential = std::max(0, m_gewPotential->checkedId());
     }
+    AbschnittListeNeuLaden(0);
+}
 
+void TravoGsgkMainForm::AbschnittListeNeuLaden(int abschnittId)
+{
     const int archiv = gewaehlterArchivSchluessel();
     DataSet abschnitte;
     DataSet uebersicht;
@@ -879,7 +904,11 @@ void TravoGsgkMainForm::GewaesserWechsel()
         a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
     if (QAction *a = aktion(QStringLiteral("Gewässer löschen")))
         a->setEnabled(abschnitte.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
+    abschnittListenSetzen(std::move(abschnitte), std::move(uebersicht), abschnittId);
+}
 
+void TravoGsgkMainForm::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId)
+{
     {
         // One reload of each grid; the section change runs once afterwards.
         const bool war = m_bereit;
@@ -895,16 +924,19 @@ void TravoGsgkMainForm::GewaesserWechsel()
         m_fotoSeite->FotosAbfragen();
         return;
     }
-    m_abschnittVon = m_abschnModel->dataSet().fieldInt(QStringLiteral("VONSTATION"));
-    m_abschnittBis = m_abschnModel->dataSet().fieldInt(QStringLiteral("BISSTATION"));
+    int zeile = 0;
+    DataSet &a = m_abschnModel->dataSet();
+    if (abschnittId > 0 && a.locate(QStringLiteral("ID"), abschnittId))
+        zeile = a.recNo();
+    a.moveTo(zeile);
+    m_abschnittVon = a.fieldInt(QStringLiteral("VONSTATION"));
+    m_abschnittBis = a.fieldInt(QStringLiteral("BISSTATION"));
     m_fotoSeite->setAbschnitt(m_abschnittVon, m_abschnittBis);
     m_fotoSeite->FotosAbfragen();
-    if (DBGridAbschnitte->currentIndex().row() == 0) {
-        m_abschnModel->dataSet().moveTo(0);
+    if (DBGridAbschnitte->currentIndex().row() == zeile)
         AbschnittWechsel();
-    } else {
-        aktuelleZeileSetzen(DBGridAbschnitte, 0);
-    }
+    else
+        aktuelleZeileSetzen(DBGridAbschnitte, zeile);
 }
 
 void TravoGsgkMainForm::uebersichtSpaltenSetzen()
@@ -975,6 +1007,8 @@ void TravoGsgkMainForm::abschnittKopfZeigen()
     if (QAbstractButton *r = m_abschnittPotential->button(a.fieldInt(QStringLiteral("POTENTIAL"))))
         r->setChecked(true);
     m_abschnittMemo->setPlainText(a.fieldString(QStringLiteral("ERGAENZPOT")));
+    m_geladen.abschnittText = m_abschnittMemo->toPlainText();
+    m_geladen.abschnittPotential = std::max(0, m_abschnittPotential->checkedId());
 }
 
 void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
@@ -1034,6 +1068,28 @@ void TravoGsgkMainForm::overallShown(const OverallDisplay &d)
     panelFaerben(panel(QStringLiteral("PanelBarSumme")), d.gesamt.farbe, QString(), false);
     panelFaerben(panel(QStringLiteral("PanelGesamtLinks")), d.links.farbe, QString(), false);
     panelFaerben(panel(QStringLiteral("PanelGesamtRechts")), d.rechts.farbe, QString(), false);
+}
+
+void TravoGsgkMainForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_optionen.bearbeitbar && !m_lesemodusErklaert) {
+        m_lesemodusErklaert = true;
+        // After the window is on screen, so the box has it as its parent.
+        QTimer::singleShot(0, this, [this] { lesemodusErklaeren(); });
+    }
+}
+
+void TravoGsgkMainForm::lesemodusErklaeren()
+{
+    const QString name = m_optionen.benutzer.isEmpty() ? QStringLiteral("Ihr Benutzer") : QStringLiteral("Der Benutzer ") + m_optionen.benutzer;
+    Messages::information(name + QStringLiteral(" hat in dieser Datenbank kein Bearbeitungsrecht (W_GEWRECHTE).\r"
+                                                "Die Strukturgütekartierung ist deshalb nur zum Lesen geöffnet: Eingaben, "
+                                                "Speichern, Anlegen, Löschen und Archivieren sind gesperrt.\r\r"
+                                                "Das Recht vergibt der Verwalter der Datenbank (wer sie angelegt hat oder SYSDBA) "
+                                                "mit \"fluvdb grant <Datenbank> ")
+                          + (m_optionen.benutzer.isEmpty() ? QStringLiteral("<Benutzer>") : m_optionen.benutzer)
+                          + QStringLiteral("\"."));
 }
 
 void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/assessment/abschnittauswertung.h"
 #include "core/assessment/evaluationobserver.h"
+#include "core/report/htmlbericht.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/datasetmodel.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 
 class QAction;
+class AuswahlGruppe;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -70,6 +72,20 @@ public:
     void btnBerechnenClick();
     // Reopens the water-body list and moves to the given water number.
     void GewaesserNeuLaden(const QString &gewNr = QString());
+    // Reopens the section list and the overview of the current water body and
+    // moves to the given section (the first when it is not there).
+    void AbschnittListeNeuLaden(int abschnittId);
+
+    // Unsaved entries: the 33 lists and the section's supplement and potential;
+    // the water body's supplement sheet.
+    bool abschnittGeaendert();
+    bool ergaenzungsblattGeaendert() const;
+    // What a move would reload: the current section only, or the water body too.
+    enum class Umfang { Abschnitt, Gewaesser };
+    // Before unsaved entries would be lost: asks Ja (save, false when that
+    // fails), Nein (discard) or Abbrechen (false, nothing changes). During a
+    // grid's row change the lists are reopened after the change.
+    bool aenderungenSichern(Umfang umfang, bool waehrendZeilenwechsel = false);
 
     // Editing (water bodies, sections, save and discard, clipboard, batch).
     void GewaesserBearbeiten();
@@ -100,6 +116,8 @@ public:
     void AbschnittInAktuelleVerschieben();
     // Report and spreadsheet.
     bool btnHTMLClick();
+    // What the report of the current section shows.
+    BerichtDaten berichtDaten() const;
     bool NachExcelExportieren();
     const QString &gemerktesLabel() const { return m_gemerktesLabel; }
     int gemerkteId() const { return m_gemerkteId; }
@@ -132,8 +150,13 @@ public:
     // A readable text colour on a class colour.
     static void panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText);
 
+public Q_SLOTS:
+    // Closing asks first when entries are unsaved.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void oberflaecheAufbauen();
@@ -159,6 +182,10 @@ private:
     void gewaesserHauptDatenSchreiben();
     bool gewaesserHauptDatenGeaendert() const;
     void listenNeuLaden(int gewZeile, int abschnittId);
+    void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
+    void aenderungenVergessen(Umfang umfang);
+    void eingabenAlsGeladenMerken();
+    void lesemodusErklaeren();
 
     TRAVODB_DataModule &m_dm;
     Optionen m_optionen;
@@ -179,13 +206,26 @@ private:
     int m_gemerkteId = 0;
     int m_abschnittVersion = -1;
     bool m_abschnittGeladen = false;
+    // The supplement texts and potentials as loaded or last saved: what
+    // counts as unchanged.
+    struct Ergaenzungen
+    {
+        QString gewAllgemein;
+        QString gewPotentialText;
+        int gewPotential = 0;
+        QString abschnittText;
+        int abschnittPotential = 0;
+    };
+    Ergaenzungen m_geladen;
+    int m_archivIndex = -1;  // the selector's entry the shown lists belong to
+    bool m_lesemodusErklaert = false;
 
     // Header data of the section ("Abschnitte" tab, display only).
     QCheckBox *m_nutzung[5] = {};
     QCheckBox *m_lageLinks[3] = {};
     QCheckBox *m_lageRechts[3] = {};
-    QComboBox *m_groessenklasse = nullptr;
-    QComboBox *m_gewaessertyp = nullptr;
+    AuswahlGruppe *m_groessenklasse = nullptr;
+    AuswahlGruppe *m_gewaessertyp = nullptr;
     QDateEdit *m_erhebungsdatum = nullptr;
     QLineEdit *m_tkBlatt = nullptr;
     QCheckBox *m_verrohrt = nullptr;

@@ -6,6 +6,7 @@
 #include "core/report/tabellenexport.h"
 #include "core/store/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_texte.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@ void TravoGsgkMainForm::ArchivVerwalten()
 void TravoGsgkMainForm::ArchivGewaesserLoeschen()
 {
     const int archiv = gewaehlterArchivSchluessel();
-    if (archiv < 0 || m_gewNr.isEmpty())
+    if (archiv < 0 || m_gewNr.isEmpty() || !aenderungenSichern(Umfang::Gewaesser))
         return;
     if (!Messages::question(QStringLiteral("Gewässer ") + m_gewNr + QStringLiteral(" aus Archiv ") + QString::number(archiv)
                                 + QStringLiteral(" entfernen?"),
@@ -41,6 +42,9 @@ void TravoGsgkMainForm::ArchivGewaesserLoeschen()
 
 void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
 {
+    // The lists are read anew afterwards.
+    if (!aenderungenSichern(Umfang::Gewaesser))
+        return;
     const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
     if (archiv < 0)
         return;
@@ -78,7 +82,7 @@ void TravoGsgkMainForm::AlleAbschnitteInArchivKopieren()
     const DataSet &a = m_abschnModel->dataSet();
     for (int r = 0; r < a.recordCount(); ++r)
         ids << a.value(r, QStringLiteral("ID")).toInt();
-    if (ids.isEmpty())
+    if (ids.isEmpty() || !aenderungenSichern(Umfang::Gewaesser))
         return;
     aktuelleZeileSetzen(DBGridAbschnitte, 0);
     AbschnitteInArchivKopieren(ids);
@@ -87,7 +91,7 @@ void TravoGsgkMainForm::AlleAbschnitteInArchivKopieren()
 
 void TravoGsgkMainForm::AbschnittInArchivVerschieben()
 {
-    if (m_abschnittId == 0)
+    if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
     const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
     if (archiv < 0)
@@ -101,7 +105,7 @@ void TravoGsgkMainForm::AbschnittInArchivVerschieben()
 
 void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
 {
-    if (m_abschnittId == 0)
+    if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
     if (!m_dm.AbschnittArchivSetzen(m_abschnittId, -1))
         Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden."));
@@ -110,21 +114,31 @@ void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
 
 bool TravoGsgkMainForm::btnHTMLClick()
 {
-    if (m_abschnittId == 0)
+    if (m_abschnittId == 0) {
+        Messages::information(QStringLiteral("Es ist kein Abschnitt gewählt.\r"
+                                             "Der Bericht beschreibt einen Abschnitt: bitte zuerst einen Abschnitt auswählen."));
         return false;
+    }
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         liste->verlassen();
+    return HtmlBerichtZeigen(berichtDaten(), *m_auswertung, this);
+}
+
+BerichtDaten TravoGsgkMainForm::berichtDaten() const
+{
     BerichtDaten daten;
     daten.gewNr = m_gewNr;
     daten.gewName = m_gewName;
     daten.vonStation = m_abschnittVon;
     daten.bisStation = m_abschnittBis;
-    daten.erhebungsdatum = m_erhebungsdatum->date();
+    // The report carries the water body's survey date, not the section's.
+    const QDate datum = m_gewModel->dataSet().field(QStringLiteral("DATUMERHBG")).toDate();
+    daten.erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate();
     daten.gewaessertyp = m_gewaessertyp->currentText();
     daten.potential = std::max(0, m_abschnittPotential->checkedId());
     daten.potentialNotizen = NotizZeilen(m_abschnittMemo->toPlainText());
     daten.allgemeineNotizen = NotizZeilen(m_gewErgaenzAllg->toPlainText());
-    return HtmlBerichtZeigen(daten, *m_auswertung, this);
+    return daten;
 }
 
 bool TravoGsgkMainForm::NachExcelExportieren()

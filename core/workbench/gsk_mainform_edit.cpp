@@ -5,6 +5,7 @@
 #include "core/assessment/gsk_stddefs.h"
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/wertgrid.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -125,6 +127,8 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
 {
     if (m_gewNr.isEmpty() && m_gewModel->rowCount() == 0)
         return;
+    if (!aenderungenSichern(Umfang::Gewaesser))
+        return;
     typGsgkAbschnittStruc rec;
     m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
     const QString schluessel = rec.GewNr;
@@ -138,6 +142,8 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
 
 bool TravoGsgkMainForm::NeuesGewaesser()
 {
+    if (!aenderungenSichern(Umfang::Gewaesser))
+        return false;
     typGsgkAbschnittStruc rec;
     if (!GewAbschnittDialog(0, rec, this))
         return false;
@@ -150,6 +156,8 @@ bool TravoGsgkMainForm::NeuesGewaesser()
 void TravoGsgkMainForm::GewaesserNummerAendernClick()
 {
     if (m_gewNr.isEmpty())
+        return;
+    if (!aenderungenSichern(Umfang::Gewaesser))
         return;
     const QString alt = m_gewNr;
     if (!m_dm.GewaesserNummerAendern(alt)) {
@@ -178,26 +186,34 @@ void TravoGsgkMainForm::AbschnittBearbeiten()
     typGsgkAbschnittStruc rec = datensatzAusListen();
     if (rec.GewNr.isEmpty() || m_abschnittId == 0)
         return;
+    // Reopening the section list reloads the section.
+    if (!aenderungenSichern(Umfang::Abschnitt))
+        return;
+    rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, this)) {
         rec.AbschnittId = m_abschnittId;
         datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittUPDATEQuery, QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."));
     }
-    listenNeuLaden(0, m_abschnittId);
+    AbschnittListeNeuLaden(m_abschnittId);
 }
 
 bool TravoGsgkMainForm::NeuerAbschnitt()
 {
     if (m_gewNr.isEmpty())
         return false;
+    if (!aenderungenSichern(Umfang::Abschnitt))
+        return false;
     typGsgkAbschnittStruc rec;
     m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
-    if (!GewAbschnittDialog(3, rec, this))
+    if (!GewAbschnittDialog(3, rec, this)) {
+        AbschnittListeNeuLaden(m_abschnittId);
         return false;
+    }
     rec.AbschnittId = 0;
     const bool ok = datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittINSERTQuery,
                                        QStringLiteral("Der Abschnitt konnte nicht angelegt werden."));
     // The section that was current stays current.
-    listenNeuLaden(0, m_abschnittId);
+    AbschnittListeNeuLaden(m_abschnittId);
     return ok;
 }
 
@@ -207,8 +223,9 @@ void TravoGsgkMainForm::AbschnittLoeschen()
         return;
     if (!Messages::question(QStringLiteral("aktuellen Abschnitt löschen?")))
         return;
+    // Only the section list is read anew: typed supplement text of the water body stays.
     if (m_dm.AbschnittEntfernen(m_abschnittId))
-        GewaesserWechsel();
+        AbschnittListeNeuLaden(0);
 }
 
 void TravoGsgkMainForm::gewaesserHauptDatenSchreiben()
@@ -379,11 +396,11 @@ bool TravoGsgkMainForm::btnSpeichernClick()
 
 void TravoGsgkMainForm::GewaesserHauptDatenAusDbHolen()
 {
-    const DataSet &g = m_gewModel->dataSet();
-    if (QAbstractButton *r = m_gewPotential->button(g.fieldInt(QStringLiteral("POTENTIAL"))))
+    // What was loaded from the water-body row, or saved since.
+    if (QAbstractButton *r = m_gewPotential->button(m_geladen.gewPotential))
         r->setChecked(true);
-    m_gewErgaenzAllg->setPlainText(g.fieldString(QStringLiteral("ERGAENZALLG")));
-    m_gewErgaenzPot->setPlainText(g.fieldString(QStringLiteral("ERGAENZPOT")));
+    m_gewErgaenzAllg->setPlainText(m_geladen.gewAllgemein);
+    m_gewErgaenzPot->setPlainText(m_geladen.gewPotentialText);
 }
 
 void TravoGsgkMainForm::btnVerwerfenClick()
@@ -394,6 +411,115 @@ void TravoGsgkMainForm::btnVerwerfenClick()
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         liste->setModified(false);
     GewaesserHauptDatenAusDbHolen();
+}
+
+// ---------------------------------------------------------------- unsaved entries
+
+bool TravoGsgkMainForm::abschnittGeaendert()
+{
+    if (m_abschnittId == 0)
+        return false;
+    // A value still in a cell editor counts.
+    for (auto &[typ, grid] : grids)
+        grid->liste()->verlassen();
+    for (clAbschnWertFooList *liste : m_auswertung->listen())
+        if (liste->isModified())
+            return true;
+    return m_abschnittMemo->toPlainText() != m_geladen.abschnittText
+        || std::max(0, m_abschnittPotential->checkedId()) != m_geladen.abschnittPotential;
+}
+
+bool TravoGsgkMainForm::ergaenzungsblattGeaendert() const
+{
+    if (m_gewNr.isEmpty())
+        return false;
+    return m_gewErgaenzAllg->toPlainText() != m_geladen.gewAllgemein
+        || m_gewErgaenzPot->toPlainText() != m_geladen.gewPotentialText
+        || std::max(0, m_gewPotential->checkedId()) != m_geladen.gewPotential;
+}
+
+void TravoGsgkMainForm::eingabenAlsGeladenMerken()
+{
+    m_geladen.gewAllgemein = m_gewErgaenzAllg->toPlainText();
+    m_geladen.gewPotentialText = m_gewErgaenzPot->toPlainText();
+    m_geladen.gewPotential = std::max(0, m_gewPotential->checkedId());
+    m_geladen.abschnittText = m_abschnittMemo->toPlainText();
+    m_geladen.abschnittPotential = std::max(0, m_abschnittPotential->checkedId());
+}
+
+void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
+{
+    for (auto &[typ, grid] : grids)
+        grid->liste()->cancelEdit();
+    for (clAbschnWertFooList *liste : m_auswertung->listen())
+        liste->setModified(false);
+    {
+        QSignalBlocker b(m_abschnittMemo);
+        m_abschnittMemo->setPlainText(m_geladen.abschnittText);
+        if (QAbstractButton *r = m_abschnittPotential->button(m_geladen.abschnittPotential))
+            r->setChecked(true);
+    }
+    if (umfang == Umfang::Gewaesser)
+        GewaesserHauptDatenAusDbHolen();
+}
+
+bool TravoGsgkMainForm::aenderungenSichern(Umfang umfang, bool waehrendZeilenwechsel)
+{
+    if (!m_optionen.bearbeitbar)
+        return true;
+    const bool abschnitt = abschnittGeaendert();
+    const bool blatt = umfang == Umfang::Gewaesser && ergaenzungsblattGeaendert();
+    if (!abschnitt && !blatt)
+        return true;
+    QString was;
+    if (abschnitt)
+        was = QStringLiteral("Die Eingaben im Abschnitt ") + GewNrAbschnLabel->text();
+    if (blatt)
+        was += (was.isEmpty() ? QStringLiteral("Die Eingaben im Ergänzungsblatt des Gewässers ")
+                              : QStringLiteral(" und im Ergänzungsblatt des Gewässers "))
+               + m_gewNr + QLatin1Char(' ') + m_gewName;
+    MessageRequest frage;
+    frage.kind = MsgKind::Bestaetigen;
+    frage.caption = QStringLiteral("Änderungen speichern?");
+    frage.text = was + QStringLiteral(" sind noch nicht gespeichert.\r\r"
+                                      "Ja: jetzt speichern und weiter\r"
+                                      "Nein: die Eingaben verwerfen und weiter\r"
+                                      "Abbrechen: hier bleiben");
+    frage.buttons = {MsgButton::Ja, MsgButton::Nein, MsgButton::Abbrechen};
+    frage.defaultButton = MsgButton::Ja;
+    switch (MessageService::current().show(frage)) {
+    case MsgButton::Ja: {
+        // The section the save refers to; the move that asked may change it.
+        if (!speichern(true))
+            return false;
+        eingabenAlsGeladenMerken();
+        // The lists still hold what was stored before. A grid in the middle
+        // of moving its row must not be reset under it: then the lists are
+        // reopened once the move is done, on the section it lands on.
+        auto neuLaden = [this] {
+            const int seite = PageControl2->currentIndex();
+            listenNeuLaden(0, m_abschnittId);
+            PageControl2->setCurrentIndex(seite);
+        };
+        if (waehrendZeilenwechsel)
+            QTimer::singleShot(0, this, neuLaden);
+        else
+            neuLaden();
+        return true;
+    }
+    case MsgButton::Nein:
+        aenderungenVergessen(umfang);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TravoGsgkMainForm::reject()
+{
+    if (m_bereit && !aenderungenSichern(Umfang::Gewaesser))
+        return;
+    QDialog::reject();
 }
 
 void TravoGsgkMainForm::AbschnittParameterMerken()
@@ -454,6 +580,9 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
     frage.buttons = {MsgButton::Ja, MsgButton::Nein};
     frage.defaultButton = MsgButton::Nein;
     if (MessageService::current().show(frage) != MsgButton::Ja)
+        return 0;
+    // The run moves through every section and reloads the lists.
+    if (!aenderungenSichern(Umfang::Gewaesser))
         return 0;
     const int anzahl = m_abschnModel->rowCount();
     if (anzahl == 0)

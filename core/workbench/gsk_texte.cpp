@@ -1,5 +1,7 @@
 #include "core/workbench/gsk_texte.h"
 
+#include "core/workbench/zeilenwaechter.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -13,6 +15,7 @@ void ListenGridEinrichten(QTableView *grid, int zeilenHoehe)
     grid->verticalHeader()->setDefaultSectionSize(zeilenHoehe);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setHighlightSections(false);
+    RechtsklickOhneZeilenwechsel(grid);
 }
 
 int Bitmenge(QCheckBox *const *boxen, int anzahl)
