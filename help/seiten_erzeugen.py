@@ -335,25 +335,44 @@ und wie lang die Pfeilspitze der Fließrichtung.</p>
 <li>Bei der benutzerdefinierten Auswahl stellen Sie die Bänder in den <a href="12020.html">Listen</a>
 zusammen.</li>
 <li>Legen Sie unter <a href="12030.html">GIS-Darstellung</a> Breite und Pfeilspitze fest.</li>
-<li><b>Ok</b> übernimmt die Auswahl, <b>Abbruch</b> lässt die bisherige Einstellung bestehen.</li>
+<li><b>Ok</b> übernimmt die Auswahl, <b>Abbruch</b> (oder Esc) lässt die bisherige Einstellung
+bestehen.</li>
 </ol>
 <p>Die <a href="12040.html">Ansicht</a> zeigt die Anordnung der Bänder.</p>
+<p>Der Dialog beginnt jedes Mal mit der Vorgabe 1, einer Bandbreite von 10 m und einer Pfeilspitze von
+30 m. Die bestätigte Auswahl gilt für alle Gewässer, deren Bänder danach gezeichnet werden.</p>
+<p><b>Hilfe</b> öffnet diese Seite. F1 zeigt die Hilfe zu dem Element, das gerade den Fokus hat;
+nach Umschalt+F1 (oder „?“ in der Titelleiste) zeigt ein Klick die Hilfe zu dem angeklickten
+Element.</p>
 """),
     12010: ("Art der Band-Erzeugung", """
-<p>Die Vorgaben 1 bis 7 legen feste Bänder fest, z. B. „1: Mittelwert gesamt“ (ein Band) bis „7:
-Hauptparameter 1-6 LR“ (acht Bänder mit Ufer und Umfeld je Seite).</p>
-<p>„8: Benutzerdefinierte Auswahl“ gibt die <a href="12020.html">Listen</a> frei: dort stellen Sie aus
-den Bereichen und Hauptparametern eigene Bänder zusammen.</p>
+<p>Die Vorgabe bestimmt, welche Bänder gezeichnet werden, vom linken zum rechten Ufer gelesen:</p>
+<table>
+<tr><th>Vorgabe</th><th>Bänder</th></tr>
+<tr><td>1</td><td>ein Band: Mittelwert gesamt aus allen Gütewerten</td></tr>
+<tr><td>2</td><td>Mittelwert links und Mittelwert rechts, jeweils mit der Sohle</td></tr>
+<tr><td>3</td><td>Land und Ufer links, Sohle, Land und Ufer rechts</td></tr>
+<tr><td>4</td><td>Sohle, Ufer (links und rechts gemittelt), Land (links und rechts gemittelt)</td></tr>
+<tr><td>5</td><td>Land links, Ufer links, Sohle, Ufer rechts, Land rechts</td></tr>
+<tr><td>6</td><td>die Hauptparameter 1 bis 6, Ufer und Umfeld jeweils links und rechts gemittelt</td></tr>
+<tr><td>7</td><td>acht Bänder: die Hauptparameter 1 bis 4 und Ufer und Umfeld je Seite getrennt</td></tr>
+<tr><td>8</td><td>benutzerdefiniert aus den Bereichen und Hauptparametern</td></tr>
+</table>
+<p>Bei den Vorgaben 1 bis 7 sind die <a href="12020.html">Listen</a> gesperrt. „8: Benutzerdefinierte
+Auswahl“ gibt sie frei: dort stellen Sie die Bänder und ihre Reihenfolge selbst zusammen.</p>
 """),
     12020: ("Vorhandene und zeichnende Bänder", """
 <p>Nur bei der benutzerdefinierten Auswahl:</p>
 <ul>
 <li><b>Vorhandene Bänder</b> (links): alle wählbaren Werte.</li>
 <li><b>Zeichnende Bänder</b> (rechts): die Bänder, die gezeichnet werden, von oben nach unten vom
-linken zum rechten Rand des Gewässers.</li>
-<li>Die Pfeiltasten (oder ein Doppelklick) verschieben ein Band zwischen den Listen; „oben“ und „unten“
-ändern die Reihenfolge. Es sind höchstens 30 Bänder möglich, mindestens eines muss eingetragen
-sein.</li>
+linken zum rechten Rand des Gewässers. Die Überschrift nennt ihre Anzahl.</li>
+<li>Der Pfeil nach rechts (oder ein Doppelklick links) trägt das markierte Band in die rechte Liste
+ein, der Pfeil nach links (oder ein Doppelklick rechts) nimmt es wieder heraus; es kommt ans Ende der
+linken Liste.</li>
+<li>Die Pfeile nach oben und unten verschieben das markierte Band der rechten Liste um eine
+Position.</li>
+<li>Es sind höchstens 30 Bänder möglich; <b>Ok</b> verlangt mindestens eines.</li>
 </ul>
 <p>Mit <a href="12025.html">Reset Liste</a> beginnen Sie von vorn.</p>
 """),

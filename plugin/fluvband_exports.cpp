@@ -78,6 +78,18 @@ FluvBool FLUV_STDCALL gewaesserEmpfangen(const char *gewNr, const char *, std::i
     return 1;
 }
 
+// The loader keeps its error number to itself (errno is left as it was), but
+// its text ends in the system's text for that number; without one the file is
+// no library this loader can use (no ELF file, another architecture, a symbol
+// missing).
+int loaderErrorCode(const QByteArray &loaderText)
+{
+    for (int code = 1; code < 256; ++code)
+        if (loaderText.endsWith(QByteArray(": ") + std::strerror(code)))
+            return code;
+    return ENOEXEC;
+}
+
 bool bindCore()
 {
     bool outcome = true;
@@ -88,18 +100,16 @@ bool bindCore()
     const QString libraryPath = programDirectory + QStringLiteral("libfluvcore.so");
     const QByteArray encodedPath = QFile::encodeName(libraryPath);
     void *handle = dlopen(encodedPath.constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) {
-        errno = 0;
+    if (!handle)
         handle = dlopen(encodedPath.constData(), RTLD_NOW | RTLD_LOCAL);
-    }
     if (!handle) {
-        const int code = errno;
         const char *message = dlerror();
+        const QByteArray loaderText(message ? message : "");
         WarnBox(QStringLiteral("Fehler"),
                 QStringLiteral("Konnte keine Verbindung herstellen:\r\nsLibrName: ") + libraryPath
-                    + QStringLiteral("\r\n") + QStringLiteral("ErrorCode: ") + QString::number(code)
-                    + QStringLiteral("\r\n") + QStringLiteral("Errornachricht: ")
-                    + QString::fromLocal8Bit(message ? message : ""));
+                    + QStringLiteral("\r\n") + QStringLiteral("ErrorCode: ")
+                    + QString::number(loaderErrorCode(loaderText)) + QStringLiteral("\r\n")
+                    + QStringLiteral("Errornachricht: ") + QString::fromLocal8Bit(loaderText));
         return false;
     }
     g_plugin.library = handle;

@@ -1,9 +1,8 @@
 #include "plugin/gewstruktur.h"
 
+#include "core/platform/hilfe.h"
 #include "plugin/bandpreviewpainter.h"
-#include "plugin/pluginservices.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,8 +48,10 @@ TFGewStruktur::TFGewStruktur(QWidget *parent)
     setWindowTitle(QStringLiteral("Anlegen einer Gewässerstruktur"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     setHelpContext(this, helpContext);
-    m_helpFile = ProgramDirectory() + QStringLiteral("ravo_strk.HLP");
     buildLayout();
+    // F1 opens the page of the focused control, Shift+F1 and the caption's "?"
+    // the page of the control clicked next.
+    Hilfe::einrichten(this, helpContext);
 
     // Preset 9 stays defined but is not offered; the group's layout closes
     // the gap the hidden button leaves.
@@ -277,5 +277,5 @@ void TFGewStruktur::reject()
 
 void TFGewStruktur::BnHilfeClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    Hilfe::zeigen(helpContext, this);
 }

@@ -29,7 +29,6 @@ public:
     void oeffnen();
 
     const GewStrukturState &state() const { return m_state; }
-    QString helpFile() const { return m_helpFile; }
 
     // The components, named as the form names them.
     QGroupBox *GroupBox1 = nullptr;
@@ -75,6 +74,5 @@ private:
     void drawPreview();
 
     GewStrukturState m_state;
-    QString m_helpFile;
     bool m_showing = false;
 };

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -43,16 +47,43 @@ QTableWidget *grid(const QString &name, const Rows &rows, QWidget *parent)
         table->setItem(row, 2, new QTableWidgetItem);
         table->setRowHeight(row, TFProgInfo::rowHeight);
     }
-    table->setColumnWidth(0, TFProgInfo::labelWidth);
-    table->setColumnWidth(1, TFProgInfo::valueWidth);
-    // The empty third column is current, so no text cell looks selected.
-    table->setCurrentCell(0, 2);
+    // The empty third column is current, so no text cell looks selected; it is
+    // not selected either, so it shows no highlight. A current cell out of view
+    // would scroll the labels away when the table is shown: the table holds all
+    // three columns and never follows the current cell.
+    table->setAutoScroll(false);
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 2), QItemSelectionModel::NoUpdate);
     table->setEnabled(false);
+    // Locked, not greyed: the facts are there to be read.
+    QPalette colours = table->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base})
+        colours.setColor(QPalette::Disabled, role, colours.color(QPalette::Active, role));
+    table->setPalette(colours);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setFixedSize(TFProgInfo::labelWidth + TFProgInfo::valueWidth + 2 * table->frameWidth(),
-                        int(rows.size()) * TFProgInfo::rowHeight + 2 * table->frameWidth());
     return table;
+}
+
+// Both tables get the same columns: the given widths at least, wider where the
+// font of this system needs it to show a text whole (a very long value is
+// still cut).
+void setColumns(const std::initializer_list<QTableWidget *> &tables)
+{
+    int labels = TFProgInfo::labelWidth;
+    int values = TFProgInfo::valueWidth;
+    for (QTableWidget *table : tables) {
+        table->resizeColumnsToContents();
+        labels = std::max(labels, table->columnWidth(0));
+        values = std::max(values, table->columnWidth(1));
+    }
+    values = std::min(values, TFProgInfo::maxValueWidth);
+    for (QTableWidget *table : tables) {
+        table->setColumnWidth(0, labels);
+        table->setColumnWidth(1, values);
+        table->setColumnWidth(2, TFProgInfo::restWidth);
+        table->setFixedSize(labels + values + TFProgInfo::restWidth + 2 * table->frameWidth(),
+                            table->rowCount() * TFProgInfo::rowHeight + 2 * table->frameWidth());
+    }
 }
 
 QString dashWhenEmpty(const QString &text)
@@ -117,6 +148,7 @@ TFProgInfo::TFProgInfo(QWidget *parent)
     Grid1 = grid(QStringLiteral("Grid1"), copyright, this);
     PanelAllgemein = panel(QStringLiteral("Allgemeine Information"), this);
     Grid2 = grid(QStringLiteral("Grid2"), allgemein, this);
+    setColumns({Grid1, Grid2});
 
     BnOkay = new QPushButton(QStringLiteral("&Ok"), this);
     BnOkay->setObjectName(QStringLiteral("BnOkay"));

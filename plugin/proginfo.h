@@ -26,6 +26,9 @@ public:
     QPushButton *BnOkay = nullptr;
 
     static constexpr int rowHeight = 22;
+    // The columns are at least this wide; wider when the system's font needs it.
     static constexpr int labelWidth = 120;
     static constexpr int valueWidth = 435;
+    static constexpr int maxValueWidth = 700;
+    static constexpr int restWidth = 64; // the empty third column
 };

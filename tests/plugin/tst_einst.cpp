@@ -5,9 +5,13 @@
 #include "plugin/einst.h"
 #include "plugin/proginfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -53,6 +57,7 @@ private Q_SLOTS:
     void betriebssystemFamilie_data();
     void betriebssystemFamilie();
     void progInfoRows();
+    void progInfoShowsBothColumns();
 
 private:
     QTemporaryDir m_dir;
@@ -232,6 +237,62 @@ void TestEinst::progInfoRows()
         QCOMPARE(grid->columnCount(), 3);
         QCOMPARE(grid->currentColumn(), 2);
     }
+}
+
+void TestEinst::progInfoShowsBothColumns()
+{
+    TFProgInfo dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    for (const QTableWidget *grid : {dialog.Grid1, dialog.Grid2}) {
+        const QString name = grid->objectName();
+        // The empty third column stays current without pulling the view to it.
+        QCOMPARE(grid->currentColumn(), 2);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        const QRect viewport = grid->viewport()->rect();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int col : {0, 1}) {
+                const QRect cell = grid->visualRect(grid->model()->index(row, col));
+                QVERIFY2(viewport.contains(cell), qPrintable(QStringLiteral("%1 %2/%3").arg(name).arg(row).arg(col)));
+            }
+        QCOMPARE(grid->visualRect(grid->model()->index(0, 0)).left(), 0);
+        QVERIFY(grid->selectedItems().isEmpty());
+        // No label is cut, whatever the font; the columns line up in both tables.
+        QVERIFY(grid->columnWidth(0) >= TFProgInfo::labelWidth);
+        QVERIFY(grid->columnWidth(1) >= TFProgInfo::valueWidth);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QModelIndex label = grid->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.font = grid->font();
+            option.fontMetrics = grid->fontMetrics();
+            QVERIFY2(grid->itemDelegate()->sizeHint(option, label).width() <= grid->columnWidth(0),
+                     qPrintable(label.data().toString()));
+        }
+        QCOMPARE(grid->columnWidth(0), dialog.Grid1->columnWidth(0));
+        QCOMPARE(grid->columnWidth(1), dialog.Grid1->columnWidth(1));
+        // The dialog holds the whole table.
+        QVERIFY2(dialog.rect().contains(QRect(grid->mapTo(&dialog, QPoint(0, 0)), grid->size())), qPrintable(name));
+    }
+    QCOMPARE(dialog.Grid1->item(0, 0)->text(), QStringLiteral("Firma"));
+    QCOMPARE(dialog.Grid2->item(0, 0)->text(), QStringLiteral("Programm"));
+    QCOMPARE(dialog.Grid2->item(7, 0)->text(), QStringLiteral("Temp-Verzeichnis"));
+
+    // The label is painted: the cell of "Firma" holds more than its background.
+    const QImage image = dialog.Grid1->viewport()->grab().toImage();
+    const QRect firma = dialog.Grid1->visualRect(dialog.Grid1->model()->index(0, 0)).adjusted(2, 2, -2, -2);
+    const QRgb background = image.pixel(firma.bottomRight());
+    bool painted = false;
+    for (int y = firma.top(); y <= firma.bottom() && !painted; ++y)
+        for (int x = firma.left(); x <= firma.right() && !painted; ++x)
+            painted = image.pixel(x, y) != background;
+    QVERIFY(painted);
+
+    // A picture for the documentation when asked for.
+    const QString screenshots = qEnvironmentVariable("FLUV_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty())
+        QVERIFY(dialog.grab().save(QDir(screenshots).filePath(QStringLiteral("proginfo.png"))));
 }
 
 QTEST_MAIN(TestEinst)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdint>
 
 // The entry points as the host declares them.
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void initWithoutCoreLibrary();
+    void initReportsTheLoadersError_data();
+    void initReportsTheLoadersError();
     void settingsAfterFailedInit();
     void noBandsNoFile();
     void gewaesserNrOutsideTheList_data();
@@ -56,6 +59,9 @@ void TestFluvbandExports::init()
 void TestFluvbandExports::cleanup()
 {
     DllBeenden();
+    const QString corePath = m_program.filePath(QStringLiteral("libfluvcore.so"));
+    QFile::remove(corePath);
+    QDir(corePath).removeRecursively();
     MessageService::install(m_previous);
 }
 
@@ -81,6 +87,50 @@ void TestFluvbandExports::initWithoutCoreLibrary()
     QVERIFY(!IniFile(m_windir.filePath(QStringLiteral("ravo32.ini"))).hasKey(QStringLiteral("Bezeichnung"),
                                                                            QStringLiteral("Nr1")));
     QCOMPARE(DllBeenden(), -1);
+}
+
+void TestFluvbandExports::initReportsTheLoadersError_data()
+{
+    QTest::addColumn<QString>("core");    // what lies at the core's place ("" nothing)
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("named");   // the file the loader's text names
+    QTest::newRow("no file") << "" << ENOENT << "libfluvcore.so";
+    QTest::newRow("a text file") << "text" << ENOEXEC << "libfluvcore.so";
+    QTest::newRow("an empty file") << "empty" << ENOEXEC << "libfluvcore.so";
+    QTest::newRow("a folder") << "folder" << EISDIR << "libfluvcore.so";
+    QTest::newRow("a library it needs is missing") << "needs" << ENOENT << FLUV_MISSING_LIBRARY_NAME;
+}
+
+void TestFluvbandExports::initReportsTheLoadersError()
+{
+    QFETCH(QString, core);
+    QFETCH(int, code);
+    QFETCH(QString, named);
+    const QString corePath = m_program.filePath(QStringLiteral("libfluvcore.so"));
+    if (core == QLatin1String("text")) {
+        QFile file(corePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Configuration]\nPath=/opt/fluv\n");
+    } else if (core == QLatin1String("empty")) {
+        QFile file(corePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (core == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(corePath));
+    } else if (core == QLatin1String("needs")) {
+        QVERIFY(QFile::copy(QStringLiteral(FLUV_NEEDS_MISSING_LIBRARY), corePath));
+    }
+
+    QCOMPARE(Init(0), 0);
+    QVERIFY(!m_messages.shown().empty());
+    const QString text = m_messages.shown()[0].request.text;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Konnte keine Verbindung herstellen:"));
+    QCOMPARE(lines[1], QStringLiteral("sLibrName: ") + corePath);
+    QCOMPARE(lines[2], QStringLiteral("ErrorCode: ") + QString::number(code));
+    QVERIFY2(lines[3].startsWith(QStringLiteral("Errornachricht: ")), qPrintable(text));
+    // The loader's own words, naming the file that failed.
+    QVERIFY2(lines[3].contains(named), qPrintable(text));
 }
 
 void TestFluvbandExports::settingsAfterFailedInit()

@@ -1,7 +1,10 @@
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "plugin/bandcodes.h"
 #include "plugin/gewstruktur.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -10,7 +13,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
+#include <QWhatsThis>
 
 namespace {
 QColor previewPixel(const TFGewStruktur &dialog, int x, int y)
@@ -25,6 +31,37 @@ void doubleClickRow(QListWidget *list, int row)
     // A double click is a click followed by the double-click event.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The help viewer on screen, or nullptr.
+QTextBrowser *shownHelpBrowser()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *browser = qobject_cast<QTextBrowser *>(w); browser && browser->window()->isVisible())
+            return browser;
+    return nullptr;
+}
+
+// The file name of the page the help viewer shows ("" when none is open).
+QString shownHelpPage()
+{
+    const QTextBrowser *browser = shownHelpBrowser();
+    return browser ? QFileInfo(browser->source().toLocalFile()).fileName() : QString();
+}
+
+// A dialog on screen and active, with the user list of preset 8 filled, so
+// that the lists and arrow buttons take focus and clicks.
+void showWithUserList(TFGewStruktur &dialog)
+{
+    dialog.oeffnen();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.isActiveWindow());
+    dialog.presetButtons[7]->click();
+    dialog.List1->setCurrentRow(0);
+    dialog.BnRechts->click();
+    dialog.List2->setCurrentRow(0);
 }
 }
 
@@ -41,6 +78,11 @@ private Q_SLOTS:
     void emptyUserListKeepsDialogOpen();
     void previewAxis_data();
     void previewAxis();
+    void helpButtonInTheRunningDialog();
+    void f1OpensThePageOfTheFocusedControl_data();
+    void f1OpensThePageOfTheFocusedControl();
+    void contextHelpOpensThePageOfTheClickedControl_data();
+    void contextHelpOpensThePageOfTheClickedControl();
 
 private:
     ScriptedMessageService m_messages;
@@ -74,7 +116,9 @@ void TestGewStruktur::opensWithPresetOneAndHiddenNine()
     QVERIFY(!dialog.BnOben->isEnabled());
     QCOMPARE(dialog.List1->count(), 0);
     QCOMPARE(dialog.Image1->pixmap().size(), QSize(306, 207));
-    QVERIFY(dialog.helpFile().endsWith(QStringLiteral("ravo_strk.HLP")));
+    // The pages of the dialog's help contexts are installed beside the plug-in.
+    for (int context : {12000, 12010, 12020, 12025, 12030, 12040})
+        QCOMPARE(QFileInfo(Hilfe::seitePfad(context)).fileName(), QString::number(context) + QStringLiteral(".html"));
 }
 
 void TestGewStruktur::okOnPresetFive()
@@ -172,6 +216,103 @@ void TestGewStruktur::previewAxis()
     // Every variant ends in the arrow head at the right.
     QCOMPARE(previewPixel(dialog, w - 8, h / 2), QColor(Qt::blue));
     QCOMPARE(previewPixel(dialog, 18, h / 2) == QColor(Qt::blue), axisFromLeft);
+}
+
+void TestGewStruktur::helpButtonInTheRunningDialog()
+{
+    TFGewStruktur dialog;
+    dialog.oeffnen();
+    QString page;
+    QString title;
+    bool usable = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        // The dialog is closed in any case, so that a failure cannot hang the test.
+        dialog.presetButtons[3]->click();
+        dialog.BnHilfe->click();
+        page = shownHelpPage();
+        if (QTextBrowser *browser = shownHelpBrowser()) {
+            title = browser->documentTitle();
+            // The modal dialog blocks every window but those it owns.
+            for (const QWidget *w = browser; w && !usable; w = w->parentWidget())
+                usable = w == QApplication::activeModalWidget();
+        }
+        dialog.BnAbruch->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(page, QStringLiteral("12000.html"));
+    QCOMPARE(title, QStringLiteral("Anlegen einer Gewässerstruktur"));
+    QVERIFY(usable);
+    QVERIFY(m_messages.shown().empty());
+    Hilfe::schliessen();
+}
+
+void TestGewStruktur::f1OpensThePageOfTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("preset button") << "RLandUferSohleUferLand" << "12010.html";
+    QTest::newRow("left list") << "List1" << "12020.html";
+    QTest::newRow("right list") << "List2" << "12020.html";
+    QTest::newRow("to the right") << "BnRechts" << "12020.html";
+    QTest::newRow("Reset Liste") << "BnResetListe" << "12025.html";
+    QTest::newRow("band width") << "SpinBreite" << "12030.html";
+    QTest::newRow("arrow-head length") << "SpinPfeilSpitze" << "12030.html";
+    QTest::newRow("up: the dialog's page") << "BnOben" << "12000.html";
+    QTest::newRow("Ok: the dialog's page") << "BnOk" << "12000.html";
+}
+
+void TestGewStruktur::f1OpensThePageOfTheFocusedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, page);
+    TFGewStruktur dialog;
+    showWithUserList(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    auto *target = dialog.findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == target
+                                                || target->isAncestorOf(QApplication::focusWidget())));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(shownHelpPage(), page);
+    QVERIFY(m_messages.shown().empty());
+    Hilfe::schliessen();
+}
+
+void TestGewStruktur::contextHelpOpensThePageOfTheClickedControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("preview") << "Image1" << "12040.html";
+    QTest::newRow("preset button") << "RSohleUferLand" << "12010.html";
+    QTest::newRow("left list") << "List1" << "12020.html";
+    QTest::newRow("to the left") << "BnLinks" << "12020.html";
+    QTest::newRow("Reset Liste") << "BnResetListe" << "12025.html";
+    QTest::newRow("arrow-head length") << "SpinPfeilSpitze" << "12030.html";
+    QTest::newRow("down: the dialog's page") << "BnUnten" << "12000.html";
+}
+
+void TestGewStruktur::contextHelpOpensThePageOfTheClickedControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, page);
+    TFGewStruktur dialog;
+    showWithUserList(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(&dialog, Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(QWhatsThis::inWhatsThisMode());
+    auto *target = dialog.findChild<QWidget *>(control);
+    QVERIFY(target);
+    QWidget *click = target;
+    if (auto *view = qobject_cast<QAbstractScrollArea *>(target))
+        click = view->viewport();
+    QTest::mouseClick(click, Qt::LeftButton, Qt::NoModifier, click->rect().center());
+    QVERIFY(!QWhatsThis::inWhatsThisMode());
+    QCOMPARE(shownHelpPage(), page);
+    QVERIFY(m_messages.shown().empty());
+    Hilfe::schliessen();
 }
 
 QTEST_MAIN(TestGewStruktur)
