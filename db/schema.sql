@@ -1,5 +1,7 @@
 -- Schema of a fluv database (dialect 3, UTF8). Statements end with the
 -- current terminator; SET TERM changes it for the procedural parts.
+-- Statements written as CREATE OR ALTER are also what `fluvdb upgrade` runs
+-- on databases made before they existed: keep them repeatable.
 
 CREATE GENERATOR GEN_GSK_ID;
 
@@ -154,6 +156,10 @@ CREATE TABLE RECHTE (
   CONSTRAINT PK_RECHTE PRIMARY KEY (NAME)
 );
 
+-- A water body goes only when nothing refers to it any more.
+CREATE OR ALTER EXCEPTION GSK_GEWAESSER_BELEGT
+  'Das Gewässer hat noch Abschnitte oder Objekte und kann nicht gelöscht werden.';
+
 SET TERM ^ ;
 
 CREATE TRIGGER GSKGEWPARTS_BI FOR GSKGEWPARTS ACTIVE BEFORE INSERT POSITION 0 AS
@@ -188,6 +194,31 @@ BEGIN
   NEW.ANGELEGTAM = OLD.ANGELEGTAM;
   NEW.BEARBEITET = CURRENT_USER;
   NEW.BEARBEITETAM = CURRENT_TIMESTAMP;
+END^
+
+-- Sections and objects find their water body by GEWNR alone (there is no
+-- foreign key, see docs/database.md); no client may cut them off.
+CREATE OR ALTER TRIGGER GSKGEWAESSER_BD FOR GSKGEWAESSER ACTIVE BEFORE DELETE POSITION 0 AS
+DECLARE VARIABLE ABSCHNITTE INTEGER;
+DECLARE VARIABLE OBJEKTE INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = OLD.GEWNR INTO :ABSCHNITTE;
+  SELECT COUNT(*) FROM GSKOBJECT WHERE GEWNR = OLD.GEWNR INTO :OBJEKTE;
+  IF (ABSCHNITTE > 0 OR OBJEKTE > 0) THEN
+    EXCEPTION GSK_GEWAESSER_BELEGT
+      'Das Gewässer ' || OLD.GEWNR || ' kann nicht gelöscht werden, solange Abschnitte (' || ABSCHNITTE
+      || ', aktuelle Daten und Archive) oder Objekte (' || OBJEKTE || ') darauf verweisen.';
+END^
+
+-- A new number takes the sections and objects along, whichever table a
+-- client renumbers first: rows already moved are not matched again.
+CREATE OR ALTER TRIGGER GSKGEWAESSER_AU FOR GSKGEWAESSER ACTIVE AFTER UPDATE POSITION 0 AS
+BEGIN
+  IF (NEW.GEWNR IS DISTINCT FROM OLD.GEWNR) THEN
+  BEGIN
+    UPDATE GSKGEWPARTS SET GEWNR = NEW.GEWNR WHERE GEWNR = OLD.GEWNR;
+    UPDATE GSKOBJECT SET GEWNR = NEW.GEWNR WHERE GEWNR = OLD.GEWNR;
+  END
 END^
 
 CREATE PROCEDURE P_GETGEWPARTGEN RETURNS (ID INTEGER) AS

@@ -1,5 +1,6 @@
 #include "core/session/rechte.h"
 
+#include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
 
 QString Rechte::spaltenName(int flag)
@@ -39,4 +40,14 @@ void RechteLaden(TRAVODB_DataModule &dm, const QString &user, Rechte &rechte)
     }
     for (int f = 0; f < Rechte::Anzahl; ++f)
         rechte.flags[f] = Rechte::gewaehrt(row.field(Rechte::spaltenName(f)));
+}
+
+QString RechteName(const QString &anmeldename)
+{
+    return BenutzernameNormalisieren(anmeldename.trimmed());
+}
+
+bool BearbeitungsrechtVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, bool erteilen)
+{
+    return dm.BearbeitungsrechtSetzen(RechteName(anmeldename), erteilen);
 }

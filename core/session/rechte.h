@@ -21,3 +21,12 @@ struct Rechte
 // Reads the user's rights row into rechte; creates the row from the current
 // flags when it is missing. Errors are swallowed: the flags stay as they were.
 void RechteLaden(TRAVODB_DataModule &dm, const QString &user, Rechte &rechte);
+
+// The name a user's rights row is keyed by: the login name as the session
+// normalises it (see BenutzernameNormalisieren).
+QString RechteName(const QString &anmeldename);
+
+// Grants or withdraws the editing right of the user who logs in as
+// anmeldename, so that RechteLaden of that user's session reads it. False on a
+// database error (dm.letzterFehler()).
+bool BearbeitungsrechtVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, bool erteilen);

@@ -52,7 +52,44 @@ std::vector<typGsgkSulgGelesen> sulgRows(const DataSet &rows)
     return result;
 }
 
+QString anzahlText(int n, const char *einzahl, const char *mehrzahl)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? einzahl : mehrzahl));
+}
+
+// The text a user exception of a trigger carries, without Firebird's frame
+// around it ("exception 1", its name, the trigger's line).
+QString ausnahmeText(const QString &meldung)
+{
+    const QStringList zeilen = meldung.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < zeilen.size(); ++i)
+        if (zeilen[i].trimmed() == QLatin1String("-GSK_GEWAESSER_BELEGT"))
+            return zeilen[i + 1].trimmed().mid(1);
+    return meldung;
+}
+
 } // namespace
+
+QString gewaesserBelegtText(const QString &gewNr, int aktuelle, int archivierte, int objekte)
+{
+    const int abschnitte = aktuelle + archivierte;
+    if (abschnitte == 0 && objekte == 0)
+        return QString();
+    QStringList was;
+    QStringList zuerst;
+    if (abschnitte > 0) {
+        was << anzahlText(abschnitte, "Abschnitt", "Abschnitte")
+                   + QStringLiteral(" (aktuelle Daten: %1, Archive: %2)").arg(aktuelle).arg(archivierte);
+        zuerst << (abschnitte == 1 ? QStringLiteral("den Abschnitt") : QStringLiteral("die Abschnitte"));
+    }
+    if (objekte > 0) {
+        was << anzahlText(objekte, "Objekt", "Objekte");
+        zuerst << (objekte == 1 ? QStringLiteral("das Objekt") : QStringLiteral("die Objekte"));
+    }
+    return QStringLiteral("Das Gewässer ") + gewNr + QStringLiteral(" hat noch ") + was.join(QStringLiteral(" und "))
+           + QStringLiteral(" und kann nicht gelöscht werden. Bitte zuerst ") + zuerst.join(QStringLiteral(" und "))
+           + QStringLiteral(" löschen.");
+}
 
 double datumAlsZahl(const QDate &date)
 {
@@ -92,7 +129,7 @@ TRAVODB_DataModule::TRAVODB_DataModule()
       gskGewAbschArchivUpdateQuery(RAVODB_Database), gskSulgByGewPartSelectQuery(RAVODB_Database),
       gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
       UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
-      gskAbschnittSperrenQuery(RAVODB_Database)
+      gskAbschnittSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database)
 {
 }
 
@@ -214,6 +251,13 @@ void TRAVODB_DataModule::SqlVorbereiten()
     SqlSetzen(gskAbschnittVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID")});
     SqlSetzen(gskAbschnittSperrenQuery,
               {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID WITH LOCK")});
+    // Current data is stored as an empty key (older rows: a negative one).
+    SqlSetzen(gskGewBelegungQuery,
+              {QStringLiteral("SELECT"),
+               QStringLiteral("  (SELECT COUNT(*) FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND COALESCE(P.HISTKEY, -1) < 0) AS AKTUELLE,"),
+               QStringLiteral("  (SELECT COUNT(*) FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND P.HISTKEY >= 0) AS ARCHIVIERTE,"),
+               QStringLiteral("  (SELECT COUNT(*) FROM GSKOBJECT O WHERE O.GEWNR = :GEWNR) AS OBJEKTE"),
+               QStringLiteral("FROM RDB$DATABASE")});
     SqlSetzen(UpdateWerteQuery,
               {QStringLiteral("UPDATE GSKGEWPARTS SET HP1 = :HP1, HP2 = :HP2, HP3 = :HP3, HP4 = :HP4,"),
                QStringLiteral("  HP5 = :HP5, HP5L = :HP5L, HP5R = :HP5R, HP6 = :HP6, HP6L = :HP6L, HP6R = :HP6R,"),
@@ -388,16 +432,69 @@ bool TRAVODB_DataModule::AbschnittEntfernen(int abschnittId)
     }
 }
 
+QString TRAVODB_DataModule::gewaesserBelegung(const QString &gewNr)
+{
+    gskGewBelegungQuery.setParam(QStringLiteral("GEWNR"), gewNr);
+    const DataSet r = gskGewBelegungQuery.open();
+    return gewaesserBelegtText(gewNr, r.value(0, 0).toInt(), r.value(0, 1).toInt(), r.value(0, 2).toInt());
+}
+
+bool TRAVODB_DataModule::GewaesserLoeschbar(const QString &gewNr, QString *grund)
+{
+    QString text;
+    try {
+        text = gewaesserBelegung(gewNr);
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
+        text = e.message();
+    }
+    if (grund)
+        *grund = text;
+    return text.isEmpty();
+}
+
 bool TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr)
 {
     try {
         ScopedTransaction t(RAVODB_Database);
+        const QString belegt = gewaesserBelegung(gewNr);
+        if (!belegt.isEmpty()) {
+            m_letzterFehler = belegt;
+            return false;
+        }
         SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"));
         q.setParam(QStringLiteral("GEWNR"), gewNr);
         q.execute();
         t.commit();
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Another user's section written since the check: the database's own refusal.
+        m_letzterFehler = ausnahmeText(e.message());
+        return false;
+    }
+}
+
+bool TRAVODB_DataModule::BearbeitungsrechtSetzen(const QString &name, bool erteilen)
+{
+    const QString wert = erteilen ? QStringLiteral("J") : QStringLiteral("N");
+    try {
+        ScopedTransaction t(RAVODB_Database);
+        SqlQuery aendern(RAVODB_Database, QStringLiteral("UPDATE RECHTE SET W_GEWRECHTE = :WERT WHERE NAME = :NAME"));
+        aendern.setParam(QStringLiteral("WERT"), wert);
+        aendern.setParam(QStringLiteral("NAME"), name);
+        if (aendern.execute() == 0) {
+            SqlQuery neu(RAVODB_Database,
+                         QStringLiteral("INSERT INTO RECHTE (NAME, V_KATASTER, V_UNTHLTG, W_KATASTER, W_UNTHLTG, W_GEWRECHTE,"
+                                        " W_GIS1, W_GIS2, W_GIS3, W_SYSDATEN)"
+                                        " VALUES (:NAME, 'N', 'N', 'N', 'N', :WERT, 'N', 'N', 'N', 'N')"));
+            neu.setParam(QStringLiteral("NAME"), name);
+            neu.setParam(QStringLiteral("WERT"), wert);
+            neu.execute();
+        }
+        t.commit();
+        return true;
+    } catch (const DbError &e) {
+        m_letzterFehler = e.message();
         return false;
     }
 }

@@ -76,6 +76,7 @@ public:
     SqlQuery UpdateWerteQuery;                 // the result columns of one section
     SqlQuery gskAbschnittVersionQuery;         // row version of one section
     SqlQuery gskAbschnittSperrenQuery;         // the same, locking the row
+    SqlQuery gskGewBelegungQuery;              // sections of every version and objects of one water number
 
     // Opens the connection with the settings above (throws DbError).
     void Connect();
@@ -100,7 +101,15 @@ public:
 
     // Composite writes: all or nothing; false on any failure.
     bool AbschnittEntfernen(int abschnittId);
+    // Refuses (false, the German reason in letzterFehler()) while sections of
+    // any version or objects still carry the number; the database refuses it
+    // as well.
     bool GewaesserEntfernen(const QString &gewNr);
+    // Whether GewaesserEntfernen would delete the water body: true when no
+    // section (current data or any archive) and no object carries the number.
+    // Otherwise false, with the German reason in *grund (also the database's
+    // message when it could not be asked).
+    bool GewaesserLoeschbar(const QString &gewNr, QString *grund = nullptr);
     // Asks for the new number (input box) and renumbers water body, sections
     // and objects together.
     bool GewaesserNummerAendern(const QString &altNr);
@@ -127,8 +136,14 @@ public:
     // stays locked for others until the transaction ends (throws DbError on a
     // lock conflict).
     int AbschnittVersion(int abschnittId, bool sperren = false);
-    // The database's message of the last failed single-value or result write.
+    // The message of the last failed single-value, result or delete write
+    // (the database's, or the reason a delete was refused).
     const QString &letzterFehler() const { return m_letzterFehler; }
+
+    // Grants or withdraws the editing right (W_GEWRECHTE) of the rights row
+    // keyed by name, creating the row (all other rights "N") when it is
+    // missing. False on a database error (letzterFehler()).
+    bool BearbeitungsrechtSetzen(const QString &name, bool erteilen);
 
     // Writes all result columns of a section row; false on a database error.
     bool ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e, const QString &ergaenzPot,
@@ -138,6 +153,8 @@ public:
 
 private:
     QString m_letzterFehler;
+    // Why the water body cannot be deleted; empty when nothing refers to it.
+    QString gewaesserBelegung(const QString &gewNr);
     void SqlSetzen(SqlQuery &query, const QStringList &lines);
 };
 
@@ -146,3 +163,7 @@ bool gewNrAntwortGueltig(const QString &antwort, const QString &altNr);
 
 // The archive condition shared by every list of one version's sections.
 QString archivFilter();
+
+// Why a water body cannot be deleted, in German for the user; empty when
+// nothing refers to it. Sections count in the current data and in archives.
+QString gewaesserBelegtText(const QString &gewNr, int aktuelle, int archivierte, int objekte);

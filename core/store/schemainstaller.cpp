@@ -79,6 +79,26 @@ void installSchema(Database &db)
         db.executeImmediate(statement);
 }
 
+QStringList upgradeStatements()
+{
+    QStringList result;
+    for (const QString &statement : schemaStatements())
+        if (statement.startsWith(QLatin1String("CREATE OR ALTER "), Qt::CaseInsensitive))
+            result << statement;
+    return result;
+}
+
+int upgradeSchema(Database &db)
+{
+    if (!isInstalled(db))
+        throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema nicht; bitte zuerst installieren.")
+                          .arg(db.location()));
+    const QStringList statements = upgradeStatements();
+    for (const QString &statement : statements)
+        db.executeImmediate(statement);
+    return int(statements.size());
+}
+
 QList<QStringList> parseCsv(const QString &text)
 {
     QList<QStringList> rows;

@@ -14,6 +14,13 @@ bool isInstalled(Database &db);
 // Creates all tables, indexes, triggers and procedures. Refuses (DbError) a
 // database that already holds them.
 void installSchema(Database &db);
+// The statements of the schema that an older database may lack and that can
+// run again on a current one (those written as CREATE OR ALTER).
+QStringList upgradeStatements();
+// Brings an installed database up to the current schema by running
+// upgradeStatements(); returns their number. Refuses (DbError) a database
+// without the program's tables.
+int upgradeSchema(Database &db);
 // Loads the catalogue (GSKGLOBALID and GSKTEMPLATE) from CSV text in the
 // shipped format; the built-in sample catalogue when no files are given.
 void importCatalogue(Database &db, const QString &globalIdCsv = QString(), const QString &templateCsv = QString());

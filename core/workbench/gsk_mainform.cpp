@@ -902,8 +902,13 @@ void TravoGsgkMainForm::AbschnittListeNeuLaden(int abschnittId)
     }
     if (QAction *a = aktion(QStringLiteral("Gewässerdaten aus Archiv löschen")))
         a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
-    if (QAction *a = aktion(QStringLiteral("Gewässer löschen")))
-        a->setEnabled(abschnitte.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
+    // Sections of any version and objects keep a water body: deleting it would orphan them.
+    if (QAction *a = aktion(QStringLiteral("Gewässer löschen"))) {
+        QString grund;
+        const bool loeschbar = abschnitte.isEmpty() && !m_gewNr.isEmpty() && m_dm.GewaesserLoeschbar(m_gewNr, &grund);
+        a->setEnabled(loeschbar && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
+        a->setToolTip(grund);
+    }
     abschnittListenSetzen(std::move(abschnitte), std::move(uebersicht), abschnittId);
 }
 

@@ -179,6 +179,8 @@ void TravoGsgkMainForm::GewaesserLoeschen()
         return;
     if (m_dm.GewaesserEntfernen(m_gewNr))
         GewaesserNeuLaden();
+    else
+        Messages::error(m_dm.letzterFehler());
 }
 
 void TravoGsgkMainForm::AbschnittBearbeiten()

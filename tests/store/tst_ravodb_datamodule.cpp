@@ -225,10 +225,12 @@ private Q_SLOTS:
         QVERIFY(!f.db().inTransaction());
     }
 
+    // A water body without sections and objects goes; a neighbour with a
+    // similar number keeps its row, sections and objects, and does not block.
     void gewaesserEntfernen_data()
     {
         QTest::addColumn<QString>("nummer");
-        QTest::addColumn<QString>("nachbar"); // a similar number that must survive
+        QTest::addColumn<QString>("nachbar");
         QTest::newRow("apostrophe") << "2734'1" << "2734";
         QTest::newRow("doubled apostrophe") << "a''b" << "a'b";
         QTest::newRow("quote and semicolon") << "x\";y" << "x";
@@ -242,15 +244,230 @@ private Q_SLOTS:
         Fixture f;
         f.gewaesser(nummer);
         f.gewaesser(nachbar);
-        f.abschnitt(nummer, 0);
+        f.abschnitt(nachbar, 0);
+        f.abschnitt(nachbar, 100, 2006);
+        f.objekt(nachbar, 10);
 
+        QString grund = QStringLiteral("alt");
+        QVERIFY(f.dm.GewaesserLoeschbar(nummer, &grund));
+        QCOMPARE(grund, QString());
         QVERIFY(f.dm.GewaesserEntfernen(nummer));
 
         const QString cond = QStringLiteral("GEWNR = :P");
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nummer), 0);
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nachbar), 1);
-        // Sections are left to the caller, which offers the delete only without them.
-        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, nummer), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, nachbar), 2);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, nachbar), 1);
+        QVERIFY(!f.dm.GewaesserLoeschbar(nachbar));
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // Whatever still refers to a water body (sections of the current data or
+    // of any archive, photos and other objects) keeps it, whichever version
+    // the window shows.
+    void gewaesserEntfernenVerweigert_data()
+    {
+        QTest::addColumn<QString>("nummer");
+        QTest::addColumn<QStringList>("schluessel"); // one section per entry: "-" = no key, else HISTKEY
+        QTest::addColumn<int>("objekte");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("35 archived sections, empty current data")
+            << "4711" << (QStringList(20, QStringLiteral("2006")) + QStringList(15, QStringLiteral("2007"))) << 0
+            << "Das Gewässer 4711 hat noch 35 Abschnitte (aktuelle Daten: 0, Archive: 35) und kann nicht gelöscht "
+               "werden. Bitte zuerst die Abschnitte löschen.";
+        QTest::newRow("one current section")
+            << "4711" << QStringList{"-"} << 0
+            << "Das Gewässer 4711 hat noch 1 Abschnitt (aktuelle Daten: 1, Archive: 0) und kann nicht gelöscht "
+               "werden. Bitte zuerst den Abschnitt löschen.";
+        QTest::newRow("current data stored with key -1")
+            << "4711" << QStringList{"-1", "-1"} << 0
+            << "Das Gewässer 4711 hat noch 2 Abschnitte (aktuelle Daten: 2, Archive: 0) und kann nicht gelöscht "
+               "werden. Bitte zuerst die Abschnitte löschen.";
+        QTest::newRow("archive key 0")
+            << "4711" << QStringList{"0"} << 0
+            << "Das Gewässer 4711 hat noch 1 Abschnitt (aktuelle Daten: 0, Archive: 1) und kann nicht gelöscht "
+               "werden. Bitte zuerst den Abschnitt löschen.";
+        QTest::newRow("objects only")
+            << "4711" << QStringList{} << 2
+            << "Das Gewässer 4711 hat noch 2 Objekte und kann nicht gelöscht werden. Bitte zuerst die Objekte löschen.";
+        QTest::newRow("one object")
+            << "4711" << QStringList{} << 1
+            << "Das Gewässer 4711 hat noch 1 Objekt und kann nicht gelöscht werden. Bitte zuerst das Objekt löschen.";
+        QTest::newRow("sections of both kinds and objects")
+            << "Mühl'bach" << QStringList{"-", "2006", "2007"} << 2
+            << "Das Gewässer Mühl'bach hat noch 3 Abschnitte (aktuelle Daten: 1, Archive: 2) und 2 Objekte und kann "
+               "nicht gelöscht werden. Bitte zuerst die Abschnitte und die Objekte löschen.";
+    }
+    void gewaesserEntfernenVerweigert()
+    {
+        QFETCH(QString, nummer);
+        QFETCH(QStringList, schluessel);
+        QFETCH(int, objekte);
+        QFETCH(QString, meldung);
+        Fixture f;
+        f.gewaesser(nummer);
+        f.gewaesser(QStringLiteral("leer"));
+        int von = 0;
+        for (const QString &k : schluessel) {
+            const int id = f.abschnitt(nummer, von += 100);
+            f.wert(id, 110, 11002, 0, 2, 0);
+            if (k != QLatin1String("-"))
+                f.exec(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = %1 WHERE ID = %2").arg(k.toInt()).arg(id));
+        }
+        for (int i = 0; i < objekte; ++i)
+            f.objekt(nummer, 10 * i);
+
+        QString grund;
+        QVERIFY(!f.dm.GewaesserLoeschbar(nummer, &grund));
+        QCOMPARE(grund, meldung);
+        QVERIFY(!f.dm.GewaesserEntfernen(nummer));
+        QCOMPARE(f.dm.letzterFehler(), meldung);
+
+        const QString cond = QStringLiteral("GEWNR = :P");
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nummer), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, nummer), int(schluessel.size()));
+        QCOMPARE(f.anzahl(QStringLiteral("GSKDATENSULG"), QStringLiteral("GEWPARTID IN (SELECT ID FROM GSKGEWPARTS "
+                                                                         "WHERE GEWNR = :P)"),
+                          nummer),
+                 int(schluessel.size()));
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, nummer), objekte);
+        QVERIFY(!f.db().inTransaction());
+        // The water body next to it is not held up.
+        QVERIFY(f.dm.GewaesserLoeschbar(QStringLiteral("leer")));
+        QVERIFY(f.dm.GewaesserEntfernen(QStringLiteral("leer")));
+    }
+
+    // Any client, not only the program: a plain DELETE is refused by the
+    // database itself while sections or objects refer to the water body.
+    void gewaesserLoeschenDurchDatenbank_data()
+    {
+        QTest::addColumn<QStringList>("schluessel"); // as above
+        QTest::addColumn<int>("objekte");
+        QTest::addColumn<bool>("geloescht");
+        QTest::newRow("archived sections") << QStringList{"2006", "2006"} << 0 << false;
+        QTest::newRow("current section") << QStringList{"-"} << 0 << false;
+        QTest::newRow("objects") << QStringList{} << 3 << false;
+        QTest::newRow("nothing refers to it") << QStringList{} << 0 << true;
+    }
+    void gewaesserLoeschenDurchDatenbank()
+    {
+        QFETCH(QStringList, schluessel);
+        QFETCH(int, objekte);
+        QFETCH(bool, geloescht);
+        Fixture f;
+        const QString nr = QStringLiteral("27'1");
+        f.gewaesser(nr);
+        int von = 0;
+        for (const QString &k : schluessel) {
+            const int id = f.abschnitt(nr, von += 100);
+            f.wert(id, 110, 11002, 0, 2, 0);
+            if (k != QLatin1String("-"))
+                f.exec(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = %1 WHERE ID = %2").arg(k.toInt()).arg(id));
+        }
+        for (int i = 0; i < objekte; ++i)
+            f.objekt(nr, i);
+
+        Database andererClient;
+        andererClient.attach(f.dm.DatabaseName, TestDatabase::user(), TestDatabase::password());
+        SqlQuery loeschen(andererClient, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"));
+        loeschen.setParam(QStringLiteral("GEWNR"), nr);
+        if (geloescht) {
+            QCOMPARE(loeschen.execute(), 1);
+        } else {
+            try {
+                loeschen.execute();
+                QFAIL("the database deleted a water body that sections or objects refer to");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("Das Gewässer 27'1 kann nicht gelöscht werden, solange "
+                                                             "Abschnitte (%1, aktuelle Daten und Archive) oder Objekte "
+                                                             "(%2) darauf verweisen.")
+                                                  .arg(schluessel.size())
+                                                  .arg(objekte)),
+                         qPrintable(e.message()));
+            }
+        }
+
+        const QString cond = QStringLiteral("GEWNR = :P");
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nr), geloescht ? 0 : 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, nr), int(schluessel.size()));
+        QCOMPARE(f.anzahl(QStringLiteral("GSKDATENSULG"), QStringLiteral("GEWPARTID IN (SELECT ID FROM GSKGEWPARTS "
+                                                                         "WHERE GEWNR = :P)"),
+                          nr),
+                 int(schluessel.size()));
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, nr), objekte);
+    }
+
+    // A section that turns up between the program's check and its delete (an
+    // other user's, committed in between) is caught by the database; the
+    // program passes on the database's own sentence.
+    void gewaesserEntfernenNachPruefungBelegt()
+    {
+        Fixture f;
+        const QString nr = QStringLiteral("4711");
+        f.gewaesser(nr);
+        // Runs before the guard (same position, earlier name).
+        f.exec(QStringLiteral("CREATE TRIGGER A_TEST_NEUER_ABSCHNITT FOR GSKGEWAESSER ACTIVE BEFORE DELETE POSITION 0 AS "
+                              "BEGIN INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION) "
+                              "VALUES (0, OLD.GEWNR, 0, 100); END"));
+
+        QVERIFY(f.dm.GewaesserLoeschbar(nr));
+        QVERIFY(!f.dm.GewaesserEntfernen(nr));
+
+        QCOMPARE(f.dm.letzterFehler(), QStringLiteral("Das Gewässer 4711 kann nicht gelöscht werden, solange Abschnitte "
+                                                      "(1, aktuelle Daten und Archive) oder Objekte (0) darauf verweisen."));
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), QStringLiteral("GEWNR = :P"), nr), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), QStringLiteral("GEWNR = :P"), nr), 0);
+        QVERIFY(!f.db().inTransaction());
+    }
+
+    // Renumbering by any client in any order keeps sections, their values and
+    // objects with their water body.
+    void gewaesserNummerDurchDatenbank_data()
+    {
+        QTest::addColumn<QStringList>("tabellen"); // updated in this order, in one transaction
+        QTest::newRow("water body first, as the program does")
+            << QStringList{"GSKGEWAESSER", "GSKGEWPARTS", "GSKOBJECT"};
+        QTest::newRow("sections and objects first") << QStringList{"GSKGEWPARTS", "GSKOBJECT", "GSKGEWAESSER"};
+        QTest::newRow("the water body only") << QStringList{"GSKGEWAESSER"};
+    }
+    void gewaesserNummerDurchDatenbank()
+    {
+        QFETCH(QStringList, tabellen);
+        Fixture f;
+        const QString alt = QStringLiteral("alt'1");
+        const QString neu = QStringLiteral("neu'1");
+        f.gewaesser(alt);
+        f.gewaesser(QStringLiteral("andere"));
+        const int aktuell = f.abschnitt(alt, 0);
+        const int archiviert = f.abschnitt(alt, 100, 2006);
+        f.wert(aktuell, 110, 11002, 0, 2, 0);
+        f.wert(archiviert, 110, 11004, 0, 4, 0);
+        f.objekt(alt, 10);
+        f.abschnitt(QStringLiteral("andere"), 0);
+
+        Database andererClient;
+        andererClient.attach(f.dm.DatabaseName, TestDatabase::user(), TestDatabase::password());
+        {
+            ScopedTransaction t(andererClient);
+            for (const QString &tabelle : tabellen) {
+                SqlQuery q(andererClient, QStringLiteral("UPDATE %1 SET GEWNR = :NEU WHERE GEWNR = :ALT").arg(tabelle));
+                q.setParam(QStringLiteral("NEU"), neu);
+                q.setParam(QStringLiteral("ALT"), alt);
+                q.execute();
+            }
+            t.commit();
+        }
+
+        const QString cond = QStringLiteral("GEWNR = :P");
+        for (const char *tabelle : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKOBJECT"})
+            QCOMPARE(f.anzahl(QString::fromLatin1(tabelle), cond, alt), 0);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, neu), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, neu), 2);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, neu), 1);
+        QCOMPARE(f.werte(aktuell), QStringList{QStringLiteral("110/11002/0/2/0/0")});
+        QCOMPARE(f.werte(archiviert), QStringList{QStringLiteral("110/11004/0/4/0/0")});
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, QStringLiteral("andere")), 1);
+        QVERIFY(!f.dm.GewaesserLoeschbar(neu));
     }
 
     void abschnittWerteKopieren_data()

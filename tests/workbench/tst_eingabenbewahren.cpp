@@ -9,6 +9,7 @@
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,6 +392,32 @@ private Q_SLOTS:
                 letztes = l;
         QVERIFY(letztes);
         QVERIFY(letztes->text().startsWith(QStringLiteral("nur Lesen")));
+    }
+
+    // A water body whose shown list is empty may still hold sections of
+    // another version: the entry stays off, only a truly empty one goes.
+    void deletingAWaterBodyNeedsItEmptyInEveryVersion()
+    {
+        m_form->DBGridGewaesser->setCurrentIndex(m_form->DBGridGewaesser->model()->index(1, 0));
+        QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("200"));
+        QComboBox *box = m_form->DBlookupCbBoxUSEDHISTKEYS;
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 0);
+        QAction *loeschen = m_form->aktion(QStringLiteral("Gewässer löschen"));
+        QVERIFY(!loeschen->isEnabled());
+        QVERIFY2(loeschen->toolTip().contains(QStringLiteral("200")), qPrintable(loeschen->toolTip()));
+
+        SqlQuery neu(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+                                                           "VALUES ('300', 'Leerbach', 0, 1000)"));
+        neu.execute();
+        m_form->GewaesserNeuLaden(QStringLiteral("300"));
+        QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("300"));
+        QVERIFY(loeschen->isEnabled());
+        m_messages.addAnswer(MsgButton::Ja);
+        loeschen->trigger();
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"), QStringLiteral("300")).toInt(), 0);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = :GEWNR"), QStringLiteral("200")).toInt(), 3);
     }
 
     void rightClickKeepsTheCurrentRow_data()

@@ -5,10 +5,10 @@
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
 #include "core/session/rechte.h"
-#include "core/session/usernames.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
+#include "core/store/verwaisteabschnitte.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -36,6 +37,9 @@ int hilfe()
         "Aufruf:\n"
         "  fluvdb create <datei | host:/pfad> [--demo]   neue Datenbank mit Schema und Katalog\n"
         "  fluvdb install <host:/pfad> [--demo]          Schema in eine leere, vorhandene Datenbank\n"
+        "  fluvdb upgrade <datei | host:/pfad>           Schema einer älteren Datenbank ergänzen\n"
+        "  fluvdb orphans <datei | host:/pfad>           Abschnitte und Objekte ohne Gewässer melden\n"
+        "                 [--recreate [GEWNR]]           und ihnen ihr Gewässer neu anlegen\n"
         "  fluvdb grant <datei | host:/pfad> <name>      Bearbeitungsrecht (W_GEWRECHTE) erteilen\n"
         "  fluvdb revoke <datei | host:/pfad> <name>     Bearbeitungsrecht entziehen\n"
         "  fluvdb adduser <host:/pfad> <name> <passwort> Datenbankbenutzer auf dem Server anlegen\n"
@@ -48,6 +52,8 @@ struct Anmeldung
 {
     QString user;
     QString password;
+    // No name was given: the embedded engine's default is used.
+    bool vorgabe = false;
 };
 
 bool istServerOrt(const QString &ort)
@@ -57,44 +63,95 @@ bool istServerOrt(const QString &ort)
     return colon > 1 && !ort.startsWith(QLatin1Char('/'));
 }
 
-void demoSchreiben(Database &db, const QString &ort, const Anmeldung &a)
+std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const Anmeldung &a)
 {
-    db.detach();
-    TRAVODB_DataModule dm;
-    dm.DatabaseName = ort;
-    dm.UserName = a.user;
-    dm.Password = a.password;
-    dm.Connect();
-    dm.SqlVorbereiten();
+    auto dm = std::make_unique<TRAVODB_DataModule>();
+    dm->DatabaseName = ort;
+    dm->UserName = a.user;
+    dm->Password = a.password;
+    dm->Connect();
+    dm->SqlVorbereiten();
+    return dm;
+}
+
+void demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
+{
     int letzte = 0;
     DemoDaten::erzeugen(dm, [&](int n) {
         if (n / 100 != letzte / 100)
             ausgabe(QStringLiteral("  %1 Abschnitte geschrieben").arg(n));
         letzte = n;
     });
-    // The demo's administrator may edit; everybody else starts read-only.
+    // The demo's administrator holds every right; everybody else starts read-only.
     Rechte rechte;
     rechte.flags.fill(true);
-    RechteLaden(dm, BenutzernameNormalisieren(a.user), rechte);
+    RechteLaden(dm, RechteName(a.user), rechte);
+}
+
+// Whoever made the database may edit in it: the name it was created with and,
+// when that was the embedded default, the logon name the login dialog offers.
+void erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
+{
+    QStringList namen{RechteName(a.user)};
+    if (a.vorgabe && !namen.contains(RechteName(PlatformDirs::logonName())))
+        namen << RechteName(PlatformDirs::logonName());
+    for (const QString &name : namen) {
+        if (!BearbeitungsrechtVergeben(dm, name, true))
+            throw DbError(dm.letzterFehler());
+        ausgabe(QStringLiteral("%1: W_GEWRECHTE = J").arg(name));
+    }
 }
 
 int rechtSetzen(const QString &ort, const QString &name, bool erteilen, const Anmeldung &a)
 {
+    const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
+    if (!BearbeitungsrechtVergeben(*dm, name, erteilen))
+        throw DbError(dm->letzterFehler());
+    ausgabe(QStringLiteral("%1: W_GEWRECHTE = %2").arg(RechteName(name), erteilen ? "J" : "N"));
+    return 0;
+}
+
+// Exit code 0 when nothing is orphaned (or everything asked for got its water
+// body back), 1 otherwise.
+int waisen(const QString &ort, bool anlegen, const QString &nurNummer, const Anmeldung &a)
+{
     Database db;
     db.attach(ort, a.user, a.password);
-    SqlQuery update(db, QStringLiteral("UPDATE RECHTE SET W_GEWRECHTE = :WERT WHERE NAME = :NAME"));
-    update.setParam(QStringLiteral("WERT"), erteilen ? QStringLiteral("J") : QStringLiteral("N"));
-    update.setParam(QStringLiteral("NAME"), BenutzernameNormalisieren(name));
-    if (update.execute() == 0) {
-        SqlQuery insert(db, QStringLiteral("INSERT INTO RECHTE (NAME, V_KATASTER, V_UNTHLTG, W_KATASTER, W_UNTHLTG, "
-                                           "W_GEWRECHTE, W_GIS1, W_GIS2, W_GIS3, W_SYSDATEN) VALUES "
-                                           "(:NAME, 'N', 'N', 'N', 'N', :WERT, 'N', 'N', 'N', 'N')"));
-        insert.setParam(QStringLiteral("NAME"), BenutzernameNormalisieren(name));
-        insert.setParam(QStringLiteral("WERT"), erteilen ? QStringLiteral("J") : QStringLiteral("N"));
-        insert.execute();
+    VerwaisteAbschnitte waisen(db);
+    const std::vector<VerwaisteAbschnitte::Gruppe> gruppen = waisen.suchen();
+    if (gruppen.empty() && nurNummer.isEmpty()) {
+        ausgabe(QStringLiteral("Keine verwaisten Abschnitte oder Objekte in %1.").arg(ort));
+        return 0;
     }
-    ausgabe(QStringLiteral("%1: W_GEWRECHTE = %2").arg(BenutzernameNormalisieren(name), erteilen ? "J" : "N"));
-    return 0;
+    if (!gruppen.empty()) {
+        ausgabe(QStringLiteral("Abschnitte und Objekte ohne Gewässer in %1:").arg(ort));
+        for (const VerwaisteAbschnitte::Gruppe &g : gruppen)
+            ausgabe(QStringLiteral("  ") + g.beschreibung());
+    }
+    if (!anlegen)
+        return 1;
+
+    int ergebnis = 0;
+    bool gefunden = nurNummer.isEmpty();
+    for (const VerwaisteAbschnitte::Gruppe &g : gruppen) {
+        if (!nurNummer.isEmpty() && (g.ohneNummer || g.gewNr != nurNummer))
+            continue;
+        gefunden = true;
+        if (g.ohneNummer) {
+            fehler(QStringLiteral("Abschnitte und Objekte ohne Gewässernummer können keinem Gewässer zugeordnet werden."));
+            ergebnis = 1;
+        } else if (waisen.gewaesserAnlegen(g.gewNr)) {
+            ausgabe(QStringLiteral("Gewässer %1 \"%2\" angelegt.").arg(g.gewNr, VerwaisteAbschnitte::wiederhergestelltName()));
+        } else {
+            fehler(waisen.fehler());
+            ergebnis = 1;
+        }
+    }
+    if (!gefunden) {
+        fehler(QStringLiteral("Unter der Gewässernummer %1 gibt es keine verwaisten Abschnitte oder Objekte.").arg(nurNummer));
+        return 1;
+    }
+    return ergebnis;
 }
 
 int konfigurieren(const QString &ort)
@@ -129,10 +186,13 @@ int main(int argc, char **argv)
     a.user = qEnvironmentVariable("ISC_USER");
     a.password = qEnvironmentVariable("ISC_PASSWORD");
     bool demo = false;
+    bool anlegen = false;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--demo"))
             demo = true;
+        else if (args[i] == QLatin1String("--recreate"))
+            anlegen = true;
         else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
             a.user = args[++i];
         else if (args[i] == QLatin1String("--password") && i + 1 < args.size())
@@ -150,6 +210,7 @@ int main(int argc, char **argv)
         // The embedded engine does not check passwords; the name still owns the objects.
         a.user = QStringLiteral("SYSDBA");
         a.password = QStringLiteral("masterkey");
+        a.vorgabe = true;
     }
     if (a.user.isEmpty()) {
         fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
@@ -170,12 +231,30 @@ int main(int argc, char **argv)
             }
             SchemaInstaller::installSchema(db);
             SchemaInstaller::importCatalogue(db);
+            db.detach();
             ausgabe(QStringLiteral("Schema und Katalog in %1 angelegt.").arg(ort));
+            const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
             if (demo) {
-                demoSchreiben(db, ort, a);
+                demoSchreiben(*dm, a);
                 ausgabe(QStringLiteral("Demodaten geschrieben."));
             }
+            erstellerRechteVergeben(*dm, a);
             return 0;
+        }
+        if (befehl == QLatin1String("upgrade")) {
+            Database db;
+            db.attach(ort, a.user, a.password);
+            const int anzahl = SchemaInstaller::upgradeSchema(db);
+            ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(anzahl));
+            if (!VerwaisteAbschnitte(db).suchen().empty())
+                ausgabe(QStringLiteral("Die Datenbank enthält Abschnitte oder Objekte ohne Gewässer; "
+                                       "fluvdb orphans zeigt sie."));
+            return 0;
+        }
+        if (befehl == QLatin1String("orphans")) {
+            if (positional.size() > 3 || (positional.size() == 3 && !anlegen))
+                return hilfe();
+            return waisen(ort, anlegen, positional.value(2), a);
         }
         if (befehl == QLatin1String("grant") || befehl == QLatin1String("revoke")) {
             if (positional.size() < 3)

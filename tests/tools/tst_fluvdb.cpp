@@ -1,0 +1,381 @@
+// fluvdb as its users run it: a child process on embedded databases.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/platform/messageservice.h"
+#include "core/platform/platformdirs.h"
+#include "core/session/sitzung.h"
+#include "core/session/usernames.h"
+#include "core/store/ravodb_datamodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Lauf
+{
+    int exitCode = -1;
+    QStringList zeilen; // standard output
+    QString fehler;     // standard error
+};
+
+// env: NAME=VALUE entries; ISC_USER and ISC_PASSWORD are set only from it.
+Lauf fluvdb(const QStringList &arguments, const QStringList &env = {})
+{
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.remove(QStringLiteral("ISC_USER"));
+    umgebung.remove(QStringLiteral("ISC_PASSWORD"));
+    for (const QString &e : env)
+        umgebung.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(umgebung);
+    process.start(qEnvironmentVariable("FLUVDB_TOOL"), arguments);
+    Lauf lauf;
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return lauf;
+    lauf.exitCode = process.exitCode();
+    lauf.zeilen = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lauf.fehler = QString::fromLocal8Bit(process.readAllStandardError());
+    return lauf;
+}
+
+QString beschreiben(const Lauf &lauf)
+{
+    return QStringLiteral("exit %1\n%2\n%3").arg(lauf.exitCode).arg(lauf.zeilen.join(QLatin1Char('\n')), lauf.fehler);
+}
+
+const QString kSysdba = QStringLiteral("SYSDBA");
+const QString kMasterkey = QStringLiteral("masterkey");
+
+QVariant wert(Database &db, const QString &sql, const QVariant &p = QVariant())
+{
+    SqlQuery q(db, sql);
+    if (p.isValid())
+        q.setParam(QStringLiteral("P"), p);
+    const DataSet r = q.open();
+    return r.isEmpty() ? QVariant() : r.value(0, 0);
+}
+
+} // namespace
+
+class TestFluvDb : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_alt; // a database as older versions left it: orphans, no delete guard
+    int m_n = 0;
+
+    QString neuerName() { return m_dir.filePath(QStringLiteral("db%1.fdb").arg(++m_n)); }
+
+    QString kopieVonAlt()
+    {
+        const QString path = neuerName();
+        if (!QFile::copy(m_alt, path))
+            return QString();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(!qEnvironmentVariable("FLUVDB_TOOL").isEmpty());
+        const QString windir = m_dir.filePath(QStringLiteral("win")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(windir));
+        qputenv("FLUV_WINDIR", QFile::encodeName(windir));
+
+        // The old database: water bodies deleted while sections and objects
+        // still referred to them, the way the guardless schema allowed.
+        m_alt = neuerName();
+        const Lauf lauf = fluvdb({"create", m_alt});
+        QVERIFY2(lauf.exitCode == 0, qPrintable(beschreiben(lauf)));
+        TRAVODB_DataModule dm;
+        dm.DatabaseName = m_alt;
+        dm.UserName = kSysdba;
+        dm.Password = kMasterkey;
+        dm.Connect();
+        dm.SqlVorbereiten();
+        Database &db = dm.RAVODB_Database;
+        for (const char *sql : {"DROP TRIGGER GSKGEWAESSER_BD", "DROP TRIGGER GSKGEWAESSER_AU",
+                                "DROP EXCEPTION GSK_GEWAESSER_BELEGT"})
+            db.executeImmediate(QString::fromLatin1(sql));
+        const auto gewaesser = [&](const QString &nr) {
+            SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+                                          "VALUES (:NR, 'Bach', 0, 5000)"));
+            q.setParam(QStringLiteral("NR"), nr);
+            q.execute();
+        };
+        const auto abschnitt = [&](const QVariant &nr, int von, int bis, const QVariant &histKey) {
+            SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION, HISTKEY) "
+                                          "VALUES (0, :NR, :VON, :BIS, :HIST)"));
+            q.setParam(QStringLiteral("NR"), nr);
+            q.setParam(QStringLiteral("VON"), von);
+            q.setParam(QStringLiteral("BIS"), bis);
+            q.setParam(QStringLiteral("HIST"), histKey);
+            q.execute();
+        };
+        const auto objekt = [&](const QString &nr, int station) {
+            SqlQuery q(db, QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, STATION, DATEINAME) VALUES (-1, :NR, :ST, 'a.jpg')"));
+            q.setParam(QStringLiteral("NR"), nr);
+            q.setParam(QStringLiteral("ST"), station);
+            q.execute();
+        };
+        for (const char *nr : {"100", "4711", "58'3", "Foto"})
+            gewaesser(QString::fromUtf8(nr));
+        abschnitt(QStringLiteral("100"), 0, 100, QVariant());
+        objekt(QStringLiteral("100"), 5);
+        // Current data (one row with the old -1 key) and archive 2006.
+        abschnitt(QStringLiteral("4711"), 100, 200, QVariant());
+        abschnitt(QStringLiteral("4711"), 200, 300, QVariant());
+        abschnitt(QStringLiteral("4711"), 300, 400, -1);
+        abschnitt(QStringLiteral("4711"), 0, 150, 2006);
+        abschnitt(QStringLiteral("4711"), 150, 300, 2006);
+        objekt(QStringLiteral("4711"), 250);
+        objekt(QStringLiteral("4711"), 50);
+        // Archived sections only: what an empty current list hid.
+        abschnitt(QStringLiteral("58'3"), 1200, 1500, 2007);
+        abschnitt(QStringLiteral("58'3"), 1000, 1200, 2006);
+        objekt(QStringLiteral("Foto"), 30);
+        abschnitt(QVariant(), 5, 10, QVariant());
+        for (const char *nr : {"4711", "58'3", "Foto"}) {
+            SqlQuery q(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
+            q.setParam(QStringLiteral("NR"), QString::fromUtf8(nr));
+            QCOMPARE(q.execute(), 1);
+        }
+    }
+
+    void verwaiste_data()
+    {
+        QTest::addColumn<QStringList>("argumente"); // after "orphans <db>"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("ausgabe");      // lines expected on standard output
+        QTest::addColumn<QStringList>("wiederhergestellt"); // "GEWNR|VON|BIS" of recreated water bodies
+        QTest::addColumn<QStringList>("nochVerwaist");      // water numbers still orphaned afterwards ("" = none)
+        const QStringList bericht{"  4711: 5 Abschnitte (aktuelle Daten, Archiv 2006), Station 0 bis 400; "
+                                  "2 Objekte, Station 50 bis 250",
+                                  "  58'3: 2 Abschnitte (Archiv 2006, Archiv 2007), Station 1000 bis 1500",
+                                  "  Foto: 1 Objekt, Station 30 bis 30",
+                                  "  (ohne Gewässernummer): 1 Abschnitt (aktuelle Daten), Station 5 bis 10"};
+        const QStringList alle{"4711", "58'3", "Foto", ""};
+        QTest::newRow("report") << QStringList{} << 1 << bericht << QStringList{} << alle;
+        QTest::newRow("recreate one water body")
+            << QStringList{"--recreate", "4711"} << 0 << (bericht + QStringList{"Gewässer 4711 \"wiederhergestellt\" angelegt."})
+            << QStringList{"4711|0|400"} << QStringList{"58'3", "Foto", ""};
+        QTest::newRow("recreate all; the sections without a number stay")
+            << QStringList{"--recreate"} << 1
+            << (bericht + QStringList{"Gewässer 4711 \"wiederhergestellt\" angelegt.",
+                                      "Gewässer 58'3 \"wiederhergestellt\" angelegt.",
+                                      "Gewässer Foto \"wiederhergestellt\" angelegt."})
+            << QStringList{"4711|0|400", "58'3|1000|1500", "Foto|30|30"} << QStringList{""};
+        QTest::newRow("a number without orphans") << QStringList{"--recreate", "9999"} << 1 << bericht << QStringList{}
+                                                  << alle;
+        QTest::newRow("a water body that exists") << QStringList{"--recreate", "100"} << 1 << bericht << QStringList{}
+                                                  << alle;
+        QTest::newRow("a number without --recreate") << QStringList{"4711"} << 2 << QStringList{} << QStringList{}
+                                                     << alle;
+    }
+    void verwaiste()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, ausgabe);
+        QFETCH(QStringList, wiederhergestellt);
+        QFETCH(QStringList, nochVerwaist);
+        const QString path = kopieVonAlt();
+        QVERIFY(!path.isEmpty());
+
+        const Lauf lauf = fluvdb(QStringList{"orphans", path} + argumente);
+
+        QVERIFY2(lauf.exitCode == exitCode, qPrintable(beschreiben(lauf)));
+        for (const QString &zeile : ausgabe)
+            QVERIFY2(lauf.zeilen.contains(zeile), qPrintable(zeile + QStringLiteral("\n---\n") + beschreiben(lauf)));
+
+        TRAVODB_DataModule dm;
+        dm.DatabaseName = path;
+        dm.UserName = kSysdba;
+        dm.Password = kMasterkey;
+        dm.Connect();
+        dm.SqlVorbereiten();
+        Database &db = dm.RAVODB_Database;
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), 1 + int(wiederhergestellt.size()));
+        for (const QString &w : wiederhergestellt) {
+            const QString nr = w.section(QLatin1Char('|'), 0, 0);
+            SqlQuery q(db, QStringLiteral("SELECT GEWNAME, VONSTATION, BISSTATION FROM GSKGEWAESSER WHERE GEWNR = :P"));
+            q.setParam(QStringLiteral("P"), nr);
+            const DataSet r = q.open();
+            QCOMPARE(r.recordCount(), 1);
+            QCOMPARE(r.fieldString(QStringLiteral("GEWNAME")), QStringLiteral("wiederhergestellt"));
+            QCOMPARE(QStringLiteral("%1|%2|%3")
+                         .arg(nr)
+                         .arg(r.fieldInt(QStringLiteral("VONSTATION")))
+                         .arg(r.fieldInt(QStringLiteral("BISSTATION"))),
+                     w);
+        }
+        // Recreated water bodies show their sections again, archives included.
+        if (wiederhergestellt.contains(QStringLiteral("4711|0|400"))) {
+            for (const auto &[archiv, anzahl] : {std::pair{-1, 3}, std::pair{2006, 2}}) {
+                dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("4711"));
+                dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
+                QCOMPARE(dm.gskSelectGewPartsQuery.open().recordCount(), anzahl);
+            }
+        }
+        dm.Disconnect();
+
+        const Lauf danach = fluvdb({"orphans", path});
+        QVERIFY2(danach.exitCode == (nochVerwaist.isEmpty() ? 0 : 1), qPrintable(beschreiben(danach)));
+        QStringList gemeldet;
+        for (const QString &zeile : danach.zeilen)
+            if (zeile.startsWith(QLatin1String("  ")))
+                gemeldet << (zeile.startsWith(QLatin1String("  (ohne")) ? QString() : zeile.mid(2).section(QLatin1Char(':'), 0, 0));
+        QCOMPARE(gemeldet, nochVerwaist);
+    }
+
+    void ohneWaisen()
+    {
+        const QString path = neuerName();
+        QCOMPARE(fluvdb({"create", path}).exitCode, 0);
+        const Lauf lauf = fluvdb({"orphans", path});
+        QVERIFY2(lauf.exitCode == 0, qPrintable(beschreiben(lauf)));
+        QCOMPARE(lauf.zeilen, QStringList{QStringLiteral("Keine verwaisten Abschnitte oder Objekte in %1.").arg(path)});
+    }
+
+    // "upgrade" gives an older database the delete guard and the renumbering
+    // cascade, and may run again.
+    void upgrade()
+    {
+        const QString path = kopieVonAlt();
+        QVERIFY(!path.isEmpty());
+        for (int lauf = 0; lauf < 2; ++lauf) {
+            const Lauf l = fluvdb({"upgrade", path});
+            QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+            QVERIFY2(l.zeilen.contains(QStringLiteral("Die Datenbank enthält Abschnitte oder Objekte ohne Gewässer; "
+                                                      "fluvdb orphans zeigt sie.")),
+                     qPrintable(beschreiben(l)));
+        }
+        Database db;
+        db.attach(path, kSysdba, kMasterkey);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.executeImmediate(QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = '100'")));
+        db.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNR = '101' WHERE GEWNR = '100'"));
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = '101'")).toInt(), 1);
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKOBJECT WHERE GEWNR = '101'")).toInt(), 1);
+        db.detach();
+
+        const QString leer = neuerName();
+        {
+            Database d;
+            d.create(leer, kSysdba, kMasterkey);
+        }
+        const Lauf l = fluvdb({"upgrade", leer});
+        QCOMPARE(l.exitCode, 1);
+        QVERIFY2(l.fehler.contains(QStringLiteral("enthält das Schema nicht")), qPrintable(beschreiben(l)));
+    }
+
+    // The person who creates a database can edit in it: the session started
+    // the way that person starts the program reads the editing right.
+    void erstellerDarfBearbeiten_data()
+    {
+        QTest::addColumn<QStringList>("argumente");  // after "create <db>"
+        QTest::addColumn<QStringList>("toolEnv");    // ISC_USER/ISC_PASSWORD of the create run
+        QTest::addColumn<QStringList>("sitzungEnv"); // of the program's start; none: login dialog
+        QTest::addColumn<QString>("anmeldung");      // typed into the login dialog ("" keeps its proposal)
+        QTest::addColumn<bool>("alleRechte");        // the demo's administrator holds all nine rights
+        QTest::newRow("ISC_USER") << QStringList{} << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}
+                                  << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << false;
+        QTest::newRow("ISC_USER in other case") << QStringList{} << QStringList{"ISC_USER=anna-lena", "ISC_PASSWORD=x"}
+                                                << QStringList{"ISC_USER=ANNA-LENA", "ISC_PASSWORD=y"} << QString()
+                                                << false;
+        QTest::newRow("--user") << QStringList{"--user", "gis_admin", "--password", "x"} << QStringList{}
+                                << QStringList{} << QStringLiteral("GIS_ADMIN") << false;
+        QTest::newRow("embedded default, logon name proposed by the dialog")
+            << QStringList{} << QStringList{} << QStringList{} << QString() << false;
+        QTest::newRow("embedded default, logging in as SYSDBA")
+            << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("sysdba") << false;
+        QTest::newRow("demo") << QStringList{"--demo"} << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}
+                              << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << true;
+    }
+    void erstellerDarfBearbeiten()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(QStringList, toolEnv);
+        QFETCH(QStringList, sitzungEnv);
+        QFETCH(QString, anmeldung);
+        QFETCH(bool, alleRechte);
+        const QString path = neuerName();
+        const Lauf erstellt = fluvdb(QStringList{"create", path} + argumente, toolEnv);
+        QVERIFY2(erstellt.exitCode == 0, qPrintable(beschreiben(erstellt)));
+        const Lauf konfiguriert = fluvdb({"configure", path});
+        QVERIFY2(konfiguriert.exitCode == 0, qPrintable(beschreiben(konfiguriert)));
+
+        ScriptedMessageService messages;
+        ScopedMessageService installiert(&messages);
+        int dialoge = 0;
+        setLoginDialogFunktion([&](QString &benutzer, QString &passwort) {
+            ++dialoge;
+            // As the dialog does on OK.
+            benutzer = BenutzernameNormalisieren(anmeldung.isEmpty() ? benutzer : anmeldung);
+            passwort = QStringLiteral("x");
+            return true;
+        });
+        const auto starten = [&](const QStringList &env) {
+            SitzungSchliessen();
+            sitzung() = Sitzung();
+            qunsetenv("ISC_USER");
+            qunsetenv("ISC_PASSWORD");
+            for (const QString &e : env)
+                qputenv(qPrintable(e.section(QLatin1Char('='), 0, 0)), e.section(QLatin1Char('='), 1).toUtf8());
+            return SitzungStarten();
+        };
+
+        QVERIFY(starten(sitzungEnv));
+        QCOMPARE(dialoge, sitzungEnv.isEmpty() ? 1 : 0);
+        QCOMPARE(sitzung().datenbank, path);
+        QVERIFY2(sitzung().rechte.darfBearbeiten(), qPrintable(sitzung().benutzer));
+        for (int f = 0; f < Rechte::Anzahl; ++f)
+            if (f != Rechte::W_GEWRECHTE)
+                QCOMPARE(sitzung().rechte.flags[f], alleRechte);
+        const QString ersteller = sitzung().benutzer;
+
+        // Nobody else.
+        QVERIFY(starten({"ISC_USER=fremder", "ISC_PASSWORD=x"}));
+        QCOMPARE(sitzung().benutzer, QStringLiteral("Fremder"));
+        QVERIFY(!sitzung().rechte.darfBearbeiten());
+        // Still the creator's on the next start.
+        QVERIFY(starten(sitzungEnv));
+        QCOMPARE(sitzung().benutzer, ersteller);
+        QVERIFY(sitzung().rechte.darfBearbeiten());
+
+        SitzungSchliessen();
+        setLoginDialogFunktion(nullptr);
+        qunsetenv("ISC_USER");
+        qunsetenv("ISC_PASSWORD");
+        QCOMPARE(messages.shownTexts(), QStringList());
+    }
+
+    // grant/revoke go through the same names as the login.
+    void grantRevoke()
+    {
+        const QString path = neuerName();
+        QCOMPARE(fluvdb({"create", path}, {"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}).exitCode, 0);
+        for (const auto &[befehl, erwartet] : {std::pair{"grant", "J"}, std::pair{"revoke", "N"}, std::pair{"grant", "J"}}) {
+            const Lauf l = fluvdb({QString::fromLatin1(befehl), path, "mÜller-lüdenscheid"});
+            QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+            QCOMPARE(l.zeilen, QStringList{QStringLiteral("Müller-Lüdenscheid: W_GEWRECHTE = %1").arg(QLatin1String(erwartet))});
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            QCOMPARE(wert(db, QStringLiteral("SELECT W_GEWRECHTE FROM RECHTE WHERE NAME = :P"),
+                          QStringLiteral("Müller-Lüdenscheid")).toString(),
+                     QString::fromLatin1(erwartet));
+            QCOMPARE(wert(db, QStringLiteral("SELECT W_GIS1 FROM RECHTE WHERE NAME = :P"),
+                          QStringLiteral("Müller-Lüdenscheid")).toString(),
+                     QStringLiteral("N"));
+        }
+    }
+};
+
+QTEST_MAIN(TestFluvDb)
+#include "tst_fluvdb.moc"
