@@ -79,6 +79,14 @@ void hilfeKontext(QWidget *w, int kontext)
     w->setProperty("helpContext", kontext);
 }
 
+// Bold in the window's own font (a style sheet would fall back to the system font).
+void fettSetzen(QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
 bool istSeparatorSpalte(const QString &feld)
 {
     return feld.startsWith(QLatin1String("COLUMN"), Qt::CaseInsensitive)
@@ -131,6 +139,8 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
 {
     setObjectName(QStringLiteral("ravoGsgkMainForm"));
     SchriftenEinrichten();
+    // The window's positions and widths were designed for this font.
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     hilfeKontext(this, 5);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
     Hilfe::einrichten(this, 5);
@@ -433,7 +443,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     hilfeKontext(ergaenzung, 3030);
     auto *el = new QVBoxLayout(ergaenzung);
     m_ergaenzungKopf = new QLabel(ergaenzung);
-    m_ergaenzungKopf->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    fettSetzen(m_ergaenzungKopf);
     el->addWidget(m_ergaenzungKopf);
     m_abschnittMemo = new QPlainTextEdit(ergaenzung);
     m_abschnittMemo->setReadOnly(!m_optionen.bearbeitbar);
@@ -686,13 +696,13 @@ QWidget *TravoGsgkMainForm::ergaenzungsblattAufbauen()
     hilfeKontext(seite, 2000);
     auto *layout = new QVBoxLayout(seite);
     auto *kopf1 = new QLabel(QStringLiteral(" allgemeine Ergänzungen (Gesamtgewässer)"), seite);
-    kopf1->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    fettSetzen(kopf1);
     layout->addWidget(kopf1);
     m_gewErgaenzAllg = new QPlainTextEdit(seite);
     m_gewErgaenzAllg->setReadOnly(!m_optionen.bearbeitbar);
     layout->addWidget(m_gewErgaenzAllg, 1);
     auto *kopf2 = new QLabel(QStringLiteral(" Entwicklungspotential Gesamtgewässer"), seite);
-    kopf2->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    fettSetzen(kopf2);
     layout->addWidget(kopf2);
     auto *pot = new QWidget(seite);
     auto *pl = new QHBoxLayout(pot);
@@ -946,9 +956,9 @@ void TravoGsgkMainForm::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&ue
 
 void TravoGsgkMainForm::uebersichtSpaltenSetzen()
 {
-    QFont titel(QStringLiteral("Arial"));
-    titel.setPointSize(7);
-    DBGridUebersicht->horizontalHeader()->setFont(titel);
+    QFont titel7pt(QStringLiteral("Arial"));
+    titel7pt.setPointSize(7);
+    DBGridUebersicht->horizontalHeader()->setFont(titel7pt);
     const QStringList felder = m_uebersichtModel->dataSet().columns();
     for (int c = 0; c < felder.size(); ++c) {
         const QString feld = felder[c];
@@ -958,7 +968,9 @@ void TravoGsgkMainForm::uebersichtSpaltenSetzen()
             m_uebersichtModel->setTitle(feld, QStringLiteral(" "));
             m_uebersichtModel->setTitleBackground(feld, Qt::white);
         } else {
-            DBGridUebersicht->setColumnWidth(c, 42);
+            // 42 pixels, unless the title needs more (MWRECHTS does in every font at 7 pt).
+            const int titel = QFontMetrics(titel7pt).horizontalAdvance(m_uebersichtModel->headerData(c, Qt::Horizontal).toString()) + 6;
+            DBGridUebersicht->setColumnWidth(c, std::max(42, titel));
         }
     }
 }
