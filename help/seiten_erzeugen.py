@@ -316,6 +316,52 @@ Ergebnisse des Abschnitts in die Datenbank. Schlägt das Speichern einer Liste f
 gespeicherte Werte unverändert und die Liste bleibt als geändert markiert; speichern Sie dann
 erneut.</p>
 """),
+    3100: ("Prüfen, vergleichen, planen", """
+<p>Drei Werkzeuge helfen, eine gelieferte Kartierung abzunehmen, zwei Kartierungen zu vergleichen und
+Maßnahmen zu planen. Sie stehen im Programm und als Befehle von <b>fluvdb</b> zur Verfügung.</p>
+<h2>Prüfung vor der Abnahme</h2>
+<p>Die Prüfung rechnet jeden Abschnitt eines Gewässers (oder aller Gewässer) in der gewählten Version neu
+und listet die <b>Befunde</b>, jeweils mit Abschnitt, Parameter und Erläuterung:</p>
+<ul>
+<li>ein Einzelparameter ohne Eintrag, der nicht als „nicht bewerten“ markiert ist (6.3 Schädliche
+Umfeldstrukturen darf leer bleiben);</li>
+<li>ein Hauptparameter oder die Gesamtbewertung ohne Ergebnis;</li>
+<li>eine Prozentliste, deren Seite nicht 100 % erreicht oder mehr als 100 % hat;</li>
+<li>mehr Einträge, als eine Liste zulässt;</li>
+<li>Abschnitte, die sich überlappen, eine Lücke lassen, rückwärts laufen, außerhalb der Stationierung des
+Gewässers liegen oder dieselben Stationen wie ein anderer Abschnitt haben;</li>
+<li>gespeicherte Ergebnisse, die von der Neuberechnung abweichen (veraltet);</li>
+<li>Abschnitte ohne Erhebungsdatum und, auf Wunsch, ohne Fotos.</li>
+</ul>
+<p>Ein <b>Doppelklick</b> auf einen Befund zeigt den Abschnitt und die Seite des Parameters.
+<b>nach Excel exportieren</b> schreibt die Liste als Arbeitsmappe. Für die Abnahme per Skript:</p>
+<pre>fluvdb pruefen daten.fdb --gewnr 4711 [--archiv 2024] [--ohne-fotos-melden] [--xlsx befunde.xlsx]</pre>
+<p>Rückgabewert 0: keine Befunde, 1: Befunde, 2: Fehler (z. B. unbekanntes Gewässer).</p>
+<h2>Vergleich zweier Versionen</h2>
+<p>Der Vergleich stellt die aktuellen Daten einem Archiv gegenüber (oder zwei Archive einander). Abschnitte
+gehören zusammen, wenn ihre Stationen gleich sind oder sie sich um mehr als die Hälfte des kürzeren
+Abschnitts überlappen. So findet ein geteilter Abschnitt beide Teile, zwei zusammengelegte Abschnitte
+finden den neuen. Jede Zeile zeigt Gesamtklasse und Hauptparameter vorher und nachher und die Differenz des
+Index; bei mehreren Vorgängern zählt deren Mittel, gewichtet nach der Überlappung.</p>
+<p>Grün hinterlegt ist, was besser geworden ist, rot, was schlechter geworden ist; je kräftiger die Farbe,
+desto mehr Klassen. Grau stehen Abschnitte ohne Gegenstück am Ende der Liste.</p>
+<pre>fluvdb vergleichen daten.fdb --gewnr 4711 --von -1 --nach 2024 [--xlsx vergleich.xlsx]</pre>
+<p>Der Schlüssel -1 steht für die aktuellen Daten.</p>
+<h2>Planung: der Weg einer Maßnahme</h2>
+<ol>
+<li><b>Szenario anlegen</b>: Die aktuellen Abschnitte des Gewässers werden mit allen Einzelwerten unter einem
+neuen Archivschlüssel kopiert, in einem Schritt – entweder vollständig oder gar nicht. Die aktuellen Daten
+bleiben unverändert.
+<pre>fluvdb szenario daten.fdb --gewnr 4711 --archiv 2031 --beschreibung "Rückbau Wehr Mühle"</pre></li>
+<li><b>Als Archivversion bearbeiten</b>: Wählen Sie in der Archivliste des Hauptfensters das Szenario und
+ändern Sie die Einträge der Abschnitte, die die Maßnahme betrifft. Die geänderten Einträge sind die
+geplante Maßnahme; <a href="3070.html">speichern</a> rechnet die Abschnitte neu.</li>
+<li><b>Vergleichen</b>: Vergleichen Sie die aktuellen Daten mit dem Szenario. Die grünen Zeilen zeigen, wo
+die Maßnahme die Strukturgüte verbessert und um wie viele Klassen.</li>
+</ol>
+<p>Ein Szenario ist ein gewöhnliches Archiv: Unter <b>Archiv</b> → verwalten lässt es sich beschreiben
+oder wieder löschen.</p>
+"""),
     5000: ("Versions-Info", """
 <p>Der Dialog zeigt für Rückfragen beim Support:</p>
 <ul>
@@ -398,6 +444,7 @@ def index(t):
         ("Hauptfenster", [5, 3000, 3010, 3020, 3030, 3040, 3050, 3060, 3070, 10, 101]),
         ("Parameterseiten", [100, 200, 400, 300, 500, 600]),
         ("Fotos und Ergänzungen", [1000, 1001, 1002, 2000]),
+        ("Prüfung und Planung", [3100]),
         ("Info", [5000]),
         ("GIS-Erweiterung", [12000, 12010, 12020, 12025, 12030, 12040]),
     ]

@@ -9,9 +9,10 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
+  libgdal-dev gdal-bin
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(firebird3.0-server clang libclang-rt-14-dev)
+  packages+=(firebird3.0-server clang libclang-rt-14-dev python3-qgis)
 fi
 
 missing=()

@@ -1,7 +1,6 @@
 #include "core/assessment/gsk_stddefs.h"
 
 #include "core/assessment/localenumber.h"
-#include "core/platform/messageservice.h"
 
 #include <QColor>
 #include <QFont>
@@ -387,13 +386,13 @@ void clAbschnWertFooList::nachPost(int row)
             gepostet.WERT_L.reset();
             gepostet.WERT_M.reset();
             zeileGeaendert(row);
-            Messages::error(parameter + QStringLiteral("\r100% links überschritten"));
+            Q_EMIT grenzeUeberschritten(parameter + QStringLiteral("\r100% links überschritten"));
         }
         if (c.sR > 100 || gepostet.WERT_R.value_or(0) > 100) {
             gepostet.WERT_M.reset();
             gepostet.WERT_R.reset();
             zeileGeaendert(row);
-            Messages::error(parameter + QStringLiteral("\r100% rechts überschritten"));
+            Q_EMIT grenzeUeberschritten(parameter + QStringLiteral("\r100% rechts überschritten"));
         }
     }
 

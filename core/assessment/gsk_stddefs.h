@@ -143,6 +143,10 @@ Q_SIGNALS:
     void summaryChanged();
     void nichtBewertenChanged(bool wert);
     void modifiedChanged(bool modified);
+    // A posted value took a side of a percentage list above 100 % (the
+    // values are already emptied). text is the error for the user
+    // ("Parameter 5,10\r100% links überschritten"); the view shows it.
+    void grenzeUeberschritten(const QString &text);
 
 private:
     void statistikAktualisieren();

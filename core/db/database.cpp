@@ -19,7 +19,7 @@ ITransaction *beginTransaction(IAttachment *attachment)
 QByteArray buildDpb(const QString &user, const QString &password, const Database::Options &options, bool create)
 {
     FbApi::Status status;
-    IXpbBuilder *dpb = FbApi::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    FbApi::Owned<IXpbBuilder> dpb(FbApi::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
     dpb->insertString(&status, isc_dpb_user_name, user.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_password, password.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
@@ -35,17 +35,19 @@ QByteArray buildDpb(const QString &user, const QString &password, const Database
     }
     QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(&status)),
                      static_cast<int>(dpb->getBufferLength(&status)));
-    dpb->dispose();
     return bytes;
 }
 
+// Ends a transaction whatever happens: a rollback the connection cannot do
+// leaves the handle to be released.
 void rollbackQuietly(ITransaction *tra)
 {
+    FbApi::Owned<ITransaction> owned(tra);
     try {
         FbApi::Status status;
-        tra->rollback(&status);
+        owned->rollback(&status);
+        owned.forget();
     } catch (const FbException &) {
-        tra->release();
     }
 }
 
@@ -113,15 +115,9 @@ void Database::open(const QString &location, const QString &user, const QString 
         const auto *bytes = reinterpret_cast<const unsigned char *>(dpb.constData());
         auto connect = [&] {
             FbApi::Status status;
-            IProvider *provider = FbApi::master()->getDispatcher();
-            try {
-                m_attachment = create ? provider->createDatabase(&status, path.constData(), length, bytes)
-                                      : provider->attachDatabase(&status, path.constData(), length, bytes);
-            } catch (...) {
-                provider->release();
-                throw;
-            }
-            provider->release();
+            FbApi::Owned<IProvider> provider(FbApi::master()->getDispatcher());
+            m_attachment = create ? provider->createDatabase(&status, path.constData(), length, bytes)
+                                  : provider->attachDatabase(&status, path.constData(), length, bytes);
         };
         // The connect itself is bounded by the connect timeout; the sockets
         // it opens are the ones to cut when the server hangs later.
@@ -159,14 +155,14 @@ void Database::closeAttachment()
         m_explicit = nullptr;
         rollbackQuietly(tra);
     }
-    IAttachment *attachment = m_attachment;
+    FbApi::Owned<IAttachment> attachment(m_attachment);
     m_attachment = nullptr;
     try {
         FbApi::Status status;
         attachment->detach(&status);
+        attachment.forget();
     } catch (const FbException &) {
-        // A broken connection cannot detach cleanly; drop the handle.
-        attachment->release();
+        // A broken connection cannot detach cleanly; the owner drops the handle.
     }
     m_watchdog.forget();
 }
@@ -247,6 +243,7 @@ void Database::startTransaction()
 {
     if (m_explicit || m_explicitLost)
         throw DbError(QStringLiteral("Es ist bereits eine Transaktion aktiv."));
+    m_rollbackOnly = false;
     ensureAttached();
     const OperationWatchdog::Guard guard(m_watchdog);
     try {
@@ -256,12 +253,22 @@ void Database::startTransaction()
     }
 }
 
+void Database::markRollbackOnly()
+{
+    if (inTransaction())
+        m_rollbackOnly = true;
+}
+
 void Database::commit()
 {
     if (m_explicitLost)
         throw lostTransaction();
     if (!m_explicit)
         return;
+    if (m_rollbackOnly) {
+        rollback();
+        throw DbError(QStringLiteral("Ein Teil der Änderungen ist fehlgeschlagen; keine der Änderungen wurde gespeichert."));
+    }
     const OperationWatchdog::Guard guard(m_watchdog);
     try {
         FbApi::Status status;
@@ -276,16 +283,17 @@ void Database::commit()
 void Database::rollback()
 {
     m_explicitLost = false;
+    m_rollbackOnly = false;
     if (!m_explicit)
         return;
-    ITransaction *tra = m_explicit;
+    FbApi::Owned<ITransaction> tra(m_explicit);
     m_explicit = nullptr;
     const OperationWatchdog::Guard guard(m_watchdog);
     try {
         FbApi::Status status;
         tra->rollback(&status);
+        tra.forget();
     } catch (const FbException &e) {
-        tra->release();
         if (toError(e).isConnectionLost())
             dropDeadConnection();
     }
@@ -340,14 +348,25 @@ void Database::executeImmediate(const QString &sql)
     });
 }
 
+ScopedTransaction::ScopedTransaction(Database &db) : m_db(db), m_outermost(!db.inTransaction())
+{
+    if (m_outermost)
+        m_db.startTransaction();
+}
+
 ScopedTransaction::~ScopedTransaction()
 {
-    if (!m_done)
+    if (m_done)
+        return;
+    if (m_outermost)
         m_db.rollback();
+    else
+        m_db.markRollbackOnly();
 }
 
 void ScopedTransaction::commit()
 {
-    m_db.commit();
+    if (m_outermost)
+        m_db.commit();
     m_done = true;
 }

@@ -70,9 +70,15 @@ public:
     const QString &lastReconnectError() const { return m_reconnectError; }
 
     void startTransaction();
+    // Ends the explicit transaction. One marked to roll back is rolled back
+    // instead, and commit() throws.
     void commit();
     void rollback();
     bool inTransaction() const { return m_explicit != nullptr || m_explicitLost; }
+    // A part of the explicit transaction failed: its commit becomes a
+    // rollback. Cleared when the transaction ends.
+    void markRollbackOnly();
+    bool rollbackOnly() const { return m_rollbackOnly; }
 
     // Runs a statement text without parameters (DDL and the like) in the
     // default transaction.
@@ -110,6 +116,7 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_explicit = nullptr;
     bool m_explicitLost = false;
+    bool m_rollbackOnly = false;
     bool m_lost = false;
     QString m_location;
     QString m_user;
@@ -120,18 +127,28 @@ private:
     OperationWatchdog m_watchdog;
 };
 
-// Starts an explicit transaction and rolls it back when the scope is left
-// without commit().
+// One unit of work in an explicit transaction; rolled back when the scope is
+// left without commit() (also by an exception).
+//
+// Scopes nest: a scope opened while a transaction is active joins it. The
+// inner commit() only marks its part done; the outermost scope (or whoever
+// started the transaction) commits. An inner scope left without commit()
+// marks the whole transaction to roll back (Database::markRollbackOnly), so
+// the outer commit() rolls back and throws: no part of a failed unit is
+// ever written.
 class ScopedTransaction
 {
 public:
-    explicit ScopedTransaction(Database &db) : m_db(db) { m_db.startTransaction(); }
+    explicit ScopedTransaction(Database &db);
     ~ScopedTransaction();
     void commit();
+    // True when this scope started the transaction (it is not nested).
+    bool outermost() const { return m_outermost; }
     ScopedTransaction(const ScopedTransaction &) = delete;
     ScopedTransaction &operator=(const ScopedTransaction &) = delete;
 
 private:
     Database &m_db;
+    bool m_outermost;
     bool m_done = false;
 };

@@ -8,7 +8,6 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 using namespace Firebird;
 
@@ -18,15 +17,7 @@ constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kCharsetOctets = 1;
 constexpr int kJulianOffset = 2400001; // ISC_DATE 0 is 17 November 1858
 
-template <typename T> struct Released
-{
-    void operator()(T *p) const
-    {
-        if (p)
-            p->release();
-    }
-};
-using MetaPtr = std::unique_ptr<IMessageMetadata, Released<IMessageMetadata>>;
+using MetaPtr = FbApi::Owned<IMessageMetadata>;
 
 bool isIdentChar(QChar c)
 {
@@ -56,7 +47,7 @@ ISC_TIME fromTime(const QTime &t)
 QByteArray readBlob(Database &db, ITransaction *tra, ISC_QUAD *id)
 {
     FbApi::Status status;
-    IBlob *blob = db.attachment()->openBlob(&status, tra, id, 0, nullptr);
+    FbApi::Owned<IBlob> blob(db.attachment()->openBlob(&status, tra, id, 0, nullptr));
     QByteArray bytes;
     char buffer[32768];
     for (;;) {
@@ -68,6 +59,7 @@ QByteArray readBlob(Database &db, ITransaction *tra, ISC_QUAD *id)
         db.watchdog().progress();
     }
     blob->close(&status);
+    blob.forget();
     return bytes;
 }
 
@@ -75,7 +67,7 @@ ISC_QUAD writeBlob(Database &db, ITransaction *tra, const QByteArray &bytes)
 {
     FbApi::Status status;
     ISC_QUAD id{};
-    IBlob *blob = db.attachment()->createBlob(&status, tra, &id, 0, nullptr);
+    FbApi::Owned<IBlob> blob(db.attachment()->createBlob(&status, tra, &id, 0, nullptr));
     constexpr int chunk = 32768;
     for (int pos = 0; pos < bytes.size(); pos += chunk) {
         const int n = std::min(chunk, static_cast<int>(bytes.size()) - pos);
@@ -83,6 +75,7 @@ ISC_QUAD writeBlob(Database &db, ITransaction *tra, const QByteArray &bytes)
         db.watchdog().progress();
     }
     blob->close(&status);
+    blob.forget();
     return id;
 }
 
@@ -236,7 +229,7 @@ InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
 
     std::vector<QVariant> bound(count);
     std::vector<QByteArray> texts(count);
-    IMetadataBuilder *builder = declared->getBuilder(&status);
+    FbApi::Owned<IMetadataBuilder> builder(declared->getBuilder(&status));
     for (unsigned i = 0; i < count; ++i) {
         const auto it = values.constFind(positions[i]);
         const QVariant value = it == values.constEnd() ? QVariant() : it.value();
@@ -291,7 +284,7 @@ InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
         }
     }
     msg.meta.reset(builder->getMetadata(&status));
-    builder->release();
+    builder.reset();
 
     IMessageMetadata *meta = msg.meta.get();
     msg.buffer.assign(meta->getMessageLength(&status), 0);
@@ -355,7 +348,7 @@ InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
     return msg;
 }
 
-DataSet fetchAll(Database &db, ITransaction *tra, IResultSet *cursor, IMessageMetadata *out)
+DataSet fetchAll(Database &db, ITransaction *tra, FbApi::Owned<IResultSet> cursor, IMessageMetadata *out)
 {
     FbApi::Status status;
     QStringList names = columnNames(out);
@@ -371,6 +364,7 @@ DataSet fetchAll(Database &db, ITransaction *tra, IResultSet *cursor, IMessageMe
         db.watchdog().progress();
     }
     cursor->close(&status);
+    cursor.forget();
     std::vector<int> types;
     for (unsigned i = 0; i < count; ++i)
         types.push_back(columnMetaType(out, i));
@@ -536,15 +530,9 @@ DataSet SqlQuery::open()
             FbApi::Status status;
             InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
-            IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
-                                                         in.buffer.empty() ? nullptr : in.buffer.data(),
-                                                         out.get(), 0);
-            try {
-                result = fetchAll(db(), tra, cursor, out.get());
-            } catch (...) {
-                cursor->release();
-                throw;
-            }
+            FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
+                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
+            result = fetchAll(db(), tra, std::move(cursor), out.get());
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
@@ -560,25 +548,20 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
             FbApi::Status status;
             InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
             MetaPtr out(m_statement->getOutputMetadata(&status));
-            IResultSet *cursor = m_statement->openCursor(&status, tra, in.meta.get(),
-                                                         in.buffer.empty() ? nullptr : in.buffer.data(),
-                                                         out.get(), 0);
+            FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
+                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
             const unsigned count = out->getCount(&status);
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
             DataSet::Row row(count);
-            try {
-                while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-                    for (unsigned i = 0; i < count; ++i)
-                        row[i] = readField(db(), tra, out.get(), i, buffer.data());
-                    db().watchdog().progress();
-                    const OperationWatchdog::Pause callerWork(db().watchdog());
-                    callback(row);
-                }
-                cursor->close(&status);
-            } catch (...) {
-                cursor->release();
-                throw;
+            while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
+                for (unsigned i = 0; i < count; ++i)
+                    row[i] = readField(db(), tra, out.get(), i, buffer.data());
+                db().watchdog().progress();
+                const OperationWatchdog::Pause callerWork(db().watchdog());
+                callback(row);
             }
+            cursor->close(&status);
+            cursor.forget();
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
@@ -637,10 +620,12 @@ void SqlQuery::releaseStatement()
     m_statement = nullptr;
     // A statement lives only as long as its attachment, so m_db is set.
     const OperationWatchdog::Guard guard(m_db->watchdog());
+    FbApi::Owned<IStatement> owned(statement);
     try {
         FbApi::Status status;
-        statement->free(&status);
+        owned->free(&status);
+        owned.forget();
     } catch (const FbException &) {
-        statement->release();
+        // A broken connection cannot free it; the owner drops the handle.
     }
 }

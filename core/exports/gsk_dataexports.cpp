@@ -4,7 +4,7 @@
 #include "core/platform/cp1252.h"
 #include "core/session/sitzung.h"
 #include "core/store/exportqueries.h"
-#include "core/store/historydefform.h"
+#include "core/workbench/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
 
 #include <QApplication>
@@ -163,7 +163,9 @@ FLUV_EXPORT std::int32_t FLUV_STDCALL strgHoleArchivListe(TStrgArchivProc proc)
         TRAVODB_DataModule *dm = sitzungsModul();
         if (!dm)
             return 0;
-        const DataSet liste = dm->gskQuerySelectUsedHistKey.open();
+        DataSet liste;
+        if (!dm->ArchivSchluesselLesen(liste))
+            return 0;
         const int cKey = liste.fieldIndex(QStringLiteral("HISTKEY"));
         const int cText = liste.fieldIndex(QStringLiteral("BESCHREIBUNG"));
         for (const DataSet::Row &row : liste.rows()) {

@@ -1,17 +1,32 @@
 #include "core/platform/messageservice.h"
 
-#include "core/platform/hilfe.h"
-
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QShortcut>
+#include <QDebug>
 
 namespace {
-DialogMessageService g_dialogService;
+
+// A program without widgets cannot ask: the box goes to the log and takes
+// the answer a dialog closed with Esc gives.
+class LogMessageService : public MessageService
+{
+public:
+    MsgButton show(const MessageRequest &request) override
+    {
+        qWarning().noquote() << (request.caption.isEmpty() ? captionOf(request.kind) : request.caption) << ':'
+                             << displayLines(request.text);
+        return escapeAnswer(request.buttons);
+    }
+    std::optional<QString> input(const InputRequest &request) override
+    {
+        qWarning().noquote() << request.caption << ':' << request.prompt;
+        return std::nullopt;
+    }
+};
+
+LogMessageService g_logService;
+MessageService *g_default = nullptr;
 MessageService *g_service = nullptr;
-}
+
+} // namespace
 
 QString captionOf(MsgKind kind)
 {
@@ -53,9 +68,24 @@ QString displayLines(const QString &text)
     return out;
 }
 
+MsgButton escapeAnswer(const std::vector<MsgButton> &buttons)
+{
+    for (MsgButton b : buttons)
+        if (b == MsgButton::Abbrechen || b == MsgButton::Nein)
+            return b;
+    return buttons.empty() ? MsgButton::OK : buttons.back();
+}
+
 MessageService &MessageService::current()
 {
-    return g_service ? *g_service : static_cast<MessageService &>(g_dialogService);
+    if (g_service)
+        return *g_service;
+    return g_default ? *g_default : static_cast<MessageService &>(g_logService);
+}
+
+void MessageService::setDefault(MessageService *service)
+{
+    g_default = service;
 }
 
 MessageService *MessageService::install(MessageService *service)
@@ -63,63 +93,6 @@ MessageService *MessageService::install(MessageService *service)
     MessageService *previous = g_service;
     g_service = service;
     return previous;
-}
-
-MsgButton DialogMessageService::show(const MessageRequest &request)
-{
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (request.kind) {
-    case MsgKind::Warnung: icon = QMessageBox::Warning; break;
-    case MsgKind::Fehler: icon = QMessageBox::Critical; break;
-    case MsgKind::Informationen: icon = QMessageBox::Information; break;
-    case MsgKind::Bestaetigen: icon = QMessageBox::Question; break;
-    }
-    QMessageBox box(icon, request.caption.isEmpty() ? captionOf(request.kind) : request.caption,
-                    displayLines(request.text), QMessageBox::NoButton, QApplication::activeWindow());
-    std::vector<std::pair<QAbstractButton *, MsgButton>> buttons;
-    for (MsgButton b : request.buttons) {
-        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-        if (b == MsgButton::Nein)
-            role = QMessageBox::NoRole;
-        else if (b == MsgButton::Abbrechen)
-            role = QMessageBox::RejectRole;
-        else if (b == MsgButton::Ja)
-            role = QMessageBox::YesRole;
-        QPushButton *pb = box.addButton(textOf(b), role);
-        buttons.emplace_back(pb, b);
-        if (request.defaultButton && *request.defaultButton == b)
-            box.setDefaultButton(pb);
-    }
-    if (buttons.empty())
-        buttons.emplace_back(box.addButton(textOf(MsgButton::OK), QMessageBox::AcceptRole), MsgButton::OK);
-    if (request.helpContext > 0) {
-        auto *hilfe = new QShortcut(QKeySequence(Qt::Key_F1), &box);
-        QObject::connect(hilfe, &QShortcut::activated, &box, [&box, kontext = request.helpContext] {
-            Hilfe::zeigen(kontext, &box);
-        });
-    }
-    box.exec();
-    for (const auto &[widget, b] : buttons)
-        if (box.clickedButton() == widget)
-            return b;
-    // Closed with Esc or the close box: the cancel-like button, else the last one.
-    for (const auto &[widget, b] : buttons)
-        if (b == MsgButton::Abbrechen || b == MsgButton::Nein)
-            return b;
-    return buttons.back().second;
-}
-
-std::optional<QString> DialogMessageService::input(const InputRequest &request)
-{
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(request.caption);
-    dialog.setLabelText(request.prompt);
-    dialog.setTextValue(request.initial);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue();
 }
 
 MsgButton ScriptedMessageService::show(const MessageRequest &request)

@@ -5,8 +5,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
-
 // The buttons and icons of the program's message boxes. Captions and button
 // texts are German and fixed: "Warnung", "Fehler", "Informationen",
 // "Bestätigen"; "&Ja", "&Nein", "OK", "Abbrechen".
@@ -35,10 +33,15 @@ QString captionOf(MsgKind kind);
 // line break ("\n"), as the messages' Windows-style breaks were meant.
 QString displayLines(const QString &text);
 QString textOf(MsgButton button);
+// The answer of a box closed with Esc or its close box: the cancel-like
+// button ("Abbrechen", else "&Nein"), else the last one ("OK" when none).
+MsgButton escapeAnswer(const std::vector<MsgButton> &buttons);
 
 // Every message box, question and input box of the program goes through the
-// installed service. The default one shows Qt dialogs; tests install a
-// scripted one and read what was shown.
+// installed service. Without one installed, the default service answers: the
+// dialog service of the widget part (dialogmessageservice.h) in a program
+// that links it, else one that logs each box and answers it as if closed
+// with Esc. Tests install a scripted one and read what was shown.
 class MessageService
 {
 public:
@@ -49,16 +52,11 @@ public:
 
     static MessageService &current();
     // Installs a service for the process and returns the one it replaces
-    // (nullptr for the built-in dialog service).
+    // (nullptr for the default service).
     static MessageService *install(MessageService *service);
-};
-
-// The dialog-based service (also the default).
-class DialogMessageService : public MessageService
-{
-public:
-    MsgButton show(const MessageRequest &request) override;
-    std::optional<QString> input(const InputRequest &request) override;
+    // Sets the default service (nullptr: the logging one). For the widget
+    // part of the platform, which registers its dialogs when linked.
+    static void setDefault(MessageService *service);
 };
 
 // Shortcuts for the common boxes.

@@ -1,6 +1,5 @@
 #include "core/store/ravodb_datamodule.h"
 
-#include "core/platform/messageservice.h"
 
 #include <QRegularExpression>
 
@@ -499,31 +498,21 @@ bool TRAVODB_DataModule::BearbeitungsrechtSetzen(const QString &name, bool ertei
     }
 }
 
-bool TRAVODB_DataModule::GewaesserNummerAendern(const QString &altNr)
+bool TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString &neuNr)
 {
-    QString neu;
-    for (;;) {
-        const std::optional<QString> antwort = Messages::input(
-            QStringLiteral("Gewässernummer ") + altNr + QStringLiteral(" ändern"), QStringLiteral("Neue Nummer:"), altNr);
-        if (!antwort)
-            return false;
-        neu = antwort->trimmed();
-        if (gewNrAntwortGueltig(neu, altNr))
-            break;
-    }
     try {
         ScopedTransaction t(RAVODB_Database);
         for (const char *table : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKOBJECT"}) {
             SqlQuery q(RAVODB_Database,
                        QStringLiteral("UPDATE %1 SET GEWNR = :NEU WHERE GEWNR = :ALT").arg(QLatin1String(table)));
-            q.setParam(QStringLiteral("NEU"), neu);
+            q.setParam(QStringLiteral("NEU"), neuNr);
             q.setParam(QStringLiteral("ALT"), altNr);
             q.execute();
         }
         t.commit();
         return true;
-    } catch (const DbError &) {
-        return false;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "core/db/sqlquery.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -29,6 +31,39 @@ struct typGsgkAbschnittStruc
     int Groessenklasse = 0;
     int Gewaessertyp = 0;
     bool Verrohrt = false;
+};
+
+// The water body's main data as "speichern" writes it: the header controls,
+// the supplement sheet and its potential.
+struct typGewaesserHauptDaten
+{
+    int LageLinks = 0;
+    int LageRechts = 0;
+    int Nutzung = 0;
+    int Groessenklasse = 0;
+    int Gewaessertyp = 0;
+    QDate Erhebungsdatum;
+    QString TkBlatt;
+    bool Verrohrt = false;
+    QString ErgaenzAllg;
+    QString ErgaenzPot;
+    int Potential = 0;
+};
+
+// Why the last operation of the data module failed.
+enum class FehlerArt {
+    Keiner,
+    Datenbank,   // the database refused (its message says why)
+    Sperre,      // another user holds the row
+    Verbindung,  // the connection was lost; it is rebuilt for the next operation
+};
+
+// What saving a section came to.
+enum class SpeicherStatus {
+    Gespeichert,
+    Fehler,           // nothing written; letzterFehler()/letzterFehlerArt() say why
+    Geloescht,        // the section is gone (another user deleted it)
+    FremdGespeichert, // another user saved it since it was loaded; nothing written
 };
 
 // Conversions between the record's date number and calendar dates.
@@ -110,9 +145,8 @@ public:
     // Otherwise false, with the German reason in *grund (also the database's
     // message when it could not be asked).
     bool GewaesserLoeschbar(const QString &gewNr, QString *grund = nullptr);
-    // Asks for the new number (input box) and renumbers water body, sections
-    // and objects together.
-    bool GewaesserNummerAendern(const QString &altNr);
+    // Renumbers water body, sections and objects together.
+    bool GewaesserUmbenennen(const QString &altNr, const QString &neuNr);
     bool AbschnittWerteKopieren(int quelleId, int zielId);
     // Copies the rows that selectText selects from one table into another,
     // setting keyColumn to newKey. Throws on errors; no transaction of its own.
@@ -122,6 +156,48 @@ public:
     bool AbschnittArchivSetzen(int abschnittId, int archiv);
     // Deletes a water body's sections of one archive (their values go with them).
     bool ArchivGewaesserLoeschen(const QString &gewNr, int archiv);
+
+    // ---- The workbench's operations. Every one returns false (or an empty
+    // result) on failure with the German reason in letzterFehler() and its
+    // kind in letzterFehlerArt(); a lost connection is rebuilt for the next call.
+
+    // Lists: the water bodies; the sections and the overview of one version
+    // (archive key, -1 = current data); the archive keys in use.
+    bool GewaesserListeLesen(DataSet &liste);
+    bool AbschnittListeLesen(const QString &gewNr, int archiv, DataSet &liste);
+    bool UebersichtLesen(const QString &gewNr, int archiv, DataSet &liste);
+    bool ArchivSchluesselLesen(DataSet &liste);
+    // The single values of a section and its row version (-1 when it is gone).
+    bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version);
+
+    // Header records, each in a transaction of its own.
+    bool GewaesserAnlegen(const typGsgkAbschnittStruc &rec);
+    bool GewaesserAendern(const typGsgkAbschnittStruc &rec);
+    bool AbschnittAnlegen(const typGsgkAbschnittStruc &rec);
+    bool AbschnittAendern(const typGsgkAbschnittStruc &rec);
+    bool GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &daten);
+
+    // Saves a section as one unit: the changed lists, a fresh evaluation and
+    // its results with the section's supplement and potential. With
+    // versionPruefen the row version must still be geladeneVersion (else
+    // FremdGespeichert, nothing written); the row is locked while writing.
+    // On success neueVersion holds the row's version after the save.
+    SpeicherStatus AbschnittSpeichern(int abschnittId, int geladeneVersion, bool versionPruefen,
+                                      AbschnittAuswertung &auswertung, const QString &ergaenzPot, int potential,
+                                      int &neueVersion);
+    // A copy of a section with all its single values, in one transaction;
+    // the new section's key, or -1.
+    int AbschnittKlonen(int quelleId);
+    // Each section moves into the archive and leaves an identical copy in
+    // the current data; all in one transaction. letzteKopie: the last copy's key.
+    bool AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie = nullptr);
+
+    // The rights row of a user: the nine flags in table order as stored
+    // ("J"/"N"); empty when there is none.
+    bool RechteLesen(const QString &name, QStringList &werte);
+    bool RechteAnlegen(const QString &name, const QStringList &werte);
+    // The rights table's flag columns in table order.
+    static const QStringList &rechteSpalten();
 
     // Reading helpers for value lists and exports.
     typGsgkTypKatalog TypKatalogLaden(int typId);
@@ -139,6 +215,7 @@ public:
     // The message of the last failed single-value, result or delete write
     // (the database's, or the reason a delete was refused).
     const QString &letzterFehler() const { return m_letzterFehler; }
+    FehlerArt letzterFehlerArt() const { return m_fehlerArt; }
 
     // Grants or withdraws the editing right (W_GEWRECHTE) of the rights row
     // keyed by name, creating the row (all other rights "N") when it is
@@ -153,6 +230,10 @@ public:
 
 private:
     QString m_letzterFehler;
+    FehlerArt m_fehlerArt = FehlerArt::Keiner;
+    // Notes a failure (and rebuilds a lost connection); always false.
+    bool fehlerMerken(const DbError &e);
+    void kopieAnlegen(int quelleId, int neuId);
     // Why the water body cannot be deleted; empty when nothing refers to it.
     QString gewaesserBelegung(const QString &gewNr);
     void SqlSetzen(SqlQuery &query, const QStringList &lines);

@@ -4,6 +4,7 @@
 #include "core/db/sqlquery.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -189,3 +190,14 @@ void importCatalogue(Database &db, const QString &globalIdCsv, const QString &te
 }
 
 } // namespace SchemaInstaller
+
+bool SchemaInstaller::benutzerAnlegen(Database &db, const QString &name, const QString &passwort)
+{
+    static const QRegularExpression einfacherName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+    if (!einfacherName.match(name).hasMatch())
+        return false;
+    QString literal = passwort;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    db.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(name, literal));
+    return true;
+}

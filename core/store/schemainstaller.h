@@ -26,4 +26,9 @@ int upgradeSchema(Database &db);
 void importCatalogue(Database &db, const QString &globalIdCsv = QString(), const QString &templateCsv = QString());
 // Splits CSV text (comma, minimal double-quote quoting) into rows of fields.
 QList<QStringList> parseCsv(const QString &text);
+// Creates a server user. User names are identifiers in this statement (no
+// parameters possible): only plain names (a letter, then letters, digits or
+// "_", at most 31) are accepted; false with nothing done otherwise. The
+// password is written as a quoted literal. Throws DbError on database errors.
+bool benutzerAnlegen(Database &db, const QString &name, const QString &passwort);
 }

@@ -172,7 +172,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     m_abschnittId = 0;
     PageControl1->setCurrentIndex(0);
     // 6. moving sections back to the current data is for the archive administrators
-    if (QAction *a = aktion(QStringLiteral("Abschnitt in Aktuelle verschieben")))
+    if (QAction *a = aktion(AktionId::AbschnittInAktuelleVerschieben))
         a->setEnabled(istArchivVerwalter() && m_optionen.bearbeitbar);
     // 10. ready; opening the water-body list shows the first water body
     m_gemerktesLabel.clear();
@@ -184,6 +184,8 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
 TravoGsgkMainForm::~TravoGsgkMainForm()
 {
     m_auswertung->setObserver(nullptr);
+    // The views go first: the models and value lists they show outlive them.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // ---------------------------------------------------------------- layout
@@ -218,44 +220,61 @@ void TravoGsgkMainForm::panelFaerben(QLabel *panel, const RgbColor &farbe, const
         panel->setText(text);
 }
 
-QAction *TravoGsgkMainForm::neueAktion(QMenu *menu, const QString &caption, bool verfuegbar)
+QAction *TravoGsgkMainForm::neueAktion(QMenu *menu, AktionId id, bool verfuegbar)
 {
-    QAction *a = menu->addAction(caption);
+    const AktionBeschreibung &b = aktionBeschreibung(id);
+    QAction *a = menu->addAction(b.caption());
     a->setEnabled(verfuegbar);
     if (!verfuegbar)
         a->setToolTip(QStringLiteral("In dieser Version noch nicht verfügbar"));
-    aktionen.insert(caption.trimmed(), a);
+    if (b.bild >= 0)
+        a->setIcon(MenueSymbol(b.bild, style()));
+    m_aktionen[id] = a;
     return a;
+}
+
+QAction *TravoGsgkMainForm::aktion(AktionId id) const
+{
+    const auto it = m_aktionen.find(id);
+    return it == m_aktionen.end() ? nullptr : it->second;
+}
+
+QAction *TravoGsgkMainForm::aktion(const QString &caption) const
+{
+    for (const auto &[id, a] : m_aktionen)
+        if (aktionBeschreibung(id).caption() == caption.trimmed())
+            return a;
+    return nullptr;
 }
 
 void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
 {
     auto *bar = new QMenuBar(this);
     QMenu *system = bar->addMenu(QStringLiteral("System"));
-    QAction *anpassen = neueAktion(system, QStringLiteral("Dialog anpassen"), true);
+    QAction *anpassen = neueAktion(system, AktionId::DialogAnpassen, true);
     anpassen->setCheckable(true);
     connect(anpassen, &QAction::toggled, this, [this](bool an) {
         if (m_benutzerLayout)
             m_benutzerLayout->dialogAnpassen(an);
     });
     QMenu *einstellungen = system->addMenu(QStringLiteral("Einstellungen "));
-    connect(neueAktion(einstellungen, QStringLiteral("speichern"), true), &QAction::triggered, this, [this] {
+    connect(neueAktion(einstellungen, AktionId::EinstellungenSpeichern, true), &QAction::triggered, this, [this] {
         if (m_benutzerLayout && !m_benutzerLayout->speichern())
             Messages::error(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
     });
-    connect(neueAktion(einstellungen, QStringLiteral("verwerfen"), true), &QAction::triggered, this, [this] {
+    connect(neueAktion(einstellungen, AktionId::EinstellungenVerwerfen, true), &QAction::triggered, this, [this] {
         if (m_benutzerLayout)
             m_benutzerLayout->verwerfen();
     });
     system->addSeparator();
-    QAction *beenden = neueAktion(system, QStringLiteral("Programm beenden"), true);
+    QAction *beenden = neueAktion(system, AktionId::ProgrammBeenden, true);
     connect(beenden, &QAction::triggered, this, &QDialog::reject);
     QMenu *archiv = bar->addMenu(QStringLiteral("Archiv"));
-    neueAktion(archiv, QStringLiteral("verwalten"), false);
+    neueAktion(archiv, AktionId::ArchivVerwalten, false);
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
-    connect(neueAktion(info, QStringLiteral("Hilfe"), true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
-    connect(neueAktion(info, QStringLiteral("über"), true), &QAction::triggered, this,
+    connect(neueAktion(info, AktionId::Hilfe, true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
+    connect(neueAktion(info, AktionId::Ueber, true), &QAction::triggered, this,
             [this] { TVersionsInfoDlgForm::Anzeigen(PlatformDirs::coreLibraryPath(), this); });
     layout->setMenuBar(bar);
 }
@@ -726,47 +745,36 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
     // Entries whose work is not built yet stay visible but disabled.
     auto *gewMenu = new QMenu(this);
     // Groups of entries, a separator after each, then "abbrechen".
-    auto gruppenEinfuegen = [this](QMenu *menu, const std::vector<std::vector<const char *>> &gruppen) {
+    auto gruppenEinfuegen = [this](QMenu *menu, const std::vector<std::vector<AktionId>> &gruppen) {
         for (const auto &gruppe : gruppen) {
-            for (const char *caption : gruppe)
-                neueAktion(menu, QString::fromUtf8(caption), false)->setProperty("verfuegbar", false);
+            for (AktionId id : gruppe)
+                neueAktion(menu, id, false)->setProperty("verfuegbar", false);
             menu->addSeparator();
         }
         menu->addAction(QStringLiteral("abbrechen"));
     };
-    gruppenEinfuegen(gewMenu, {{"Gewässer bearbeiten", "Gewässernummer ändern", "Gewässer neu anlegen", "Gewässer löschen"},
-                               {"Gewässerdaten aus Archiv löschen"}});
+    gruppenEinfuegen(gewMenu, {{AktionId::GewaesserBearbeiten, AktionId::GewaesserNummerAendern, AktionId::GewaesserNeu,
+                                AktionId::GewaesserLoeschen},
+                               {AktionId::ArchivGewaesserLoeschen}});
     connect(DBGridGewaesser, &QWidget::customContextMenuRequested, this,
             [this, gewMenu](const QPoint &pos) { gewMenu->popup(DBGridGewaesser->viewport()->mapToGlobal(pos)); });
 
     auto *abschnMenu = new QMenu(this);
     gruppenEinfuegen(abschnMenu, {
-        {"Abschnitt bearbeiten", "neuen Abschnitt anlegen", "Abschnitt löschen"},
-        {"Abschnitt Parameter merken", "Abschnitt Parameter einfügen", "Abschnitt klonen",
-         "alle Abschnitte neu rechnen und speichern"},
-        {"Abschnitt in Archiv kopieren", "Alle Abschniite in Archiv kopieren", "Abschnitt in Archiv verschieben",
-         "Abschnitt in Aktuelle verschieben"}});
+        {AktionId::AbschnittBearbeiten, AktionId::AbschnittNeu, AktionId::AbschnittLoeschen},
+        {AktionId::ParameterMerken, AktionId::ParameterEinfuegen, AktionId::AbschnittKlonen, AktionId::AlleNeuRechnen},
+        {AktionId::AbschnittInArchivKopieren, AktionId::AlleInArchivKopieren, AktionId::AbschnittInArchivVerschieben,
+         AktionId::AbschnittInAktuelleVerschieben}});
     connect(DBGridAbschnitte, &QWidget::customContextMenuRequested, this,
             [this, abschnMenu](const QPoint &pos) { abschnMenu->popup(DBGridAbschnitte->viewport()->mapToGlobal(pos)); });
 
     auto *uebersichtMenu = new QMenu(this);
-    neueAktion(uebersichtMenu, QStringLiteral("nach Excel exportieren"), false);
+    neueAktion(uebersichtMenu, AktionId::NachExcelExportieren, false);
     uebersichtMenu->addAction(QStringLiteral("abbrechen"));
     DBGridUebersicht->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridUebersicht, &QWidget::customContextMenuRequested, this, [this, uebersichtMenu](const QPoint &pos) {
         uebersichtMenu->popup(DBGridUebersicht->viewport()->mapToGlobal(pos));
     });
-    // Image numbers of the entries that carry an icon.
-    const std::pair<const char *, int> bilder[] = {
-        {"speichern", 16}, {"verwalten", 13}, {"Hilfe", 15}, {"über", 14},
-        {"Gewässer bearbeiten", 18}, {"Gewässer neu anlegen", 19}, {"Gewässer löschen", 17},
-        {"Gewässerdaten aus Archiv löschen", 20}, {"Abschnitt bearbeiten", 12}, {"neuen Abschnitt anlegen", 7},
-        {"Abschnitt löschen", 5}, {"Abschnitt klonen", 11}, {"alle Abschnitte neu rechnen und speichern", 9},
-        {"Abschnitt in Archiv kopieren", 6}, {"Abschnitt in Archiv verschieben", 8},
-        {"Abschnitt in Aktuelle verschieben", 10}};
-    for (const auto &[caption, bild] : bilder)
-        if (QAction *a = aktion(QString::fromUtf8(caption)))
-            a->setIcon(MenueSymbol(bild, style()));
 }
 
 void TravoGsgkMainForm::statusMeldung(const QString &text, int millisekunden)
@@ -799,9 +807,11 @@ int TravoGsgkMainForm::gewaehlterArchivSchluessel() const
 
 void TravoGsgkMainForm::ArchivListeNeuLaden()
 {
-    try {
+    {
         const QVariant vorher = DBlookupCbBoxUSEDHISTKEYS->currentData();
-        m_archivListe = m_dm.gskQuerySelectUsedHistKey.open();
+        // An unreadable list leaves the selector as it was.
+        if (!m_dm.ArchivSchluesselLesen(m_archivListe))
+            return;
         QSignalBlocker blocker(DBlookupCbBoxUSEDHISTKEYS);
         DBlookupCbBoxUSEDHISTKEYS->clear();
         for (int r = 0; r < m_archivListe.recordCount(); ++r) {
@@ -815,18 +825,14 @@ void TravoGsgkMainForm::ArchivListeNeuLaden()
         const int index = vorher.isValid() ? DBlookupCbBoxUSEDHISTKEYS->findData(vorher) : -1;
         DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(index >= 0 ? index : DBlookupCbBoxUSEDHISTKEYS->findData(QVariant()));
         m_archivIndex = DBlookupCbBoxUSEDHISTKEYS->currentIndex();
-    } catch (const DbError &) {
-        // The selector stays as it was.
     }
 }
 
 void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
 {
     DataSet liste;
-    try {
-        liste = m_dm.gskSelectGewQuery.open();
-    } catch (const DbError &e) {
-        Messages::error(e.message());
+    if (!m_dm.GewaesserListeLesen(liste)) {
+        Messages::error(m_dm.letzterFehler());
         return;
     }
     m_gewModel->setDataSet(std::move(liste));
@@ -900,20 +906,12 @@ void TravoGsgkMainForm::AbschnittListeNeuLaden(int abschnittId)
     const int archiv = gewaehlterArchivSchluessel();
     DataSet abschnitte;
     DataSet uebersicht;
-    try {
-        m_dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), m_gewNr);
-        m_dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
-        abschnitte = m_dm.gskSelectGewPartsQuery.open();
-        m_dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), m_gewNr);
-        m_dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
-        uebersicht = m_dm.QueryUebersicht.open();
-    } catch (const DbError &e) {
-        Messages::error(e.message());
-    }
-    if (QAction *a = aktion(QStringLiteral("Gewässerdaten aus Archiv löschen")))
+    if (!m_dm.AbschnittListeLesen(m_gewNr, archiv, abschnitte) || !m_dm.UebersichtLesen(m_gewNr, archiv, uebersicht))
+        Messages::error(m_dm.letzterFehler());
+    if (QAction *a = aktion(AktionId::ArchivGewaesserLoeschen))
         a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
     // Sections of any version and objects keep a water body: deleting it would orphan them.
-    if (QAction *a = aktion(QStringLiteral("Gewässer löschen"))) {
+    if (QAction *a = aktion(AktionId::GewaesserLoeschen)) {
         QString grund;
         const bool loeschbar = abschnitte.isEmpty() && !m_gewNr.isEmpty() && m_dm.GewaesserLoeschbar(m_gewNr, &grund);
         a->setEnabled(loeschbar && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
@@ -1042,16 +1040,10 @@ void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
 void TravoGsgkMainForm::AbschnittLaden()
 {
     std::vector<typGsgkSulgGelesen> zeilen;
-    m_abschnittGeladen = true;
-    try {
-        zeilen = m_dm.SulgZeilenLaden(m_abschnittId);
-        m_abschnittVersion = m_abschnittId > 0 ? m_dm.AbschnittVersion(m_abschnittId) : -1;
-    } catch (const DbError &e) {
-        // Empty lists must never be saved over the stored section.
-        m_abschnittGeladen = false;
-        m_abschnittVersion = -1;
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + e.message());
-    }
+    m_abschnittGeladen = m_dm.AbschnittWerteLesen(m_abschnittId, zeilen, m_abschnittVersion);
+    // Empty lists must never be saved over the stored section.
+    if (!m_abschnittGeladen)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + m_dm.letzterFehler());
     m_auswertung->AbschnittLaden(m_abschnittId, zeilen);
 }
 

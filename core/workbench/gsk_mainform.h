@@ -4,6 +4,7 @@
 #include "core/assessment/evaluationobserver.h"
 #include "core/report/htmlbericht.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/aktionen.h"
 #include "core/workbench/datasetmodel.h"
 
 #include <QDialog>
@@ -138,9 +139,11 @@ public:
     QStatusBar *StatusBar1 = nullptr;
     QHash<QString, QLabel *> panels;  // result panels by name ("Panel_1", "PanelBar1", …)
     std::map<int, WertGrid *> grids;  // by type number
-    QHash<QString, QAction *> aktionen; // menu entries by caption
 
-    QAction *aktion(const QString &caption) const { return aktionen.value(caption); }
+    // Menu entries, registered once by id.
+    QAction *aktion(AktionId id) const;
+    // The same, found by caption (for scripts and tests).
+    QAction *aktion(const QString &caption) const;
     QLabel *panel(const QString &name) const { return panels.value(name); }
 
     // EvaluationObserver
@@ -168,7 +171,8 @@ private:
     QWidget *ergaenzungsblattAufbauen();
     void menuesAufbauen(QVBoxLayout *layout);
     void popupMenuesAufbauen();
-    QAction *neueAktion(QMenu *menu, const QString &caption, bool verfuegbar);
+    QAction *neueAktion(QMenu *menu, AktionId id, bool verfuegbar);
+    std::map<AktionId, QAction *> m_aktionen;
     QLabel *neuesPanel(const QString &name, const QString &text, QWidget *parent);
     void statusZeileFuellen();
     void abschnittKopfZeigen();
@@ -179,7 +183,7 @@ private:
     bool istArchivVerwalter() const;
     bool speichern(bool nachfragen);
     typGsgkAbschnittStruc datensatzAusListen() const;
-    void gewaesserHauptDatenSchreiben();
+    typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;
     void listenNeuLaden(int gewZeile, int abschnittId);
     void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);

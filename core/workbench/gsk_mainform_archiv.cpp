@@ -4,7 +4,7 @@
 #include "core/platform/messageservice.h"
 #include "core/report/htmlbericht.h"
 #include "core/report/tabellenexport.h"
-#include "core/store/historydefform.h"
+#include "core/workbench/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_texte.h"
@@ -48,24 +48,14 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
     const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
     if (archiv < 0)
         return;
-    Sanduhr sanduhr;
     int letzteKopie = -1;
-    for (int id : ids) {
-        DataSet &a = m_abschnModel->dataSet();
-        if (!a.locate(QStringLiteral("ID"), id))
-            continue;
-        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
-        // The shown version keeps an identical copy; the source moves into the archive.
-        const int kopie = AbschnittKlonen(false);
-        if (kopie < 0)
-            continue;
-        letzteKopie = kopie;
-        m_dm.AbschnittArchivSetzen(id, archiv);
+    {
+        Sanduhr sanduhr;
+        // The shown version keeps identical copies; the sources move into the archive; all or nothing.
+        if (!m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie))
+            Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + m_dm.letzterFehler());
     }
-    GewaesserWechsel();
-    DataSet &a = m_abschnModel->dataSet();
-    if (letzteKopie > 0 && a.locate(QStringLiteral("ID"), letzteKopie))
-        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
+    AbschnittListeNeuLaden(letzteKopie);
 }
 
 void TravoGsgkMainForm::AbschnittInArchivKopieren()

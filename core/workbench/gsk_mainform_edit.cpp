@@ -6,6 +6,7 @@
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/auswahlgruppe.h"
+#include "core/workbench/gewaessernummerfrage.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/wertgrid.h"
@@ -32,56 +33,36 @@ void fehlerZeigen(const QString &was, const QString &meldung)
     Messages::error(was + QLatin1Char('\r') + meldung);
 }
 
-// Binds one part of a header record to a statement and runs it in a
-// transaction of its own; a failure is shown with the database's message.
-bool datensatzSchreiben(TRAVODB_DataModule &dm, int art, const typGsgkAbschnittStruc &rec, SqlQuery &query,
-                        const QString &fehlerText)
-{
-    try {
-        ScopedTransaction t(dm.RAVODB_Database);
-        dm.AbschnittStrucSetzen(art, rec, query);
-        query.execute();
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        fehlerZeigen(fehlerText, e.message());
-        return false;
-    }
-}
-
 } // namespace
 
 void TravoGsgkMainForm::bearbeitungVerbinden()
 {
     const bool b = m_optionen.bearbeitbar;
-    auto verbinden = [&](const QString &caption, bool erlaubt, auto slot) {
-        QAction *a = aktion(caption);
-        if (!a)
-            return;
+    auto verbinden = [&](AktionId id, bool erlaubt, auto slot) {
+        QAction *a = aktion(id);
         a->setProperty("verfuegbar", true);
         a->setToolTip(QString());
         a->setEnabled(erlaubt);
         connect(a, &QAction::triggered, this, slot);
     };
-    verbinden(QStringLiteral("Gewässer bearbeiten"), b, [this] { GewaesserBearbeiten(); });
-    verbinden(QStringLiteral("Gewässernummer ändern"), b, [this] { GewaesserNummerAendernClick(); });
-    verbinden(QStringLiteral("Gewässer neu anlegen"), b, [this] { NeuesGewaesser(); });
-    verbinden(QStringLiteral("Gewässer löschen"), false, [this] { GewaesserLoeschen(); });
-    verbinden(QStringLiteral("Abschnitt bearbeiten"), b, [this] { AbschnittBearbeiten(); });
-    verbinden(QStringLiteral("neuen Abschnitt anlegen"), b, [this] { NeuerAbschnitt(); });
-    verbinden(QStringLiteral("Abschnitt löschen"), b, [this] { AbschnittLoeschen(); });
-    verbinden(QStringLiteral("Abschnitt Parameter merken"), true, [this] { AbschnittParameterMerken(); });
-    verbinden(QStringLiteral("Abschnitt Parameter einfügen"), b, [this] { AbschnittParameterEinfuegen(); });
-    verbinden(QStringLiteral("Abschnitt klonen"), b, [this] { AbschnittKlonen(true); });
-    verbinden(QStringLiteral("alle Abschnitte neu rechnen und speichern"), b, [this] { AlleAbschnitteNeuRechnen(); });
-    verbinden(QStringLiteral("Gewässerdaten aus Archiv löschen"), false, [this] { ArchivGewaesserLoeschen(); });
-    verbinden(QStringLiteral("Abschnitt in Archiv kopieren"), b, [this] { AbschnittInArchivKopieren(); });
-    verbinden(QStringLiteral("Alle Abschniite in Archiv kopieren"), b, [this] { AlleAbschnitteInArchivKopieren(); });
-    verbinden(QStringLiteral("Abschnitt in Archiv verschieben"), b, [this] { AbschnittInArchivVerschieben(); });
-    verbinden(QStringLiteral("Abschnitt in Aktuelle verschieben"), b && istArchivVerwalter(),
-              [this] { AbschnittInAktuelleVerschieben(); });
-    verbinden(QStringLiteral("verwalten"), true, [this] { ArchivVerwalten(); });
-    verbinden(QStringLiteral("nach Excel exportieren"), true, [this] { NachExcelExportieren(); });
+    verbinden(AktionId::GewaesserBearbeiten, b, [this] { GewaesserBearbeiten(); });
+    verbinden(AktionId::GewaesserNummerAendern, b, [this] { GewaesserNummerAendernClick(); });
+    verbinden(AktionId::GewaesserNeu, b, [this] { NeuesGewaesser(); });
+    verbinden(AktionId::GewaesserLoeschen, false, [this] { GewaesserLoeschen(); });
+    verbinden(AktionId::AbschnittBearbeiten, b, [this] { AbschnittBearbeiten(); });
+    verbinden(AktionId::AbschnittNeu, b, [this] { NeuerAbschnitt(); });
+    verbinden(AktionId::AbschnittLoeschen, b, [this] { AbschnittLoeschen(); });
+    verbinden(AktionId::ParameterMerken, true, [this] { AbschnittParameterMerken(); });
+    verbinden(AktionId::ParameterEinfuegen, b, [this] { AbschnittParameterEinfuegen(); });
+    verbinden(AktionId::AbschnittKlonen, b, [this] { AbschnittKlonen(true); });
+    verbinden(AktionId::AlleNeuRechnen, b, [this] { AlleAbschnitteNeuRechnen(); });
+    verbinden(AktionId::ArchivGewaesserLoeschen, false, [this] { ArchivGewaesserLoeschen(); });
+    verbinden(AktionId::AbschnittInArchivKopieren, b, [this] { AbschnittInArchivKopieren(); });
+    verbinden(AktionId::AlleInArchivKopieren, b, [this] { AlleAbschnitteInArchivKopieren(); });
+    verbinden(AktionId::AbschnittInArchivVerschieben, b, [this] { AbschnittInArchivVerschieben(); });
+    verbinden(AktionId::AbschnittInAktuelleVerschieben, b && istArchivVerwalter(), [this] { AbschnittInAktuelleVerschieben(); });
+    verbinden(AktionId::ArchivVerwalten, true, [this] { ArchivVerwalten(); });
+    verbinden(AktionId::NachExcelExportieren, true, [this] { NachExcelExportieren(); });
     btnHTML->setEnabled(true);
     connect(btnHTML, &QPushButton::clicked, this, [this] { btnHTMLClick(); });
     btnSpeichern->setEnabled(b);
@@ -135,7 +116,8 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
     if (GewAbschnittDialog(0, rec, this)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
-        datensatzSchreiben(m_dm, 1, rec, m_dm.gskGewUPDATEQuery, QStringLiteral("Das Gewässer konnte nicht gespeichert werden."));
+        if (!m_dm.GewaesserAendern(rec))
+            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
     listenNeuLaden(0, m_abschnittId);
 }
@@ -147,8 +129,10 @@ bool TravoGsgkMainForm::NeuesGewaesser()
     typGsgkAbschnittStruc rec;
     if (!GewAbschnittDialog(0, rec, this))
         return false;
-    const bool ok = datensatzSchreiben(m_dm, 1, rec, m_dm.gskGewINSERTQuery,
-                                       QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."));
+    const bool ok = m_dm.GewaesserAnlegen(rec);
+    if (!ok)
+        fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."),
+                     m_dm.letzterFehler());
     listenNeuLaden(0, m_abschnittId);
     return ok;
 }
@@ -160,7 +144,8 @@ void TravoGsgkMainForm::GewaesserNummerAendernClick()
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
     const QString alt = m_gewNr;
-    if (!m_dm.GewaesserNummerAendern(alt)) {
+    const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
+    if (!neu || !m_dm.GewaesserUmbenennen(alt, *neu)) {
         Messages::error(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"));
         return;
     }
@@ -194,7 +179,8 @@ void TravoGsgkMainForm::AbschnittBearbeiten()
     rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, this)) {
         rec.AbschnittId = m_abschnittId;
-        datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittUPDATEQuery, QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."));
+        if (!m_dm.AbschnittAendern(rec))
+            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
     AbschnittListeNeuLaden(m_abschnittId);
 }
@@ -212,8 +198,9 @@ bool TravoGsgkMainForm::NeuerAbschnitt()
         return false;
     }
     rec.AbschnittId = 0;
-    const bool ok = datensatzSchreiben(m_dm, 2, rec, m_dm.gskGewAbschnittINSERTQuery,
-                                       QStringLiteral("Der Abschnitt konnte nicht angelegt werden."));
+    const bool ok = m_dm.AbschnittAnlegen(rec);
+    if (!ok)
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), m_dm.letzterFehler());
     // The section that was current stays current.
     AbschnittListeNeuLaden(m_abschnittId);
     return ok;
@@ -230,25 +217,21 @@ void TravoGsgkMainForm::AbschnittLoeschen()
         AbschnittListeNeuLaden(0);
 }
 
-void TravoGsgkMainForm::gewaesserHauptDatenSchreiben()
+typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 {
-    SqlQuery &q = m_dm.gskGewTypUPDATEQuery;
-    const int lageL = Bitmenge(m_lageLinks, 3);
-    const int lageR = Bitmenge(m_lageRechts, 3);
-    const int nutzung = Bitmenge(m_nutzung, 5);
-    q.setParam(QStringLiteral("LAGELINKS"), lageL);
-    q.setParam(QStringLiteral("LAGERECHTS"), lageR);
-    q.setParam(QStringLiteral("NUTZUNG"), nutzung);
-    q.setParam(QStringLiteral("GROESSENKL"), m_groessenklasse->currentIndex());
-    q.setParam(QStringLiteral("GEWTYP"), m_gewaessertyp->currentIndex());
-    q.setParam(QStringLiteral("DATUMERHBG"), m_erhebungsdatum->date());
-    q.setParam(QStringLiteral("TKBLATTNR"), m_tkBlatt->text());
-    q.setParam(QStringLiteral("RDL"), m_verrohrt->isChecked() ? 1 : 0);
-    q.setParam(QStringLiteral("ERGAENZALLG"), m_gewErgaenzAllg->toPlainText());
-    q.setParam(QStringLiteral("ERGAENZPOT"), m_gewErgaenzPot->toPlainText());
-    q.setParam(QStringLiteral("POTENTIAL"), std::max(0, m_gewPotential->checkedId()));
-    q.setParam(QStringLiteral("GEWNR"), m_gewNr);
-    q.execute();
+    typGewaesserHauptDaten d;
+    d.LageLinks = Bitmenge(m_lageLinks, 3);
+    d.LageRechts = Bitmenge(m_lageRechts, 3);
+    d.Nutzung = Bitmenge(m_nutzung, 5);
+    d.Groessenklasse = m_groessenklasse->currentIndex();
+    d.Gewaessertyp = m_gewaessertyp->currentIndex();
+    d.Erhebungsdatum = m_erhebungsdatum->date();
+    d.TkBlatt = m_tkBlatt->text();
+    d.Verrohrt = m_verrohrt->isChecked();
+    d.ErgaenzAllg = m_gewErgaenzAllg->toPlainText();
+    d.ErgaenzPot = m_gewErgaenzPot->toPlainText();
+    d.Potential = std::max(0, m_gewPotential->checkedId());
+    return d;
 }
 
 bool TravoGsgkMainForm::speichern(bool nachfragen)
@@ -265,105 +248,66 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         AbschnittLaden();
         return false;
     }
-    if (id > 0 && nachfragen) {
-        // Another user may have saved this section since it was loaded.
-        int version = -1;
-        try {
-            version = m_dm.AbschnittVersion(id);
-        } catch (const DbError &e) {
-            if (e.isConnectionLost()) {
-                // Nothing was touched; the next save attaches again if this cannot.
-                m_dm.RAVODB_Database.reconnect();
-                fehlerZeigen(QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten."),
-                             QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
-                                            "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
-                                 + e.message());
-                return false;
-            }
-            fehlerZeigen(QStringLiteral("Speichern nicht möglich:"), e.message());
+    const QString nichtGespeichert = QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten.");
+    auto fehlerText = [this] {
+        switch (m_dm.letzterFehlerArt()) {
+        case FehlerArt::Verbindung:
+            return QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
+                                  "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
+                   + m_dm.letzterFehler();
+        case FehlerArt::Sperre:
+            return QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
+                                  "Bitte versuchen Sie es in einem Moment noch einmal.\r")
+                   + m_dm.letzterFehler();
+        default:
+            return m_dm.letzterFehler();
+        }
+    };
+
+    if (id == 0) {
+        // Only the water body's own data can have changed.
+        if (gewaesserHauptDatenGeaendert() && !m_dm.GewaesserHauptDatenSchreiben(m_gewNr, gewaesserHauptDaten())) {
+            fehlerZeigen(nichtGespeichert, fehlerText());
             return false;
         }
-        if (version < 0) {
-            Messages::error(QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
-                                           "Ihre Eingaben wurden nicht gespeichert."));
-            return false;
-        }
-        if (version != m_abschnittVersion) {
-            const bool ueberschreiben = Messages::question(
-                QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
-                    + QStringLiteral(" wurde nach dem Laden von einem anderen Benutzer gespeichert.\r"
-                                     "Wollen Sie dessen Daten mit Ihren Eingaben überschreiben?\r"
-                                     "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)"),
-                MsgButton::Nein);
-            if (!ueberschreiben) {
-                listenNeuLaden(0, id);
-                btnVerwerfenClick();
-                return false;
-            }
-        }
+        return true;
     }
 
-    std::vector<clAbschnWertFooList *> geaendert;
-    for (clAbschnWertFooList *liste : m_auswertung->listen())
-        if (liste->isModified())
-            geaendert.push_back(liste);
-
-    QString fehler;
-    try {
-        ScopedTransaction t(m_dm.RAVODB_Database);
-        if (id > 0)
-            m_dm.AbschnittVersion(id, true);
-        if (id == 0 && gewaesserHauptDatenGeaendert())
-            gewaesserHauptDatenSchreiben();
-        if (id > 0) {
-            if (!m_auswertung->WerteSpeichern(m_dm))
-                throw DbError(m_dm.letzterFehler());
-            m_auswertung->GesamtAuswerten();
-            const typAbschnittErgebnisse e = m_auswertung->AbschnittErgebnisse();
-            if (!m_dm.ErgebnisseSpeichern(id, e, m_abschnittMemo->toPlainText(), std::max(0, m_abschnittPotential->checkedId())))
-                throw DbError(m_dm.letzterFehler());
-        }
-        t.commit();
-    } catch (const DbError &e) {
-        if (e.isConnectionLost()) {
-            // The transaction died with the connection: nothing was written.
-            m_dm.RAVODB_Database.reconnect();
-            fehler = QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
-                                    "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
-                     + e.message();
-        } else {
-            fehler = e.isLockConflict()
-                         ? QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
-                                          "Bitte versuchen Sie es in einem Moment noch einmal.\r")
-                               + e.message()
-                         : e.message();
-        }
-    }
-    if (!fehler.isEmpty()) {
-        // Nothing was written: the lists keep their entries and stay changed.
-        for (clAbschnWertFooList *liste : geaendert)
-            liste->setModified(true);
-        fehlerZeigen(QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten."), fehler);
+    const QString memo = m_abschnittMemo->toPlainText();
+    const int potential = std::max(0, m_abschnittPotential->checkedId());
+    int neueVersion = -1;
+    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, nachfragen, *m_auswertung, memo, potential, neueVersion);
+    if (status == SpeicherStatus::Geloescht) {
+        Messages::error(QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
+                                       "Ihre Eingaben wurden nicht gespeichert."));
         return false;
     }
-    try {
-        m_abschnittVersion = id > 0 ? m_dm.AbschnittVersion(id) : -1;
-    } catch (const DbError &) {
+    if (status == SpeicherStatus::FremdGespeichert) {
+        const bool ueberschreiben = Messages::question(
+            QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
+                + QStringLiteral(" wurde nach dem Laden von einem anderen Benutzer gespeichert.\r"
+                                 "Wollen Sie dessen Daten mit Ihren Eingaben überschreiben?\r"
+                                 "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)"),
+            MsgButton::Nein);
+        if (!ueberschreiben) {
+            listenNeuLaden(0, id);
+            btnVerwerfenClick();
+            return false;
+        }
+        status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, false, *m_auswertung, memo, potential, neueVersion);
     }
+    if (status != SpeicherStatus::Gespeichert) {
+        fehlerZeigen(nichtGespeichert, fehlerText());
+        return false;
+    }
+    m_abschnittVersion = neueVersion;
     // The water body's main data goes in a short transaction of its own, and
     // only when it changed: two surveyors saving sections of the same river
     // must not lock each other out through the shared water-body row.
-    if (id > 0 && gewaesserHauptDatenGeaendert()) {
-        try {
-            ScopedTransaction t(m_dm.RAVODB_Database);
-            gewaesserHauptDatenSchreiben();
-            t.commit();
-        } catch (const DbError &e) {
-            fehlerZeigen(QStringLiteral("Der Abschnitt ist gespeichert, die Gewässerdaten (Ergänzungsblatt) aber nicht.\r"
-                                        "Bitte speichern Sie in einem Moment noch einmal."),
-                         e.message());
-        }
-    }
+    if (gewaesserHauptDatenGeaendert() && !m_dm.GewaesserHauptDatenSchreiben(m_gewNr, gewaesserHauptDaten()))
+        fehlerZeigen(QStringLiteral("Der Abschnitt ist gespeichert, die Gewässerdaten (Ergänzungsblatt) aber nicht.\r"
+                                    "Bitte speichern Sie in einem Moment noch einmal."),
+                     m_dm.letzterFehler());
     return true;
 }
 
@@ -555,20 +499,13 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
         return -1;
     const int quelle = m_abschnittId;
     m_gemerkteId = quelle;
-    int neu = -1;
-    try {
-        neu = m_dm.NeueAbschnittId();
-        ScopedTransaction t(m_dm.RAVODB_Database);
-        m_dm.ZeilenKopieren(QStringLiteral("GSKGEWPARTS"), QStringLiteral("GSKGEWPARTS"), QStringLiteral("ID"), neu,
-                            QStringLiteral("select * from GSKGEWPARTS where ID = :ID"), {{QStringLiteral("ID"), quelle}});
-        t.commit();
-    } catch (const DbError &e) {
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), e.message());
+    // The source's pending entries first, so the copy carries them.
+    speichern(false);
+    const int neu = m_dm.AbschnittKlonen(quelle);
+    if (neu < 0) {
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), m_dm.letzterFehler());
         return -1;
     }
-    speichern(false);
-    if (!m_dm.AbschnittWerteKopieren(quelle, neu))
-        Messages::error(QStringLiteral("Die Parameter des Abschnitts konnten nicht in die Kopie übernommen werden."));
     // The water body is shown anew from its first section.
     listenNeuLaden(0, 0);
     return neu;

@@ -1,6 +1,7 @@
 #include "core/workbench/wertgrid.h"
 
 #include "core/assessment/gsk_stddefs.h"
+#include "core/platform/messageservice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,6 +136,7 @@ WertGrid::WertGrid(clAbschnWertFooList *liste, QWidget *parent) : QTableView(par
     connect(m_nichtBewerten, &QCheckBox::clicked, this, [this](bool checked) { m_liste->setNichtBewerten(checked); });
     connect(liste, &clAbschnWertFooList::nichtBewertenChanged, m_nichtBewerten, &QCheckBox::setChecked);
     connect(liste, &clAbschnWertFooList::summaryChanged, this, &WertGrid::summaryAktualisieren);
+    connect(liste, &clAbschnWertFooList::grenzeUeberschritten, this, [](const QString &text) { Messages::error(text); });
     summaryAktualisieren();
 }
 

@@ -313,6 +313,9 @@ private Q_SLOTS:
         QFETCH(QStringList, meldungen);
 
         ListeMitDaten d(katalog, gespeichert);
+        QStringList gemeldet;
+        QObject::connect(&d.liste, &clAbschnWertFooList::grenzeUeberschritten,
+                         [&gemeldet](const QString &text) { gemeldet << text; });
         if (links)
             QVERIFY(d.liste.setWert(row, clAbschnWertFooList::ColWertL, links));
         if (rechts)
@@ -320,11 +323,9 @@ private Q_SLOTS:
         QVERIFY(d.liste.isEditing());
         QVERIFY(d.liste.post());
         QCOMPARE(werteText(d.liste), werte);
-        QCOMPARE(m_messages.shownTexts(), meldungen);
-        for (const auto &shown : m_messages.shown()) {
-            QCOMPARE(shown.request.kind, MsgKind::Fehler);
-            QCOMPARE(shown.request.buttons, std::vector<MsgButton>{MsgButton::Abbrechen});
-        }
+        QCOMPARE(gemeldet, meldungen);
+        // The list reports; showing the box is the view's part.
+        QCOMPARE(m_messages.shown().size(), std::size_t(0));
         QVERIFY(d.liste.isModified());
     }
 

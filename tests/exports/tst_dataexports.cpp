@@ -2,8 +2,8 @@
 #include "core/exports/gsk_dataexports.h"
 #include "core/platform/cp1252.h"
 #include "core/session/sitzung.h"
-#include "core/store/historydefform.h"
-#include "core/store/historytablemodel.h"
+#include "core/workbench/historydefform.h"
+#include "core/workbench/historytablemodel.h"
 #include "tests/exports/sessionfixture.h"
 
 #include <QPushButton>

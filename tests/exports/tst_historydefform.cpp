@@ -1,6 +1,6 @@
 #include "core/platform/messageservice.h"
-#include "core/store/historydefform.h"
-#include "core/store/historytablemodel.h"
+#include "core/workbench/historydefform.h"
+#include "core/workbench/historytablemodel.h"
 #include "tests/exports/sessionfixture.h"
 
 #include <QDate>

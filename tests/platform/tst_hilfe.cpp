@@ -1,5 +1,5 @@
 #include "core/platform/hilfe.h"
-#include "core/platform/messageservice.h"
+#include "core/platform/dialogmessageservice.h"
 
 #include <QDialog>
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/gewaessernummerfrage.h"
 #include "tests/support/testdatabase.h"
 
 #include <QtTest>
@@ -10,6 +11,13 @@
 namespace {
 
 // A data module on a fresh database, with the few writes the cases need.
+// Renumbering as the workbench runs it: the question, then the data module.
+bool umbenennen(TRAVODB_DataModule &dm, const QString &alt)
+{
+    const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
+    return neu && dm.GewaesserUmbenennen(alt, *neu);
+}
+
 class Fixture
 {
 public:
@@ -172,7 +180,7 @@ private Q_SLOTS:
         for (const QString &a : antworten)
             m_messages->addInput(a);
 
-        QCOMPARE(f.dm.GewaesserNummerAendern(alt), !neu.isEmpty());
+        QCOMPARE(umbenennen(f.dm, alt), !neu.isEmpty());
 
         QCOMPARE(int(m_messages->inputsShown().size()), fragen);
         for (const InputRequest &r : m_messages->inputsShown()) {
@@ -216,7 +224,7 @@ private Q_SLOTS:
             f.fehlerBei(QStringLiteral("GSKOBJECT"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1"));
         m_messages->addInput(neu);
 
-        QVERIFY(!f.dm.GewaesserNummerAendern(alt));
+        QVERIFY(!umbenennen(f.dm, alt));
 
         const QString cond = QStringLiteral("GEWNR = :P");
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 1);

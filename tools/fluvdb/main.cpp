@@ -1,6 +1,7 @@
 // fluvdb: creates fluv databases, installs the schema, grants rights and
 // writes the configuration files that point the program at a database.
 #include "core/db/database.h"
+#include "core/gis/demonetz.h"
 #include "core/platform/inifile.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
@@ -9,6 +10,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/verwaisteabschnitte.h"
+#include "tools/fluvdb/pruefen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +156,19 @@ int waisen(const QString &ort, bool anlegen, const QString &nurNummer, const Anm
     return ergebnis;
 }
 
+// The made-up river network of the demo water bodies, beside a local database.
+void demoNetzSchreiben(const QString &ort)
+{
+    if (istServerOrt(ort))
+        return;
+    QString text;
+    const QString netz = DemoNetz::dateiFuer(ort);
+    if (DemoNetz::schreiben(netz, text))
+        ausgabe(QStringLiteral("Demo-Gewässernetz: %1 (Feld %2, Stationen ab Linienende).").arg(netz, DemoNetz::gewNrFeld()));
+    else
+        fehler(text);
+}
+
 int konfigurieren(const QString &ort)
 {
     const QString windir = PlatformDirs::windowsDirectory();
@@ -182,6 +197,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && FluvdbPruefen::zustaendig(args[0]))
+        return FluvdbPruefen::ausfuehren(args);
     Anmeldung a;
     a.user = qEnvironmentVariable("ISC_USER");
     a.password = qEnvironmentVariable("ISC_PASSWORD");
@@ -237,6 +254,7 @@ int main(int argc, char **argv)
             if (demo) {
                 demoSchreiben(*dm, a);
                 ausgabe(QStringLiteral("Demodaten geschrieben."));
+                demoNetzSchreiben(ort);
             }
             erstellerRechteVergeben(*dm, a);
             return 0;
@@ -266,16 +284,11 @@ int main(int argc, char **argv)
                 return hilfe();
             Database db;
             db.attach(ort, a.user, a.password);
-            // User names are identifiers and passwords literals in this statement;
-            // only plain names are accepted, and the password is quoted.
             const QString name = positional[2];
-            if (!QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$")).match(name).hasMatch()) {
+            if (!SchemaInstaller::benutzerAnlegen(db, name, positional[3])) {
                 fehler(QStringLiteral("Ungültiger Benutzername: %1").arg(name));
                 return 1;
             }
-            QString passwort = positional[3];
-            passwort.replace(QLatin1Char('\''), QStringLiteral("''"));
-            db.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(name, passwort));
             ausgabe(QStringLiteral("Benutzer %1 angelegt.").arg(name));
             return 0;
         }

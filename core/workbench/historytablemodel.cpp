@@ -1,4 +1,4 @@
-#include "core/store/historytablemodel.h"
+#include "core/workbench/historytablemodel.h"
 
 #include "core/db/dberror.h"
 #include "core/platform/messageservice.h"

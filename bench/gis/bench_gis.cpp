@@ -1,0 +1,125 @@
+// The GeoPackage export with a river network against listing the same
+// sections through strgHoleAbschnitte. Usage: bench_gis [sections] (default
+// 10,000, in water bodies of 500 sections of 100 m each).
+#include "core/db/database.h"
+#include "core/exports/gsk_dataexports.h"
+#include "core/gis/gdalumgebung.h"
+#include "core/gis/geopaketexport.h"
+#include "core/session/sitzung.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace {
+
+constexpr int kJeGewaesser = 500;
+int g_gelistet = 0;
+
+FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte)
+{
+    ++g_gelistet;
+    return 1;
+}
+
+QString nummer(int k) { return QString::number(410000 + k * 17); }
+
+std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &pfad)
+{
+    auto dm = std::make_unique<TRAVODB_DataModule>();
+    dm->DatabaseName = pfad;
+    dm->UserName = QStringLiteral("SYSDBA");
+    dm->Password = QStringLiteral("masterkey");
+    dm->Connect();
+    dm->SqlVorbereiten();
+    return dm;
+}
+
+void netzSchreiben(const QString &datei, int gewaesser)
+{
+    GdalUmgebung::einrichten();
+    QFile::remove(datei);
+    GdalDatasetPtr ds(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(datei.toUtf8().constData(), 0, 0, 0,
+                                                                               GDT_Unknown, nullptr));
+    OGRSpatialReference utm;
+    utm.importFromEPSG(25832);
+    OGRLayer *layer = ds->CreateLayer("netz", &utm, wkbLineString, nullptr);
+    OGRFieldDefn f("GEWNR", OFTString);
+    layer->CreateField(&f);
+    for (int k = 0; k < gewaesser; ++k) {
+        // A zigzag every 25 m, as long as the stations.
+        OGRLineString linie;
+        const double x0 = 400000 + k * 300.0;
+        for (int i = 0; i <= kJeGewaesser * 4; ++i)
+            linie.addPoint(x0 + (i % 2) * 15.0, 5700000 + i * 20.0);
+        OGRFeatureUniquePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+        feature->SetField(0, nummer(k).toUtf8().constData());
+        feature->SetGeometry(&linie);
+        if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+            std::fprintf(stderr, "network line %d not written\n", k);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, std::atoi(argv[1])) : 10000;
+    const int gewaesser = abschnitte / kJeGewaesser;
+    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QStringLiteral("/tmp/fluv-bench"));
+    QDir().mkpath(dir);
+    const QString pfad = QDir(dir).filePath(QStringLiteral("gis-%1.fdb").arg(abschnitte));
+    const QString netz = QDir(dir).filePath(QStringLiteral("gis-%1-netz.gpkg").arg(abschnitte));
+    if (!QFile::exists(pfad)) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Database db;
+            db.create(pfad, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            SchemaInstaller::installSchema(db);
+            SchemaInstaller::importCatalogue(db);
+        }
+        auto dm = verbinden(pfad);
+        for (int k = 0; k < gewaesser; ++k) {
+            DemoDaten::gewaesserErzeugen(*dm, {nummer(k), QStringLiteral("Bach %1").arg(k), kJeGewaesser, 100}, unsigned(k + 1));
+            std::fprintf(stderr, "  %d/%d water bodies\n", k + 1, gewaesser);
+        }
+        std::printf("generated %d sections in %.0f s\n", abschnitte, double(t.elapsed()) / 1000);
+    }
+    netzSchreiben(netz, gewaesser);
+    sitzung().dataModule = verbinden(pfad);
+
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < gewaesser; ++k)
+        strgHoleAbschnitte(nummer(k).toLatin1().constData(), -1, zaehlen);
+    const double listung = double(t.nsecsElapsed()) / 1e9;
+
+    GeoPaketOptionen o;
+    o.datei = QDir(dir).filePath(QStringLiteral("gis-%1.gpkg").arg(abschnitte));
+    o.baender = *GeoPaketExport::presetBaender(5);
+    o.netz = netz;
+    o.gewNrFeld = QStringLiteral("GEWNR");
+    o.richtung = StationsRichtung::Anfang;
+    t.restart();
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(o);
+    const double export_ = double(t.nsecsElapsed()) / 1e9;
+    SitzungSchliessen();
+    if (!e.ok) {
+        std::printf("export failed: %s\n", qPrintable(e.fehler));
+        return 1;
+    }
+    std::printf("listing through strgHoleAbschnitte: %d sections in %.2f s\n", g_gelistet, listung);
+    std::printf("GeoPackage export with network, preset 5: %d sections, %d bands, %d reported, in %.2f s\n",
+                e.abschnitte, e.baender, int(e.bericht.size()), export_);
+    std::printf("ratio export / listing: %.2f (target <= 1.5)\n", export_ / listung);
+    return 0;
+}

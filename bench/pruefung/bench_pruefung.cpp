@@ -1,0 +1,208 @@
+// Times the acceptance check of every current section and the comparison of
+// the current data with an archive against listing the same sections through
+// strgHoleAbschnitte (which loads and evaluates them the same way).
+//
+//   bench_pruefung [sections] [database file]
+//
+// The database (water bodies of 500 sections each, copies of a demo river,
+// and an archive 2030 of every water body with changed entries in every
+// third section) is generated on first use and kept.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/exports/gsk_dataexports.h"
+#include "core/pruefung/pruefung.h"
+#include "core/pruefung/szenario.h"
+#include "core/pruefung/vergleich.h"
+#include "core/session/sitzung.h"
+#include "core/store/demodaten.h"
+#include "core/store/pruefabfragen.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kBenutzer = QStringLiteral("SYSDBA");
+const QString kPasswort = QStringLiteral("masterkey");
+constexpr int kJeGewaesser = 500;
+constexpr int kArchiv = 2030;
+const QString kVorlage = QStringLiteral("VORLAGE");
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+QString nummer(int k) { return QStringLiteral("B%1").arg(k, 4, 10, QLatin1Char('0')); }
+
+void erzeugen(const QString &pfad, int gewaesser)
+{
+    const QString tmp = pfad + QStringLiteral(".part");
+    QFile::remove(tmp);
+    QElapsedTimer t;
+    t.start();
+    TRAVODB_DataModule dm;
+    dm.RAVODB_Database.create(tmp, kBenutzer, kPasswort);
+    SchemaInstaller::installSchema(dm.RAVODB_Database);
+    SchemaInstaller::importCatalogue(dm.RAVODB_Database);
+    dm.SqlVorbereiten();
+    Database &db = dm.RAVODB_Database;
+    DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kJeGewaesser, 100}, 11);
+    std::printf("template river in %.0f s\n", ms(t) / 1000);
+
+    QStringList spalten;
+    {
+        SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                      "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
+        const DataSet rows = q.open();
+        for (const auto &r : rows.rows())
+            if (r[0].toString() != QLatin1String("ID") && r[0].toString() != QLatin1String("GEWNR")
+                && r[0].toString() != QLatin1String("ROWVERSION"))
+                spalten << r[0].toString();
+    }
+    SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
+    ids.setParam(QStringLiteral("NR"), kVorlage);
+    std::vector<int> vorlage;
+    const DataSet idRows = ids.open();
+    for (const auto &r : idRows.rows())
+        vorlage.push_back(r[0].toInt());
+
+    SqlQuery gew(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+                                    "VALUES (:NR, 'Messbach', 0, :BIS)"));
+    SqlQuery neu(db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
+    SqlQuery abschnitt(db, QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR, %1) SELECT :ID, :NR, %1 FROM GSKGEWPARTS "
+                                          "WHERE ID = :ALT").arg(spalten.join(QStringLiteral(", "))));
+    SqlQuery werte(db, QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN) "
+                                      "SELECT :ID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN FROM GSKDATENSULG "
+                                      "WHERE GEWPARTID = :ALT"));
+    for (int k = 0; k < gewaesser; ++k) {
+        ScopedTransaction tr(db);
+        gew.setParam(QStringLiteral("NR"), nummer(k));
+        gew.setParam(QStringLiteral("BIS"), kJeGewaesser * 100);
+        gew.execute();
+        for (int alt : vorlage) {
+            const int id = neu.executeProcedure().value(0, 0).toInt();
+            abschnitt.setParam(QStringLiteral("ID"), id);
+            abschnitt.setParam(QStringLiteral("NR"), nummer(k));
+            abschnitt.setParam(QStringLiteral("ALT"), alt);
+            abschnitt.execute();
+            werte.setParam(QStringLiteral("ID"), id);
+            werte.setParam(QStringLiteral("ALT"), alt);
+            werte.execute();
+        }
+        tr.commit();
+        Szenario s(db);
+        if (!s.anlegen(nummer(k), kArchiv, QStringLiteral("Messarchiv")))
+            throw DbError(s.fehler());
+    }
+    {
+        // A third of the archived sections with another 2.5 Strömungsdiversität: different classes somewhere.
+        ScopedTransaction tr(db);
+        SqlQuery aendern(db, QStringLiteral("UPDATE GSKDATENSULG S SET S.WERT_M = 8 - S.WERT_M WHERE S.TYPID = 250 "
+                                            "AND S.WERT_M > 0 AND MOD(S.GEWPARTID, 3) = 0 AND EXISTS (SELECT 1 FROM "
+                                            "GSKGEWPARTS P WHERE P.ID = S.GEWPARTID AND P.HISTKEY = :K)"));
+        aendern.setParam(QStringLiteral("K"), kArchiv);
+        aendern.execute();
+        SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
+        weg.setParam(QStringLiteral("NR"), kVorlage);
+        weg.execute();
+        SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
+        gweg.setParam(QStringLiteral("NR"), kVorlage);
+        gweg.execute();
+        tr.commit();
+    }
+    dm.Disconnect();
+    QFile::rename(tmp, pfad);
+    std::printf("generated %d water bodies x %d sections (current + archive) in %.0f s\n", gewaesser, kJeGewaesser,
+                ms(t) / 1000);
+}
+
+long g_abschnitte = 0;
+
+FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte)
+{
+    ++g_abschnitte;
+    return 1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
+    const int gewaesser = abschnitte / kJeGewaesser;
+    const QString pfad = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                  : QDir::tempPath() + QStringLiteral("/fluv-bench-pruefung-%1.fdb").arg(gewaesser * kJeGewaesser);
+    try {
+        if (!QFile::exists(pfad))
+            erzeugen(pfad, gewaesser);
+        auto dm = std::make_unique<TRAVODB_DataModule>();
+        dm->DatabaseName = pfad;
+        dm->UserName = kBenutzer;
+        dm->Password = kPasswort;
+        dm->Connect();
+        dm->SqlVorbereiten();
+        Database &db = dm->RAVODB_Database;
+        sitzung().dataModule = std::move(dm);
+
+        std::vector<QByteArray> nummern;
+        for (const auto &g : PruefAbfragen(db).gewaesser())
+            nummern.push_back(g.gewNr.toLatin1());
+        const auto auflisten = [&](int histKey) {
+            for (const QByteArray &n : nummern)
+                strgHoleAbschnitte(n.constData(), histKey, &zaehlen);
+        };
+
+        std::vector<double> liste, pruefung, listeBeide, vergleich;
+        long gelistet = 0;
+        std::size_t befunde = 0;
+        VergleichErgebnis v;
+        for (int lauf = 0; lauf < 3; ++lauf) {
+            QElapsedTimer t;
+            g_abschnitte = 0;
+            t.start();
+            auflisten(-1);
+            liste.push_back(ms(t));
+            gelistet = g_abschnitte;
+
+            t.restart();
+            PruefOptionen o;
+            befunde = Pruefung(db).pruefen(o).befunde.size();
+            pruefung.push_back(ms(t));
+
+            t.restart();
+            auflisten(-1);
+            auflisten(kArchiv);
+            listeBeide.push_back(ms(t));
+
+            t.restart();
+            v = Vergleich(db).vergleichen(QString(), -1, kArchiv);
+            vergleich.push_back(ms(t));
+        }
+        std::printf("%zu water bodies, %ld current sections listed; findings %zu; comparison rows %zu "
+                    "(better %d, unchanged %d, worse %d)\n",
+                    nummern.size(), gelistet, befunde, v.zeilen.size(), v.besser, v.unveraendert, v.schlechter);
+        std::printf("listing current (strgHoleAbschnitte)    %8.0f ms\n", median(liste));
+        std::printf("check of all current sections            %8.0f ms  ratio %.2f (target <= 2)\n", median(pruefung),
+                    median(pruefung) / median(liste));
+        std::printf("listing current + archive                %8.0f ms\n", median(listeBeide));
+        std::printf("comparison current vs archive            %8.0f ms  ratio %.2f (target <= 2)\n", median(vergleich),
+                    median(vergleich) / median(listeBeide));
+        SitzungSchliessen();
+        return 0;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}

@@ -1,0 +1,420 @@
+#include "core/gis/geopaketexport.h"
+
+#include "core/assessment/gsk_scale.h"
+#include "core/exports/gsk_dataexports.h"
+#include "core/gis/gdalumgebung.h"
+#include "core/gis/qgisstil.h"
+#include "core/platform/cp1252.h"
+#include "core/session/sitzung.h"
+#include "core/store/gisabfrage.h"
+#include "core/store/ravodb_datamodule.h"
+#include "plugin/bandcodes.h"
+#include "plugin/bandfilewriter.h"
+#include "plugin/bandpreset.h"
+#include "plugin/sectioncollector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace {
+
+struct Schreibfehler : std::runtime_error
+{
+    explicit Schreibfehler(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+const char *const kAbschnitte = "abschnitte";
+const char *const kBaender = "baender";
+const char *const kGeometrie = "geom";
+
+// Index value and class side by side; the first is the field of the value.
+struct Wertfeld
+{
+    const char *name;
+    const char *klasse;
+};
+
+const Wertfeld kWertfelder[] = {{"GESAMT", "GESAMT_KL"}, {"HP1", "HP1_KL"},       {"HP2", "HP2_KL"},
+                                {"HP3", "HP3_KL"},       {"HP4", "HP4_KL"},       {"HP5", "HP5_KL"},
+                                {"HP6", "HP6_KL"},       {"SOHLE", "SOHLE_KL"},   {"UFER_L", "UFER_L_KL"},
+                                {"UFER_R", "UFER_R_KL"}, {"LAND_L", "LAND_L_KL"}, {"LAND_R", "LAND_R_KL"}};
+
+void feldAnlegen(OGRLayer &layer, const char *name, OGRFieldType typ, int breite = 0)
+{
+    OGRFieldDefn feld(name, typ);
+    feld.SetWidth(breite);
+    if (layer.CreateField(&feld) != OGRERR_NONE)
+        throw Schreibfehler(QStringLiteral("Das Feld %1 kann nicht angelegt werden.").arg(QString::fromUtf8(name)));
+}
+
+// The fields both layers share: who, which version, where.
+void kopfFelderAnlegen(OGRLayer &layer)
+{
+    feldAnlegen(layer, "GEWNR", OFTString, 50);
+    feldAnlegen(layer, "GEWNAME", OFTString, 120);
+    feldAnlegen(layer, "ARCHIV", OFTInteger);
+    feldAnlegen(layer, "ARCHIVNAME", OFTString, 120);
+    feldAnlegen(layer, "VON", OFTInteger);
+    feldAnlegen(layer, "BIS", OFTInteger);
+}
+
+struct Kopf
+{
+    QByteArray gewNr;
+    QByteArray name;
+    int archiv;
+    QByteArray archivName;
+};
+
+void kopfSetzen(OGRFeature &f, const Kopf &k, int von, int bis)
+{
+    f.SetField("GEWNR", k.gewNr.constData());
+    f.SetField("GEWNAME", k.name.constData());
+    f.SetField("ARCHIV", k.archiv);
+    f.SetField("ARCHIVNAME", k.archivName.constData());
+    f.SetField("VON", von);
+    f.SetField("BIS", bis);
+}
+
+class Schreiber
+{
+public:
+    Schreiber(const GeoPaketOptionen &o, const GeoPaketFortschritt &f) : m_o(o), m_fortschritt(f) {}
+    GeoPaketErgebnis laufen();
+
+private:
+    QString melden(const QString &text)
+    {
+        m_e.bericht << text;
+        return text;
+    }
+    bool vorbereiten();
+    void layerAnlegen(GDALDataset &ds);
+    void gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &abfrage);
+    bool umbenennen();
+
+    const GeoPaketOptionen &m_o;
+    const GeoPaketFortschritt &m_fortschritt;
+    GeoPaketErgebnis m_e;
+    std::unique_ptr<Gewaessernetz> m_netz;
+    QString m_archivName;
+    QString m_temp;
+    OGRLayer *m_abschnitte = nullptr;
+    OGRLayer *m_baender = nullptr;
+    QList<int> m_positionen;
+};
+
+GeoPaketErgebnis Schreiber::laufen()
+{
+    GdalUmgebung::einrichten();
+    if (!vorbereiten())
+        return m_e;
+    TRAVODB_DataModule *dm = sitzung().dataModule.get();
+    if (!dm) {
+        m_e.fehler = QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
+        return m_e;
+    }
+    try {
+        GisAbfrage abfrage(dm->RAVODB_Database);
+        const std::optional<QString> archivName = abfrage.archivName(m_o.archiv);
+        if (!archivName) {
+            m_e.fehler = QStringLiteral("Es gibt kein Archiv mit dem Schlüssel %1.").arg(m_o.archiv);
+            return m_e;
+        }
+        m_archivName = *archivName;
+        std::vector<GisAbfrage::Gewaesser> gewaesser;
+        if (!m_o.gewNr.isEmpty()) {
+            const std::optional<GisAbfrage::Gewaesser> g = abfrage.gewaesser(m_o.gewNr);
+            if (!g) {
+                m_e.fehler = QStringLiteral("Das Gewässer %1 gibt es in der Datenbank nicht.").arg(m_o.gewNr);
+                return m_e;
+            }
+            gewaesser.push_back(*g);
+        } else {
+            gewaesser = abfrage.gewaesserMitAbschnitten(m_o.archiv);
+            if (gewaesser.empty()) {
+                m_e.fehler = QStringLiteral("In \"%1\" gibt es keine Abschnitte.").arg(m_archivName);
+                return m_e;
+            }
+        }
+
+        QFile::remove(m_temp);
+        GdalFehlerSammler sammler;
+        GDALDriver *treiber = GetGDALDriverManager()->GetDriverByName("GPKG");
+        GdalDatasetPtr ds(treiber ? treiber->Create(m_temp.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr)
+                                  : nullptr);
+        if (!ds) {
+            m_e.fehler = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(m_o.datei, sammler.text());
+            return m_e;
+        }
+        layerAnlegen(*ds);
+        if (ds->StartTransaction() != OGRERR_NONE)
+            throw Schreibfehler(sammler.text());
+        for (size_t i = 0; i < gewaesser.size(); ++i) {
+            const GisAbfrage::Gewaesser &g = gewaesser[i];
+            if (m_fortschritt && !m_fortschritt(int(i), int(gewaesser.size()),
+                                                QStringLiteral("Gewässer %1 %2").arg(g.gewNr, g.name))) {
+                ds.reset();
+                QFile::remove(m_temp);
+                m_e.fehler = QStringLiteral("Der Export wurde abgebrochen; die Datei %1 ist unverändert.").arg(m_o.datei);
+                return m_e;
+            }
+            gewaesserSchreiben(g, abfrage);
+        }
+        if (ds->CommitTransaction() != OGRERR_NONE)
+            throw Schreibfehler(sammler.text());
+        ds.reset();
+        if (m_fortschritt)
+            m_fortschritt(int(gewaesser.size()), int(gewaesser.size()), QString());
+        if (!umbenennen())
+            return m_e;
+    } catch (const std::exception &e) {
+        // Database errors and our own carry their German message.
+        QFile::remove(m_temp);
+        m_e.fehler = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+                         .arg(m_o.datei, QString::fromStdString(e.what()));
+        return m_e;
+    }
+    m_e.ok = true;
+    return m_e;
+}
+
+bool Schreiber::vorbereiten()
+{
+    if (m_o.datei.isEmpty()) {
+        m_e.fehler = QStringLiteral("Es ist keine Zieldatei angegeben.");
+        return false;
+    }
+    if (m_o.archiv < -1) {
+        m_e.fehler = QStringLiteral("Der Archivschlüssel %1 ist ungültig.").arg(m_o.archiv);
+        return false;
+    }
+    if (m_o.baender.isEmpty()) {
+        m_e.fehler = QStringLiteral("Es sind keine Bänder gewählt.");
+        return false;
+    }
+    for (int code : m_o.baender) {
+        if (!BandCodes::isUsed(code)) {
+            m_e.fehler = QStringLiteral("%1 ist kein Bandcode (1 bis 20, 41 bis 70).").arg(code);
+            return false;
+        }
+    }
+    const QFileInfo ziel(m_o.datei);
+    if (!ziel.absoluteDir().exists()) {
+        m_e.fehler = QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(ziel.absolutePath());
+        return false;
+    }
+    // A reader that edits the file keeps a write-ahead log beside it; a new
+    // file under the old name would meet that log and be misread.
+    for (const char *endung : {"-wal", "-journal"}) {
+        if (QFileInfo::exists(m_o.datei + QLatin1String(endung))) {
+            m_e.fehler = QStringLiteral("Die Datei %1 wird gerade in einem anderen Programm bearbeitet (%2 ist vorhanden). "
+                                        "Bitte die Bearbeitung dort beenden und erneut exportieren.")
+                             .arg(m_o.datei, m_o.datei + QLatin1String(endung));
+            return false;
+        }
+    }
+    m_temp = ziel.absoluteDir().filePath(QStringLiteral(".%1.%2.neu.gpkg")
+                                             .arg(ziel.completeBaseName())
+                                             .arg(QCoreApplication::applicationPid()));
+    m_positionen = BandFileWriter::lateralPositions(int(m_o.baender.size()));
+    if (!m_o.netz.isEmpty()) {
+        QString fehler;
+        m_netz = Gewaessernetz::oeffnen(m_o.netz, m_o.gewNrFeld, m_o.richtung, fehler);
+        if (!m_netz) {
+            m_e.fehler = fehler;
+            return false;
+        }
+        if (!m_netz->koordinatensystem())
+            melden(QStringLiteral("Das Gewässernetz %1 hat kein Koordinatensystem; die Geopackage-Layer haben daher keines.")
+                       .arg(m_o.netz));
+    }
+    return true;
+}
+
+void Schreiber::layerAnlegen(GDALDataset &ds)
+{
+    const OGRwkbGeometryType typ = m_netz ? wkbLineString : wkbNone;
+    OGRSpatialReference *crs = nullptr;
+    std::unique_ptr<OGRSpatialReference> kopie;
+    if (m_netz && m_netz->koordinatensystem()) {
+        kopie.reset(m_netz->koordinatensystem()->Clone());
+        crs = kopie.get();
+    }
+    char **optionen = CSLSetNameValue(nullptr, "GEOMETRY_NAME", kGeometrie);
+    optionen = CSLSetNameValue(optionen, "FID", "fid");
+    m_abschnitte = ds.CreateLayer(kAbschnitte, crs, typ, optionen);
+    m_baender = m_abschnitte ? ds.CreateLayer(kBaender, crs, typ, optionen) : nullptr;
+    CSLDestroy(optionen);
+    if (!m_abschnitte || !m_baender)
+        throw Schreibfehler(QStringLiteral("Die Layer können nicht angelegt werden."));
+
+    kopfFelderAnlegen(*m_abschnitte);
+    for (const Wertfeld &w : kWertfelder) {
+        feldAnlegen(*m_abschnitte, w.name, OFTReal);
+        feldAnlegen(*m_abschnitte, w.klasse, OFTInteger);
+    }
+    feldAnlegen(*m_abschnitte, "DATUM", OFTDate);
+    feldAnlegen(*m_abschnitte, "FOTOS", OFTInteger);
+
+    kopfFelderAnlegen(*m_baender);
+    feldAnlegen(*m_baender, "BAND", OFTInteger);
+    feldAnlegen(*m_baender, "CODE", OFTInteger);
+    feldAnlegen(*m_baender, "BEZEICHNUNG", OFTString, 60);
+    feldAnlegen(*m_baender, "POSITION", OFTInteger);
+    feldAnlegen(*m_baender, "WERT", OFTReal);
+    feldAnlegen(*m_baender, "KLASSE", OFTInteger);
+
+    const QString spalte = m_netz ? QString::fromLatin1(kGeometrie) : QString();
+    QString fehler;
+    if (!QgisStil::eintragen(ds, QString::fromLatin1(kAbschnitte), spalte, QStringLiteral("Strukturgüte gesamt"),
+                             QgisStil::abschnitteQml(QStringLiteral("GESAMT_KL")), fehler)
+        || !QgisStil::eintragen(ds, QString::fromLatin1(kBaender), spalte, QStringLiteral("Strukturgütebänder"),
+                                QgisStil::baenderQml(QStringLiteral("KLASSE"), QStringLiteral("POSITION")), fehler))
+        throw Schreibfehler(QStringLiteral("Die QGIS-Stile können nicht gespeichert werden: %1").arg(fehler));
+}
+
+void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &abfrage)
+{
+    // The data exports take the water number as Windows-1252 text.
+    const QByteArray nummer1252 = Cp1252::fromUnicode(g.gewNr);
+    if (Cp1252::toUnicode(nummer1252) != g.gewNr) {
+        melden(QStringLiteral("Gewässer %1: die Nummer enthält Zeichen außerhalb von Windows-1252; "
+                              "seine Abschnitte können nicht gelesen werden und fehlen.")
+                   .arg(g.gewNr));
+        return;
+    }
+    const std::vector<GisAbfrage::Abschnitt> zeilen = abfrage.abschnitte(g.gewNr, m_o.archiv);
+    std::vector<BandSection> baender;
+    {
+        SectionCollector sammler(baender);
+        if (!strgHoleAbschnitte(nummer1252.constData(), m_o.archiv, SectionCollector::callback()))
+            throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 konnten nicht gelesen werden.").arg(g.gewNr));
+    }
+    if (baender.size() != zeilen.size())
+        throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));
+    ++m_e.gewaesser;
+
+    if (m_netz && !zeilen.empty()) {
+        const QString problem = m_netz->linienProblem(g.gewNr);
+        if (!problem.isEmpty())
+            melden(QStringLiteral("Gewässer %1 (%2) %3: seine %4 Abschnitte sind ohne Geometrie geschrieben.")
+                       .arg(g.gewNr, g.name, problem)
+                       .arg(zeilen.size()));
+    }
+
+    const Kopf kopf{g.gewNr.toUtf8(), g.name.toUtf8(), m_o.archiv < 0 ? -1 : m_o.archiv, m_archivName.toUtf8()};
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        const GisAbfrage::Abschnitt &a = zeilen[i];
+        const BandSection &b = baender[i];
+        if (a.von != b.vonStation || a.bis != b.bisStation)
+            throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));
+
+        std::unique_ptr<OGRLineString> linie;
+        if (m_netz) {
+            Gewaessernetz::Schnitt s = m_netz->schneiden(g.gewNr, a.von, a.bis);
+            linie = std::move(s.linie);
+            // A water body missing as a whole is reported once above.
+            if (!s.problem.isEmpty() && m_netz->linienProblem(g.gewNr).isEmpty())
+                melden(QStringLiteral("Gewässer %1, Abschnitt %2 bis %3 %4%5.")
+                           .arg(g.gewNr)
+                           .arg(a.von)
+                           .arg(a.bis)
+                           .arg(s.problem, linie ? QString() : QStringLiteral("; ohne Geometrie geschrieben")));
+            if (!linie)
+                ++m_e.ohneGeometrie;
+        }
+
+        OGRFeatureUniquePtr f(OGRFeature::CreateFeature(m_abschnitte->GetLayerDefn()));
+        kopfSetzen(*f, kopf, a.von, a.bis);
+        const double werte[] = {a.gesamt, a.hp[0], a.hp[1], a.hp[2], a.hp[3], a.hp[4], a.hp[5],
+                                a.sohle, a.uferLinks, a.uferRechts, a.landLinks, a.landRechts};
+        for (size_t k = 0; k < std::size(kWertfelder); ++k) {
+            f->SetField(kWertfelder[k].name, werte[k]);
+            f->SetField(kWertfelder[k].klasse, int_strgindex(werte[k]));
+        }
+        if (a.datum.isValid())
+            f->SetField("DATUM", a.datum.year(), a.datum.month(), a.datum.day());
+        f->SetField("FOTOS", a.fotos);
+        if (linie)
+            f->SetGeometry(linie.get());
+        if (m_abschnitte->CreateFeature(f.get()) != OGRERR_NONE)
+            throw Schreibfehler(QStringLiteral("Ein Abschnitt von %1 kann nicht geschrieben werden.").arg(g.gewNr));
+        ++m_e.abschnitte;
+
+        for (int n = 0; n < m_o.baender.size(); ++n) {
+            const int code = m_o.baender[n];
+            const double wert = b.werte[size_t(code)];
+            OGRFeatureUniquePtr bf(OGRFeature::CreateFeature(m_baender->GetLayerDefn()));
+            kopfSetzen(*bf, kopf, a.von, a.bis);
+            bf->SetField("BAND", n + 1);
+            bf->SetField("CODE", code);
+            bf->SetField("BEZEICHNUNG", BandCodes::fileLabel(code).toUtf8().constData());
+            bf->SetField("POSITION", m_positionen[n]);
+            bf->SetField("WERT", wert);
+            bf->SetField("KLASSE", int_strgindex(wert));
+            if (linie)
+                bf->SetGeometry(linie.get());
+            if (m_baender->CreateFeature(bf.get()) != OGRERR_NONE)
+                throw Schreibfehler(QStringLiteral("Ein Band von %1 kann nicht geschrieben werden.").arg(g.gewNr));
+            ++m_e.baender;
+        }
+    }
+}
+
+bool Schreiber::umbenennen()
+{
+    // rename() replaces the directory entry in one step: a reader that has
+    // the old file open keeps reading the old file.
+    if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_o.datei).constData()) != 0) {
+        m_e.fehler = QStringLiteral("Die Datei %1 kann nicht ersetzt werden: %2")
+                         .arg(m_o.datei, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(m_temp);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GeoPaketErgebnis GeoPaketExport::schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt)
+{
+    return Schreiber(optionen, fortschritt).laufen();
+}
+
+std::optional<QList<int>> GeoPaketExport::presetBaender(int preset)
+{
+    if (preset < 1 || preset > BandPreset::count)
+        return std::nullopt;
+    const BandPreset &p = BandPreset::preset(preset);
+    if (p.isUserDefined())
+        return std::nullopt;
+    return p.codes;
+}
+
+std::optional<QList<int>> GeoPaketExport::baenderAusText(const QString &text, QString &fehler)
+{
+    QList<int> codes;
+    for (const QString &teil : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int code = teil.trimmed().toInt(&ok);
+        if (!ok || !BandCodes::isUsed(code)) {
+            fehler = QStringLiteral("\"%1\" ist kein Bandcode (1 bis 20, 41 bis 70).").arg(teil.trimmed());
+            return std::nullopt;
+        }
+        codes << code;
+    }
+    if (codes.isEmpty() || codes.size() > BandCodes::maxBands) {
+        fehler = QStringLiteral("Es sind 1 bis %1 Bandcodes anzugeben.").arg(BandCodes::maxBands);
+        return std::nullopt;
+    }
+    return codes;
+}

@@ -1,0 +1,191 @@
+#include "core/gis/qgisstil.h"
+
+#include "core/assessment/gsk_scale.h"
+#include "core/gis/gdalumgebung.h"
+
+#include <QXmlStreamWriter>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace {
+
+// The class of a section without a result is drawn grey: white, its colour
+// on the screen, would vanish on a light map.
+constexpr RgbColor kOhneKlasse{170, 170, 170};
+
+QString farbe(const RgbColor &c)
+{
+    return QStringLiteral("%1,%2,%3,255").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+void option(QXmlStreamWriter &x, const QString &name, const QString &wert, const QString &typ = QStringLiteral("QString"))
+{
+    x.writeStartElement(QStringLiteral("Option"));
+    x.writeAttribute(QStringLiteral("name"), name);
+    x.writeAttribute(QStringLiteral("value"), wert);
+    x.writeAttribute(QStringLiteral("type"), typ);
+    x.writeEndElement();
+}
+
+void linienSymbol(QXmlStreamWriter &x, int nummer, const RgbColor &c, double breite, const QString &versatzAusdruck)
+{
+    x.writeStartElement(QStringLiteral("symbol"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("line"));
+    x.writeAttribute(QStringLiteral("name"), QString::number(nummer));
+    x.writeAttribute(QStringLiteral("alpha"), QStringLiteral("1"));
+    x.writeAttribute(QStringLiteral("clip_to_extent"), QStringLiteral("1"));
+    x.writeAttribute(QStringLiteral("force_rhr"), QStringLiteral("0"));
+    x.writeStartElement(QStringLiteral("layer"));
+    x.writeAttribute(QStringLiteral("class"), QStringLiteral("SimpleLine"));
+    x.writeAttribute(QStringLiteral("enabled"), QStringLiteral("1"));
+    x.writeAttribute(QStringLiteral("locked"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("pass"), QStringLiteral("0"));
+    x.writeStartElement(QStringLiteral("Option"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+    option(x, QStringLiteral("capstyle"), QStringLiteral("flat"));
+    option(x, QStringLiteral("joinstyle"), QStringLiteral("round"));
+    option(x, QStringLiteral("line_color"), farbe(c));
+    option(x, QStringLiteral("line_style"), QStringLiteral("solid"));
+    option(x, QStringLiteral("line_width"), QString::number(breite));
+    option(x, QStringLiteral("line_width_unit"), QStringLiteral("MM"));
+    option(x, QStringLiteral("offset"), QStringLiteral("0"));
+    option(x, QStringLiteral("offset_unit"), QStringLiteral("MM"));
+    x.writeEndElement();
+    x.writeStartElement(QStringLiteral("data_defined_properties"));
+    x.writeStartElement(QStringLiteral("Option"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+    option(x, QStringLiteral("name"), QString());
+    x.writeStartElement(QStringLiteral("Option"));
+    x.writeAttribute(QStringLiteral("name"), QStringLiteral("properties"));
+    if (!versatzAusdruck.isEmpty()) {
+        x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+        x.writeStartElement(QStringLiteral("Option"));
+        x.writeAttribute(QStringLiteral("name"), QStringLiteral("offset"));
+        x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+        option(x, QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("bool"));
+        option(x, QStringLiteral("expression"), versatzAusdruck);
+        option(x, QStringLiteral("type"), QStringLiteral("3"), QStringLiteral("int")); // expression-based
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+    option(x, QStringLiteral("type"), QStringLiteral("collection"));
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndElement(); // layer
+    x.writeEndElement(); // symbol
+}
+
+QString kategorisiert(const QString &klassenFeld, double breite, const QString &versatzAusdruck)
+{
+    QString qml;
+    QXmlStreamWriter x(&qml);
+    x.setAutoFormatting(true);
+    x.writeStartDocument();
+    x.writeDTD(QStringLiteral("<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>"));
+    x.writeStartElement(QStringLiteral("qgis"));
+    x.writeAttribute(QStringLiteral("version"), QStringLiteral("3.22.0"));
+    x.writeAttribute(QStringLiteral("styleCategories"), QStringLiteral("Symbology"));
+    x.writeStartElement(QStringLiteral("renderer-v2"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("categorizedSymbol"));
+    x.writeAttribute(QStringLiteral("attr"), klassenFeld);
+    x.writeAttribute(QStringLiteral("symbollevels"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("enableorderby"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("forceraster"), QStringLiteral("0"));
+    x.writeStartElement(QStringLiteral("categories"));
+    for (int k = 1; k <= 7; ++k) {
+        x.writeStartElement(QStringLiteral("category"));
+        x.writeAttribute(QStringLiteral("render"), QStringLiteral("true"));
+        x.writeAttribute(QStringLiteral("value"), QString::number(k));
+        x.writeAttribute(QStringLiteral("symbol"), QString::number(k - 1));
+        x.writeAttribute(QStringLiteral("label"), QStringLiteral("%1 %2").arg(k).arg(KlassenName(k)));
+        x.writeEndElement();
+    }
+    x.writeStartElement(QStringLiteral("category"));
+    x.writeAttribute(QStringLiteral("render"), QStringLiteral("true"));
+    x.writeAttribute(QStringLiteral("value"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("symbol"), QStringLiteral("7"));
+    x.writeAttribute(QStringLiteral("label"), QStringLiteral("ohne Bewertung"));
+    x.writeEndElement();
+    x.writeEndElement(); // categories
+    x.writeStartElement(QStringLiteral("symbols"));
+    for (int k = 1; k <= 7; ++k)
+        linienSymbol(x, k - 1, KlassenFarbeVonKlasse(k), breite, versatzAusdruck);
+    linienSymbol(x, 7, kOhneKlasse, breite, versatzAusdruck);
+    x.writeEndElement(); // symbols
+    x.writeEndElement(); // renderer-v2
+    x.writeEndElement(); // qgis
+    x.writeEndDocument();
+    return qml;
+}
+
+} // namespace
+
+QString QgisStil::abschnitteQml(const QString &klassenFeld)
+{
+    return kategorisiert(klassenFeld, 1.2, QString());
+}
+
+QString QgisStil::baenderQml(const QString &klassenFeld, const QString &positionsFeld)
+{
+    // QGIS shifts a line to its right for a positive offset; a positive band
+    // position lies on the left.
+    const QString ausdruck = QStringLiteral("\"%1\" * -%2").arg(positionsFeld).arg(bandBreite);
+    return kategorisiert(klassenFeld, bandBreite, ausdruck);
+}
+
+bool QgisStil::eintragen(GDALDataset &ds, const QString &layer, const QString &geometrieSpalte, const QString &stilName,
+                         const QString &qml, QString &fehler)
+{
+    GdalFehlerSammler sammler;
+    OGRLayer *stile = ds.GetLayerByName("layer_styles");
+    if (!stile) {
+        // The columns QGIS itself creates, so that it reads and updates the table.
+        char **optionen = CSLSetNameValue(nullptr, "FID", "id");
+        stile = ds.CreateLayer("layer_styles", nullptr, wkbNone, optionen);
+        CSLDestroy(optionen);
+        if (!stile) {
+            fehler = sammler.text();
+            return false;
+        }
+        struct Spalte
+        {
+            const char *name;
+            OGRFieldType typ;
+            int breite;
+        };
+        const Spalte spalten[] = {{"f_table_catalog", OFTString, 256}, {"f_table_schema", OFTString, 256},
+                                  {"f_table_name", OFTString, 256},    {"f_geometry_column", OFTString, 256},
+                                  {"styleName", OFTString, 30},        {"styleQML", OFTString, 0},
+                                  {"styleSLD", OFTString, 0},          {"useAsDefault", OFTInteger, 0},
+                                  {"description", OFTString, 0},       {"owner", OFTString, 30},
+                                  {"ui", OFTString, 30},               {"update_time", OFTDateTime, 0}};
+        for (const Spalte &s : spalten) {
+            OGRFieldDefn feld(s.name, s.typ);
+            feld.SetWidth(s.breite);
+            if (std::string_view(s.name) == "useAsDefault")
+                feld.SetSubType(OFSTBoolean);
+            if (std::string_view(s.name) == "update_time")
+                feld.SetDefault("CURRENT_TIMESTAMP");
+            if (stile->CreateField(&feld) != OGRERR_NONE) {
+                fehler = sammler.text();
+                return false;
+            }
+        }
+    }
+    OGRFeatureUniquePtr f(OGRFeature::CreateFeature(stile->GetLayerDefn()));
+    f->SetField("f_table_catalog", "");
+    f->SetField("f_table_schema", "");
+    f->SetField("f_table_name", layer.toUtf8().constData());
+    f->SetField("f_geometry_column", geometrieSpalte.toUtf8().constData());
+    f->SetField("styleName", stilName.toUtf8().constData());
+    f->SetField("styleQML", qml.toUtf8().constData());
+    f->SetField("styleSLD", "");
+    f->SetField("useAsDefault", 1);
+    f->SetField("description", stilName.toUtf8().constData());
+    f->SetField("owner", "");
+    if (stile->CreateFeature(f.get()) != OGRERR_NONE) {
+        fehler = sammler.text();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class GDALDataset;
+
+// Default styles that QGIS applies when a layer of the GeoPackage is added:
+// QML documents in the layer_styles table, categorised by quality class in
+// the class colours of the scale, legend entries with the class names.
+namespace QgisStil {
+
+// Band width and distance between band axes, in millimetres on the map.
+constexpr double bandBreite = 1.6;
+
+// The sections: one line per section, coloured by the class field.
+QString abschnitteQml(const QString &klassenFeld);
+// The bands: coloured by the class field and shifted sideways by the
+// position field times the band width; a positive position lies left of the
+// line's direction, i.e. on the left bank when lines run downstream.
+QString baenderQml(const QString &klassenFeld, const QString &positionsFeld);
+
+// Adds (or creates) the layer_styles table and one default style row for the
+// layer. False with GDAL's message in fehler when writing fails.
+bool eintragen(GDALDataset &ds, const QString &layer, const QString &geometrieSpalte, const QString &stilName,
+               const QString &qml, QString &fehler);
+
+}

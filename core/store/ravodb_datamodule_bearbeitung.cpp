@@ -1,0 +1,281 @@
+// The data module's operations for the workbench: lists, header records, the
+// save of a section as one unit, cloning, archive copies and rights rows.
+#include "core/store/ravodb_datamodule.h"
+
+namespace {
+
+const QString kGewNr = QStringLiteral("GEWNR");
+const QString kArchiv = QStringLiteral("HISTKEYPARAM");
+
+} // namespace
+
+bool TRAVODB_DataModule::fehlerMerken(const DbError &e)
+{
+    m_letzterFehler = e.message();
+    if (e.isConnectionLost()) {
+        m_fehlerArt = FehlerArt::Verbindung;
+        // Nothing of an open transaction survives; the next call attaches again.
+        RAVODB_Database.reconnect();
+    } else {
+        m_fehlerArt = e.isLockConflict() ? FehlerArt::Sperre : FehlerArt::Datenbank;
+    }
+    return false;
+}
+
+bool TRAVODB_DataModule::GewaesserListeLesen(DataSet &liste)
+{
+    try {
+        liste = gskSelectGewQuery.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::AbschnittListeLesen(const QString &gewNr, int archiv, DataSet &liste)
+{
+    try {
+        gskSelectGewPartsQuery.setParam(kGewNr, gewNr);
+        gskSelectGewPartsQuery.setParam(kArchiv, archiv);
+        liste = gskSelectGewPartsQuery.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::UebersichtLesen(const QString &gewNr, int archiv, DataSet &liste)
+{
+    try {
+        QueryUebersicht.setParam(kGewNr, gewNr);
+        QueryUebersicht.setParam(kArchiv, archiv);
+        liste = QueryUebersicht.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::ArchivSchluesselLesen(DataSet &liste)
+{
+    try {
+        liste = gskQuerySelectUsedHistKey.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version)
+{
+    try {
+        zeilen = SulgZeilenLaden(abschnittId);
+        version = abschnittId > 0 ? AbschnittVersion(abschnittId) : -1;
+        return true;
+    } catch (const DbError &e) {
+        zeilen.clear();
+        version = -1;
+        return fehlerMerken(e);
+    }
+}
+
+namespace {
+
+// One header statement in a transaction of its own.
+template<typename Binden>
+bool kopfSchreiben(Database &db, SqlQuery &query, Binden binden)
+{
+    ScopedTransaction t(db);
+    binden(query);
+    query.execute();
+    t.commit();
+    return true;
+}
+
+} // namespace
+
+bool TRAVODB_DataModule::GewaesserAnlegen(const typGsgkAbschnittStruc &rec)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, gskGewINSERTQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::GewaesserAendern(const typGsgkAbschnittStruc &rec)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, gskGewUPDATEQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::AbschnittAnlegen(const typGsgkAbschnittStruc &rec)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, gskGewAbschnittINSERTQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::AbschnittAendern(const typGsgkAbschnittStruc &rec)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, gskGewAbschnittUPDATEQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &d)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, gskGewTypUPDATEQuery, [&](SqlQuery &q) {
+            q.setParam(QStringLiteral("LAGELINKS"), d.LageLinks);
+            q.setParam(QStringLiteral("LAGERECHTS"), d.LageRechts);
+            q.setParam(QStringLiteral("NUTZUNG"), d.Nutzung);
+            q.setParam(QStringLiteral("GROESSENKL"), d.Groessenklasse);
+            q.setParam(QStringLiteral("GEWTYP"), d.Gewaessertyp);
+            q.setParam(QStringLiteral("DATUMERHBG"), d.Erhebungsdatum.isValid() ? QVariant(d.Erhebungsdatum) : QVariant());
+            q.setParam(QStringLiteral("TKBLATTNR"), d.TkBlatt);
+            q.setParam(QStringLiteral("RDL"), d.Verrohrt ? 1 : 0);
+            q.setParam(QStringLiteral("ERGAENZALLG"), d.ErgaenzAllg);
+            q.setParam(QStringLiteral("ERGAENZPOT"), d.ErgaenzPot);
+            q.setParam(QStringLiteral("POTENTIAL"), d.Potential);
+            q.setParam(kGewNr, gewNr);
+        });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+SpeicherStatus TRAVODB_DataModule::AbschnittSpeichern(int abschnittId, int geladeneVersion, bool versionPruefen,
+                                                      AbschnittAuswertung &auswertung, const QString &ergaenzPot,
+                                                      int potential, int &neueVersion)
+{
+    m_letzterFehler.clear();
+    m_fehlerArt = FehlerArt::Keiner;
+    if (versionPruefen) {
+        int version = -1;
+        try {
+            version = AbschnittVersion(abschnittId);
+        } catch (const DbError &e) {
+            fehlerMerken(e);
+            return SpeicherStatus::Fehler;
+        }
+        if (version < 0)
+            return SpeicherStatus::Geloescht;
+        if (version != geladeneVersion)
+            return SpeicherStatus::FremdGespeichert;
+    }
+    std::vector<clAbschnWertFooList *> geaendert;
+    for (clAbschnWertFooList *liste : auswertung.listen())
+        if (liste->isModified())
+            geaendert.push_back(liste);
+    try {
+        ScopedTransaction t(RAVODB_Database);
+        // Locked until the commit: two saves of one section cannot interleave.
+        AbschnittVersion(abschnittId, true);
+        if (!auswertung.WerteSpeichern(*this))
+            throw DbError(m_letzterFehler);
+        auswertung.GesamtAuswerten();
+        if (!ErgebnisseSpeichern(abschnittId, auswertung.AbschnittErgebnisse(), ergaenzPot, potential))
+            throw DbError(m_letzterFehler);
+        t.commit();
+    } catch (const DbError &e) {
+        // Nothing was written: the lists keep their entries and stay changed.
+        for (clAbschnWertFooList *liste : geaendert)
+            liste->setModified(true);
+        fehlerMerken(e);
+        return SpeicherStatus::Fehler;
+    }
+    try {
+        neueVersion = AbschnittVersion(abschnittId);
+    } catch (const DbError &) {
+        neueVersion = -1;
+    }
+    return SpeicherStatus::Gespeichert;
+}
+
+void TRAVODB_DataModule::kopieAnlegen(int quelleId, int neuId)
+{
+    ZeilenKopieren(QStringLiteral("GSKGEWPARTS"), QStringLiteral("GSKGEWPARTS"), QStringLiteral("ID"), neuId,
+                   QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"), {{QStringLiteral("ID"), quelleId}});
+    ZeilenKopieren(QStringLiteral("GSKDATENSULG"), QStringLiteral("GSKDATENSULG"), QStringLiteral("GEWPARTID"), neuId,
+                   QStringLiteral("SELECT * FROM GSKDATENSULG WHERE GEWPARTID = :QUELLE"),
+                   {{QStringLiteral("QUELLE"), quelleId}});
+}
+
+int TRAVODB_DataModule::AbschnittKlonen(int quelleId)
+{
+    try {
+        const int neu = NeueAbschnittId();
+        ScopedTransaction t(RAVODB_Database);
+        kopieAnlegen(quelleId, neu);
+        t.commit();
+        return neu;
+    } catch (const DbError &e) {
+        fehlerMerken(e);
+        return -1;
+    }
+}
+
+bool TRAVODB_DataModule::AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie)
+{
+    try {
+        ScopedTransaction t(RAVODB_Database);
+        int kopie = -1;
+        for (int id : ids) {
+            kopie = NeueAbschnittId();
+            kopieAnlegen(id, kopie);
+            gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("HISTKEY"), archiv);
+            gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("ID"), id);
+            gskGewAbschArchivUpdateQuery.execute();
+        }
+        t.commit();
+        if (letzteKopie)
+            *letzteKopie = kopie;
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+const QStringList &TRAVODB_DataModule::rechteSpalten()
+{
+    static const QStringList spalten{QStringLiteral("V_KATASTER"), QStringLiteral("V_UNTHLTG"),   QStringLiteral("W_KATASTER"),
+                                     QStringLiteral("W_UNTHLTG"),  QStringLiteral("W_GEWRECHTE"), QStringLiteral("W_GIS1"),
+                                     QStringLiteral("W_GIS2"),     QStringLiteral("W_GIS3"),      QStringLiteral("W_SYSDATEN")};
+    return spalten;
+}
+
+bool TRAVODB_DataModule::RechteLesen(const QString &name, QStringList &werte)
+{
+    werte.clear();
+    try {
+        RAVORechteSelectQuery.setParam(QStringLiteral("NAME"), name);
+        const DataSet zeile = RAVORechteSelectQuery.open();
+        if (!zeile.isEmpty())
+            for (const QString &spalte : rechteSpalten())
+                werte << zeile.fieldString(spalte);
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::RechteAnlegen(const QString &name, const QStringList &werte)
+{
+    try {
+        return kopfSchreiben(RAVODB_Database, RAVORechteInsertQuery, [&](SqlQuery &q) {
+            q.setParam(QStringLiteral("NAME"), name);
+            for (int f = 0; f < rechteSpalten().size(); ++f)
+                q.setParam(rechteSpalten().at(f), werte.value(f, QStringLiteral("N")));
+        });
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}

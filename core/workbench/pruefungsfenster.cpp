@@ -1,0 +1,142 @@
+#include "core/workbench/pruefungsfenster.h"
+
+#include "core/db/dberror.h"
+#include "core/platform/dateioeffnen.h"
+#include "core/platform/messageservice.h"
+#include "core/platform/platformdirs.h"
+#include "core/pruefung/pruefexport.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+#include <map>
+
+PruefungsFenster::PruefungsFenster(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Prüfung"));
+    resize(900, 480);
+    m_titel = new QLabel(this);
+    m_titel->setWordWrap(true);
+    m_tabelle = new QTableWidget(0, SpaltenAnzahl, this);
+    m_tabelle->setHorizontalHeaderLabels({QStringLiteral("Gewässer"), QStringLiteral("Abschnitt"), QStringLiteral("von"),
+                                          QStringLiteral("bis"), QStringLiteral("Parameter"), QStringLiteral("Art"),
+                                          QStringLiteral("Befund")});
+    m_tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabelle->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabelle->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tabelle->verticalHeader()->hide();
+    m_tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_tabelle->horizontalHeader()->setStretchLastSection(true);
+    m_tabelle->setWordWrap(false);
+    connect(m_tabelle, &QTableWidget::cellDoubleClicked, this, [this](int zeile, int) {
+        if (zeile < 0 || zeile >= int(m_befunde.size()))
+            return;
+        const Befund &b = m_befunde[size_t(zeile)];
+        Q_EMIT befundGewaehlt(b.gewNr, b.abschnittId, b.zielTypId());
+    });
+
+    m_export = new QPushButton(QStringLiteral("nach Excel exportieren"), this);
+    connect(m_export, &QPushButton::clicked, this, &PruefungsFenster::exportierenUndOeffnen);
+    auto *schliessen = new QPushButton(QStringLiteral("schließen"), this);
+    connect(schliessen, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(m_export);
+    knoepfe->addStretch();
+    knoepfe->addWidget(schliessen);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_titel);
+    layout->addWidget(m_tabelle, 1);
+    layout->addLayout(knoepfe);
+}
+
+bool PruefungsFenster::pruefen(Database &db, const PruefOptionen &optionen)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const PruefErgebnis e = Pruefung(db).pruefen(optionen);
+        QApplication::restoreOverrideCursor();
+        QString titel = optionen.gewNr.isEmpty() ? QStringLiteral("Prüfung aller Gewässer")
+                                                 : QStringLiteral("Prüfung des Gewässers ") + optionen.gewNr;
+        titel += optionen.histKey < 0 ? QStringLiteral(", aktuelle Daten") : QStringLiteral(", Archiv %1").arg(optionen.histKey);
+        setErgebnis(e, titel);
+        return true;
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        Messages::error(QStringLiteral("Die Prüfung ist fehlgeschlagen: ") + e.message());
+        return false;
+    }
+}
+
+QString PruefungsFenster::zusammenfassung() const
+{
+    return m_titel->text();
+}
+
+void PruefungsFenster::setErgebnis(const PruefErgebnis &ergebnis, const QString &titel)
+{
+    m_befunde = ergebnis.befunde;
+    m_titelText = titel;
+    std::map<int, int> anzahl;
+    for (const Befund &b : m_befunde)
+        ++anzahl[int(b.art)];
+    QStringList arten;
+    for (const auto &[art, n] : anzahl)
+        arten << QStringLiteral("%1 × %2").arg(n).arg(befundArtText(BefundArt(art)));
+    m_titel->setText(QStringLiteral("<b>%1</b><br>%2 Abschnitte geprüft, %3")
+                         .arg(titel.toHtmlEscaped())
+                         .arg(ergebnis.abschnitte)
+                         .arg(m_befunde.empty() ? QStringLiteral("keine Befunde.")
+                                                : QStringLiteral("%1 Befunde: %2").arg(m_befunde.size()).arg(arten.join(QStringLiteral(", ")))));
+
+    m_tabelle->setRowCount(int(m_befunde.size()));
+    for (int r = 0; r < int(m_befunde.size()); ++r) {
+        const Befund &b = m_befunde[size_t(r)];
+        const auto setzen = [&](int spalte, const QString &text, bool zahl = false) {
+            auto *item = new QTableWidgetItem(text);
+            if (zahl)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(text);
+            m_tabelle->setItem(r, spalte, item);
+        };
+        setzen(SpGewaesser, b.gewNr);
+        setzen(SpAbschnitt, QString::number(b.abschnittId), true);
+        setzen(SpVon, QString::number(b.von), true);
+        setzen(SpBis, QString::number(b.bis), true);
+        setzen(SpParameter, b.parameter);
+        setzen(SpArt, befundArtText(b.art));
+        setzen(SpBefund, b.text);
+    }
+    m_tabelle->resizeColumnsToContents();
+    m_tabelle->setColumnWidth(SpParameter, std::min(m_tabelle->columnWidth(SpParameter), 220));
+    m_export->setEnabled(!m_befunde.empty());
+}
+
+bool PruefungsFenster::exportieren(const QString &datei)
+{
+    QString fehler;
+    if (!BefundeArbeitsmappeSchreiben(datei, m_titelText, m_befunde, &fehler)) {
+        Messages::error(fehler);
+        return false;
+    }
+    return true;
+}
+
+void PruefungsFenster::exportierenUndOeffnen()
+{
+    QTemporaryFile reserviert(PlatformDirs::privateTempDirectory() + QStringLiteral("Pruefung-XXXXXX.xlsx"));
+    reserviert.setAutoRemove(false);
+    if (!reserviert.open()) {
+        Messages::error(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(reserviert.fileTemplate()));
+        return;
+    }
+    const QString datei = reserviert.fileName();
+    reserviert.close();
+    if (exportieren(datei))
+        DateiOeffnen(this, datei);
+}

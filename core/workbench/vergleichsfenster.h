@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/pruefung/vergleich.h"
+
+#include <QWidget>
+
+class Database;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The comparison of two versions as a table: one row per section of the
+// later version with its earlier partners, coloured by the change of the
+// overall class (and each main parameter cell by its own change); the
+// sections without a partner follow in grey.
+class VergleichsFenster : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Spalte { SpGewaesser, SpVorher, SpNachher, SpZuordnung, SpKlasseVorher, SpKlasseNachher, SpDifferenz, SpAenderung,
+                  SpHpErste, SpaltenAnzahl = SpHpErste + 6 };
+
+    explicit VergleichsFenster(QWidget *parent = nullptr);
+
+    // Runs the comparison; database errors go to the message service (false).
+    bool vergleichen(Database &db, const QString &gewNr, int histKeyVorher, int histKeyNachher);
+    void setErgebnis(const VergleichErgebnis &ergebnis, const QString &titel);
+    const VergleichErgebnis &ergebnis() const { return m_ergebnis; }
+
+    QTableWidget *tabelle() const { return m_tabelle; }
+    QString zusammenfassung() const;
+    bool exportieren(const QString &datei);
+
+private:
+    void exportierenUndOeffnen();
+
+    QLabel *m_titel;
+    QTableWidget *m_tabelle;
+    QPushButton *m_export;
+    VergleichErgebnis m_ergebnis;
+    QString m_titelText;
+};

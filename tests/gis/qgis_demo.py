@@ -1,0 +1,191 @@
+"""QGIS opens the exported demo GeoPackage, applies its stored default styles
+and renders the bands; the pixels of sections carry their class colours.
+
+Usage: /usr/bin/python3 qgis_demo.py <demo.gpkg> <out-dir> [screenshot.png]
+Exit code 0 when every check passed."""
+import math
+import os
+import sys
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+from qgis.core import (QgsApplication, QgsCategorizedSymbolRenderer, QgsMapRendererParallelJob, QgsMapSettings,
+                       QgsPointXY, QgsProject, QgsRectangle, QgsSymbolLayer, QgsVectorLayer)
+from qgis.PyQt.QtCore import QSize
+from qgis.PyQt.QtGui import QColor
+
+# The scale's class colours (red, green, blue) and legend names.
+KLASSEN = {
+    1: ((0, 0, 255), "unverändert"),
+    2: ((166, 202, 240), "gering verändert"),
+    3: ((0, 128, 0), "mäßig verändert"),
+    4: ((0, 255, 0), "deutlich verändert"),
+    5: ((255, 255, 0), "stark verändert"),
+    6: ((255, 128, 0), "sehr stark verändert"),
+    7: ((255, 0, 0), "vollständig verändert"),
+}
+DPI = 96.0
+PX_PER_MM = DPI / 25.4
+BAND_MM = 1.6
+
+fehler = []
+
+
+def pruefen(bedingung, text):
+    if not bedingung:
+        fehler.append(text)
+
+
+def layer_laden(datei, name, subset=None):
+    # A subset in the source, as setSubsetString() would reopen the file for update.
+    quelle = f"{datei}|layername={name}" + (f"|subset={subset}" if subset else "")
+    layer = QgsVectorLayer(quelle, name, "ogr")
+    pruefen(layer.isValid(), f"{name}: layer not valid")
+    # What QGIS does when a user adds the layer: apply the default style of layer_styles.
+    meldung, ok = layer.loadDefaultStyle()
+    pruefen(ok, f"{name}: default style not applied: {meldung}")
+    return layer
+
+
+def renderer_pruefen(layer, feld, mit_versatz):
+    r = layer.renderer()
+    pruefen(isinstance(r, QgsCategorizedSymbolRenderer) and r.type() == "categorizedSymbol",
+            f"{layer.name()}: renderer is {r.type() if r else None}")
+    if not isinstance(r, QgsCategorizedSymbolRenderer):
+        return
+    pruefen(r.classAttribute() == feld, f"{layer.name()}: classified by {r.classAttribute()}")
+    kategorien = {int(c.value()): c for c in r.categories()}
+    for k, (rgb, name) in KLASSEN.items():
+        c = kategorien.get(k)
+        pruefen(c is not None, f"{layer.name()}: no category {k}")
+        if c is None:
+            continue
+        pruefen(c.label() == f"{k} {name}", f"{layer.name()}: label of {k} is {c.label()!r}")
+        farbe = c.symbol().color()
+        pruefen((farbe.red(), farbe.green(), farbe.blue()) == rgb,
+                f"{layer.name()}: colour of {k} is {farbe.name()}")
+        sl = c.symbol().symbolLayer(0)
+        versatz = sl.dataDefinedProperties().property(QgsSymbolLayer.PropertyOffset)
+        if mit_versatz:
+            pruefen(versatz.isActive() and "POSITION" in versatz.expressionString(),
+                    f"{layer.name()}: offset of {k} not data-defined: {versatz.expressionString()!r}")
+        else:
+            pruefen(not versatz.isActive(), f"{layer.name()}: sections must not be offset")
+
+
+def rendern(layers, extent, breite, hoehe, datei):
+    s = QgsMapSettings()
+    s.setLayers(layers)
+    s.setBackgroundColor(QColor(255, 255, 255))
+    s.setOutputSize(QSize(breite, hoehe))
+    s.setOutputDpi(DPI)
+    s.setDestinationCrs(layers[0].crs())
+    s.setExtent(extent)
+    job = QgsMapRendererParallelJob(s)
+    job.start()
+    job.waitForFinished()
+    bild = job.renderedImage()
+    bild.save(datei, "PNG")
+    return s, bild
+
+
+def mitte_und_normale(geometrie):
+    """Midpoint of a line and the unit normal to its left in line direction."""
+    laenge = geometrie.length()
+    m = geometrie.interpolate(laenge / 2).asPoint()
+    a = geometrie.interpolate(laenge / 2 - 5).asPoint()
+    b = geometrie.interpolate(laenge / 2 + 5).asPoint()
+    dx, dy = b.x() - a.x(), b.y() - a.y()
+    n = math.hypot(dx, dy)
+    return m, (-dy / n, dx / n)
+
+
+def pixel(s, bild, punkt):
+    p = s.mapToPixel().transform(punkt)
+    c = QColor(bild.pixel(int(round(p.x())), int(round(p.y()))))
+    return (c.red(), c.green(), c.blue())
+
+
+def main():
+    datei, ausgabe = os.path.abspath(sys.argv[1]), sys.argv[2]
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    QgsApplication.setPrefixPath("/usr", True)
+    app = QgsApplication([], False)
+    app.initQgis()
+
+    abschnitte = layer_laden(datei, "abschnitte")
+    baender = layer_laden(datei, "baender")
+    renderer_pruefen(abschnitte, "GESAMT_KL", False)
+    renderer_pruefen(baender, "KLASSE", True)
+    pruefen(abschnitte.crs().authid() == "EPSG:25832", f"CRS is {abschnitte.crs().authid()}")
+    pruefen(abschnitte.featureCount() == 535, f"{abschnitte.featureCount()} sections")
+
+    # One water body at a time, so that no other river covers the pixels.
+    nur = "\"GEWNR\" = '58342'"
+    abschnitte = layer_laden(datei, "abschnitte", nur)
+    baender = layer_laden(datei, "baender", nur)
+    extent = abschnitte.extent()
+    extent.grow(150)
+    breite, hoehe = 1400, int(1400 * extent.height() / extent.width())
+
+    # Sections: the midpoint of every section carries its overall class colour.
+    s, bild = rendern([abschnitte], extent, breite, hoehe, os.path.join(ausgabe, "qgis-abschnitte.png"))
+    geprueft = 0
+    for f in abschnitte.getFeatures():
+        klasse = f["GESAMT_KL"]
+        if klasse not in KLASSEN:
+            continue
+        m, _ = mitte_und_normale(f.geometry())
+        farbe = pixel(s, bild, m)
+        pruefen(farbe == KLASSEN[klasse][0],
+                f"section {f['VON']}-{f['BIS']}: pixel {farbe}, class {klasse} colour {KLASSEN[klasse][0]}")
+        geprueft += 1
+    pruefen(geprueft >= 15, f"only {geprueft} sections checked")
+
+    # Bands: each band lies beside the axis by its position, left bank on the
+    # left in flow direction (the lines run downstream).
+    s, bild = rendern([baender], extent, breite, hoehe, os.path.join(ausgabe, "qgis-baender-test.png"))
+    meter_je_pixel = s.mapUnitsPerPixel()
+    geprueft = 0
+    links_rechts_verschieden = 0
+    nach_abschnitt = {}
+    for f in baender.getFeatures():
+        nach_abschnitt.setdefault(f["VON"], []).append(f)
+    for von, bands in nach_abschnitt.items():
+        klasse_je_position = {b["POSITION"]: b["KLASSE"] for b in bands}
+        for b in bands:
+            if b["KLASSE"] not in KLASSEN:
+                continue
+            m, (nx, ny) = mitte_und_normale(b.geometry())
+            d = b["POSITION"] * BAND_MM * PX_PER_MM * meter_je_pixel
+            farbe = pixel(s, bild, QgsPointXY(m.x() + nx * d, m.y() + ny * d))
+            pruefen(farbe == KLASSEN[b["KLASSE"]][0],
+                    f"band {b['BEZEICHNUNG']} at {von}: pixel {farbe}, class {b['KLASSE']}")
+            geprueft += 1
+            gegenueber = klasse_je_position.get(-b["POSITION"])
+            if b["POSITION"] > 0 and gegenueber is not None and gegenueber != b["KLASSE"]:
+                links_rechts_verschieden += 1
+    pruefen(geprueft >= 50, f"only {geprueft} bands checked")
+    # Only where the classes of both banks differ does a mirrored offset show.
+    pruefen(links_rechts_verschieden >= 3, f"only {links_rechts_verschieden} sections tell left from right")
+
+    if screenshot:
+        # The documentation's picture: the Mühlenbach with the Erlenbach.
+        baender = layer_laden(datei, "baender", "\"GEWNR\" IN ('583412', '58342')")
+        ausschnitt = baender.extent()
+        ausschnitt.grow(200)
+        hoehe = int(1200 * ausschnitt.height() / ausschnitt.width())
+        rendern([baender], ausschnitt, 1200, hoehe, screenshot)
+
+    for f in fehler:
+        print("FAIL:", f)
+    print(f"{len(fehler)} failures")
+    return 1 if fehler else 0
+
+
+if __name__ == "__main__":
+    rc = main()
+    sys.stdout.flush()
+    # Python's teardown of still-referenced QGIS objects can crash after
+    # every check has run; the result is already known.
+    os._exit(rc)

@@ -1,0 +1,292 @@
+// fluvdb pruefen / vergleichen / szenario: the acceptance check, the
+// comparison of two versions and the scenario copy, for scripts.
+#include "tools/fluvdb/pruefen.h"
+
+#include "core/assessment/localenumber.h"
+#include "core/db/database.h"
+#include "core/pruefung/pruefexport.h"
+#include "core/pruefung/pruefnamen.h"
+#include "core/pruefung/pruefung.h"
+#include "core/pruefung/szenario.h"
+#include "core/pruefung/vergleich.h"
+#include "core/store/pruefabfragen.h"
+
+#include <QHash>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kOhneBefund = 0;
+constexpr int kBefunde = 1;
+constexpr int kFehler = 2;
+
+void zeile(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+}
+
+int fehler(const QString &text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    return kFehler;
+}
+
+int aufruf()
+{
+    return fehler(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb pruefen <datei | host:/pfad> [--gewnr X] [--archiv K] [--ohne-fotos-melden] [--xlsx DATEI]\n"
+        "  fluvdb vergleichen <datei | host:/pfad> --gewnr X --von K1 --nach K2 [--xlsx DATEI]\n"
+        "  fluvdb szenario <datei | host:/pfad> --gewnr X --archiv K --beschreibung TEXT\n"
+        "Archivschlüssel -1 steht für die aktuellen Daten.\n"
+        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+}
+
+struct Aufruf
+{
+    QString befehl;
+    QString ort;
+    QHash<QString, QString> werte; // option → value
+    bool ohneFotosMelden = false;
+    QString user;
+    QString password;
+};
+
+bool istServerOrt(const QString &ort)
+{
+    const int colon = ort.indexOf(QLatin1Char(':'));
+    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
+}
+
+// False for an unknown option or a missing value.
+bool lesen(const QStringList &args, Aufruf &a)
+{
+    static const QStringList mitWert = {QStringLiteral("--gewnr"), QStringLiteral("--archiv"), QStringLiteral("--von"),
+                                        QStringLiteral("--nach"), QStringLiteral("--xlsx"), QStringLiteral("--beschreibung"),
+                                        QStringLiteral("--user"), QStringLiteral("--password")};
+    a.user = qEnvironmentVariable("ISC_USER");
+    a.password = qEnvironmentVariable("ISC_PASSWORD");
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--ohne-fotos-melden")) {
+            a.ohneFotosMelden = true;
+        } else if (mitWert.contains(args[i])) {
+            if (i + 1 >= args.size())
+                return false;
+            a.werte.insert(args[i], args[i + 1]);
+            ++i;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() != 2)
+        return false;
+    a.befehl = positional[0];
+    a.ort = positional[1];
+    if (a.werte.contains(QStringLiteral("--user")))
+        a.user = a.werte.value(QStringLiteral("--user"));
+    if (a.werte.contains(QStringLiteral("--password")))
+        a.password = a.werte.value(QStringLiteral("--password"));
+    if (a.user.isEmpty() && !istServerOrt(a.ort)) {
+        // The embedded engine does not check passwords.
+        a.user = QStringLiteral("SYSDBA");
+        a.password = QStringLiteral("masterkey");
+    }
+    return true;
+}
+
+bool schluessel(const Aufruf &a, const QString &option, int vorgabe, int &wert)
+{
+    if (!a.werte.contains(option)) {
+        wert = vorgabe;
+        return true;
+    }
+    bool ok = false;
+    wert = a.werte.value(option).toInt(&ok);
+    return ok;
+}
+
+// An archive key names a version that exists: the current data, an archive
+// row, or sections that carry the key.
+bool versionVorhanden(PruefAbfragen &abfragen, const QString &gewNr, int histKey)
+{
+    if (histKey < 0 || abfragen.archivVorhanden(histKey))
+        return true;
+    if (!gewNr.isEmpty())
+        return abfragen.abschnitteImArchiv(gewNr, histKey) > 0;
+    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser())
+        if (abfragen.abschnitteImArchiv(g.gewNr, histKey) > 0)
+            return true;
+    return false;
+}
+
+QString umfang(const QString &gewNr)
+{
+    return gewNr.isEmpty() ? QStringLiteral("alle Gewässer") : QStringLiteral("Gewässer ") + gewNr;
+}
+
+int pruefen(Database &db, const Aufruf &a)
+{
+    PruefOptionen optionen;
+    optionen.gewNr = a.werte.value(QStringLiteral("--gewnr"));
+    optionen.ohneFotosMelden = a.ohneFotosMelden;
+    if (!schluessel(a, QStringLiteral("--archiv"), -1, optionen.histKey))
+        return aufruf();
+    PruefAbfragen abfragen(db);
+    if (!optionen.gewNr.isEmpty() && abfragen.gewaesser(optionen.gewNr).empty())
+        return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(optionen.gewNr));
+    if (!versionVorhanden(abfragen, optionen.gewNr, optionen.histKey))
+        return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(optionen.histKey));
+
+    const PruefErgebnis ergebnis = Pruefung(db).pruefen(optionen);
+    const QString titel = QStringLiteral("Prüfung von %1: %2, %3")
+                              .arg(a.ort, umfang(optionen.gewNr), versionText(optionen.histKey));
+    zeile(titel);
+    for (const Befund &b : ergebnis.befunde) {
+        QString ort = QStringLiteral("Gewässer %1, Abschnitt %2 (Station %3 bis %4)")
+                          .arg(b.gewNr)
+                          .arg(b.abschnittId)
+                          .arg(b.von)
+                          .arg(b.bis);
+        if (!b.parameter.isEmpty())
+            ort += QStringLiteral(", ") + b.parameter;
+        zeile(QStringLiteral("  %1: %2: %3").arg(ort, befundArtText(b.art), b.text));
+    }
+    zeile(QStringLiteral("Geprüft: %1 Abschnitte in %2 Gewässern.").arg(ergebnis.abschnitte).arg(ergebnis.gewaesser));
+    if (ergebnis.befunde.empty()) {
+        zeile(QStringLiteral("Keine Befunde."));
+    } else {
+        std::map<int, int> anzahl;
+        for (const Befund &b : ergebnis.befunde)
+            ++anzahl[int(b.art)];
+        zeile(QStringLiteral("%1 Befunde:").arg(ergebnis.befunde.size()));
+        for (const auto &[art, n] : anzahl)
+            zeile(QStringLiteral("  %1 × %2").arg(n).arg(befundArtText(BefundArt(art))));
+    }
+    if (a.werte.contains(QStringLiteral("--xlsx"))) {
+        QString meldung;
+        const QString datei = a.werte.value(QStringLiteral("--xlsx"));
+        if (!BefundeArbeitsmappeSchreiben(datei, titel, ergebnis.befunde, &meldung))
+            return fehler(meldung);
+        zeile(QStringLiteral("Befunde geschrieben: %1").arg(datei));
+    }
+    std::fflush(stdout);
+    return ergebnis.befunde.empty() ? kOhneBefund : kBefunde;
+}
+
+QString abschnittText(const VergleichAbschnitt &a)
+{
+    return QStringLiteral("%1-%2 (Abschnitt %3)").arg(a.von).arg(a.bis).arg(a.id);
+}
+
+int vergleichen(Database &db, const Aufruf &a)
+{
+    const QString gewNr = a.werte.value(QStringLiteral("--gewnr"));
+    int von = 0;
+    int nach = 0;
+    if (gewNr.isEmpty() || !a.werte.contains(QStringLiteral("--von")) || !a.werte.contains(QStringLiteral("--nach"))
+        || !schluessel(a, QStringLiteral("--von"), -1, von) || !schluessel(a, QStringLiteral("--nach"), -1, nach))
+        return aufruf();
+    PruefAbfragen abfragen(db);
+    if (abfragen.gewaesser(gewNr).empty())
+        return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(gewNr));
+    for (int k : {von, nach})
+        if (!versionVorhanden(abfragen, gewNr, k))
+            return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(k));
+
+    const VergleichErgebnis v = Vergleich(db).vergleichen(gewNr, von, nach);
+    const QString titel =
+        QStringLiteral("Vergleich Gewässer %1: %2 -> %3").arg(gewNr, versionText(von), versionText(nach));
+    zeile(titel);
+    for (const VergleichZeile &z : v.zeilen) {
+        QStringList vorher;
+        for (const VergleichAbschnitt &s : z.vorher)
+            vorher << abschnittText(s);
+        QStringList hp;
+        for (int n : PruefNamen::hauptparameterReihenfolge())
+            hp << QStringLiteral("%1 %2->%3")
+                      .arg(PruefNamen::hauptparameterKuerzel(n))
+                      .arg(z.werteVorher.hpKlasse(n))
+                      .arg(z.werteNachher.hpKlasse(n));
+        zeile(QStringLiteral("  %1 -> %2, %3: Klasse %4 -> %5, Index %6 -> %7 (Differenz %8), %9; %10")
+                  .arg(vorher.join(QStringLiteral(" + ")), abschnittText(z.nachher), zuordnungText(z.zuordnung))
+                  .arg(z.klasseVorher())
+                  .arg(z.klasseNachher())
+                  .arg(localeFixed(z.werteVorher.gesamt, 3), localeFixed(z.werteNachher.gesamt, 3),
+                       localeFixed(z.differenz(), 3), aenderungText(z.aenderung()), hp.join(QStringLiteral(", "))));
+    }
+    for (const NichtZugeordnet &n : v.nurVorher)
+        zeile(QStringLiteral("  nur %1: %2, Klasse %3").arg(versionText(von), abschnittText(n.abschnitt)).arg(n.werte.klasse()));
+    for (const NichtZugeordnet &n : v.nurNachher)
+        zeile(QStringLiteral("  nur %1: %2, Klasse %3").arg(versionText(nach), abschnittText(n.abschnitt)).arg(n.werte.klasse()));
+    zeile(QStringLiteral("besser: %1, unverändert: %2, schlechter: %3, nicht vergleichbar: %4, nicht zugeordnet: %5 vorher, %6 nachher")
+              .arg(v.besser)
+              .arg(v.unveraendert)
+              .arg(v.schlechter)
+              .arg(v.nichtVergleichbar)
+              .arg(v.nurVorher.size())
+              .arg(v.nurNachher.size()));
+    if (a.werte.contains(QStringLiteral("--xlsx"))) {
+        QString meldung;
+        const QString datei = a.werte.value(QStringLiteral("--xlsx"));
+        if (!VergleichArbeitsmappeSchreiben(datei, titel, v, &meldung))
+            return fehler(meldung);
+        zeile(QStringLiteral("Vergleich geschrieben: %1").arg(datei));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+int szenario(Database &db, const Aufruf &a)
+{
+    const QString gewNr = a.werte.value(QStringLiteral("--gewnr"));
+    int histKey = 0;
+    if (gewNr.isEmpty() || !a.werte.contains(QStringLiteral("--archiv")) || !a.werte.contains(QStringLiteral("--beschreibung"))
+        || !schluessel(a, QStringLiteral("--archiv"), 0, histKey))
+        return aufruf();
+    Szenario s(db);
+    if (!s.anlegen(gewNr, histKey, a.werte.value(QStringLiteral("--beschreibung"))))
+        return fehler(s.fehler());
+    zeile(QStringLiteral("Szenario angelegt: %1 Abschnitte des Gewässers %2 in Archiv %3.")
+              .arg(s.kopierteAbschnitte())
+              .arg(gewNr)
+              .arg(histKey));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+namespace FluvdbPruefen {
+
+bool zustaendig(const QString &befehl)
+{
+    return befehl == QLatin1String("pruefen") || befehl == QLatin1String("vergleichen")
+        || befehl == QLatin1String("szenario");
+}
+
+int ausfuehren(const QStringList &args)
+{
+    Aufruf a;
+    if (!lesen(args, a) || !zustaendig(a.befehl))
+        return aufruf();
+    if (a.user.isEmpty())
+        return fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+    try {
+        Database db;
+        db.attach(a.ort, a.user, a.password);
+        if (a.befehl == QLatin1String("pruefen"))
+            return pruefen(db, a);
+        if (a.befehl == QLatin1String("vergleichen"))
+            return vergleichen(db, a);
+        return szenario(db, a);
+    } catch (const DbError &e) {
+        return fehler(e.message());
+    }
+}
+
+} // namespace FluvdbPruefen

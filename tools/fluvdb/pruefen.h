@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// The commands pruefen, vergleichen and szenario of fluvdb.
+namespace FluvdbPruefen {
+
+bool zustaendig(const QString &befehl);
+
+// args: the command line without the program name, the command first.
+// Exit codes: 0 done (pruefen: no findings), 1 pruefen found something,
+// 2 error (usage, unknown water body or archive, database, file).
+int ausfuehren(const QStringList &args);
+
+} // namespace FluvdbPruefen

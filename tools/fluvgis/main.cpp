@@ -1,0 +1,193 @@
+// fluvgis: writes the sections and quality bands of a fluv database into a
+// GeoPackage that QGIS shows styled, optionally cut out of a river network.
+#include "core/db/dberror.h"
+#include "core/gis/geopaketexport.h"
+#include "core/session/sitzung.h"
+#include "core/store/ravodb_datamodule.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+void ausgabe(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void fehler(const QString &text)
+{
+    std::fprintf(stderr, "fluvgis: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+int hilfe()
+{
+    ausgabe(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvgis <datei | host:/pfad> <ziel.gpkg> [--gewnr X] [--archiv K]\n"
+        "          [--preset N | --baender CODES]\n"
+        "          [--netz DATEI --gewnr-feld NAME --richtung anfang|ende]\n"
+        "Schreibt die Abschnitte (Layer abschnitte) und die Strukturgütebänder (Layer baender)\n"
+        "eines oder aller Gewässer mit QGIS-Stilen in eine GeoPackage-Datei.\n"
+        "  --gewnr X          nur dieses Gewässer (sonst alle mit Abschnitten)\n"
+        "  --archiv K         Archivschlüssel (sonst die aktuellen Daten)\n"
+        "  --preset N         Bandvorgabe 1 bis 7 wie im Banddialog (Vorgabe: 5)\n"
+        "  --baender CODES    eigene Bänder, z. B. 19,9,4,10,20 (Codes 1-20, 41-70)\n"
+        "  --netz DATEI       Gewässernetz (GeoPackage, Shapefile, ...): Abschnitte werden\n"
+        "                     nach Station aus den Linien geschnitten\n"
+        "  --gewnr-feld NAME  Feld des Netzes mit der Gewässernummer\n"
+        "  --richtung R       Stationierung ab Linienanfang (anfang) oder -ende (ende);\n"
+        "                     Linien mit M-Werten werden nach M stationiert\n"
+        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+    return 2;
+}
+
+bool istServerOrt(const QString &ort)
+{
+    const int colon = ort.indexOf(QLatin1Char(':'));
+    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString user = qEnvironmentVariable("ISC_USER");
+    QString password = qEnvironmentVariable("ISC_PASSWORD");
+    GeoPaketOptionen o;
+    QString preset;
+    QString baender;
+    QString richtung;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool wert = i + 1 < args.size();
+        if (a == QLatin1String("--gewnr") && wert)
+            o.gewNr = args[++i];
+        else if (a == QLatin1String("--archiv") && wert) {
+            bool ok = false;
+            o.archiv = args[++i].toInt(&ok);
+            if (!ok) {
+                fehler(QStringLiteral("--archiv erwartet eine Zahl, nicht \"%1\".").arg(args[i]));
+                return 2;
+            }
+        } else if (a == QLatin1String("--preset") && wert)
+            preset = args[++i];
+        else if (a == QLatin1String("--baender") && wert)
+            baender = args[++i];
+        else if (a == QLatin1String("--netz") && wert)
+            o.netz = args[++i];
+        else if (a == QLatin1String("--gewnr-feld") && wert)
+            o.gewNrFeld = args[++i];
+        else if (a == QLatin1String("--richtung") && wert)
+            richtung = args[++i];
+        else if (a == QLatin1String("--user") && wert)
+            user = args[++i];
+        else if (a == QLatin1String("--password") && wert)
+            password = args[++i];
+        else if (a.startsWith(QLatin1String("--")))
+            return hilfe();
+        else
+            positional << a;
+    }
+    if (positional.size() != 2)
+        return hilfe();
+    const QString ort = positional[0];
+    o.datei = positional[1];
+
+    if (!preset.isEmpty() && !baender.isEmpty()) {
+        fehler(QStringLiteral("Bitte entweder --preset oder --baender angeben, nicht beides."));
+        return 2;
+    }
+    if (!baender.isEmpty()) {
+        QString text;
+        const std::optional<QList<int>> codes = GeoPaketExport::baenderAusText(baender, text);
+        if (!codes) {
+            fehler(text);
+            return 2;
+        }
+        o.baender = *codes;
+    } else {
+        bool ok = true;
+        const int n = preset.isEmpty() ? 5 : preset.toInt(&ok);
+        const std::optional<QList<int>> codes = ok ? GeoPaketExport::presetBaender(n) : std::nullopt;
+        if (!codes) {
+            fehler(QStringLiteral("--preset erwartet 1 bis 7; die Vorgaben 8 und 9 sind benutzerdefiniert, "
+                                  "dafür --baender CODES angeben."));
+            return 2;
+        }
+        o.baender = *codes;
+    }
+    if (!o.netz.isEmpty()) {
+        if (richtung == QLatin1String("anfang"))
+            o.richtung = StationsRichtung::Anfang;
+        else if (richtung == QLatin1String("ende"))
+            o.richtung = StationsRichtung::Ende;
+        else {
+            fehler(QStringLiteral("Mit --netz muss --richtung anfang oder --richtung ende angegeben werden."));
+            return 2;
+        }
+        if (o.gewNrFeld.isEmpty()) {
+            fehler(QStringLiteral("Mit --netz muss --gewnr-feld NAME angegeben werden."));
+            return 2;
+        }
+    } else if (!o.gewNrFeld.isEmpty() || !richtung.isEmpty()) {
+        fehler(QStringLiteral("--gewnr-feld und --richtung gelten nur mit --netz."));
+        return 2;
+    }
+    if (user.isEmpty() && !istServerOrt(ort)) {
+        // The embedded engine does not check passwords.
+        user = QStringLiteral("SYSDBA");
+        password = QStringLiteral("masterkey");
+    }
+    if (user.isEmpty()) {
+        fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+        return 2;
+    }
+
+    try {
+        auto dm = std::make_unique<TRAVODB_DataModule>();
+        dm->DatabaseName = ort;
+        dm->UserName = user;
+        dm->Password = password;
+        dm->Connect();
+        dm->SqlVorbereiten();
+        sitzung().dataModule = std::move(dm);
+    } catch (const DbError &e) {
+        fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, e.message()));
+        return 1;
+    }
+
+    QElapsedTimer uhr;
+    uhr.start();
+    qint64 letzteMeldung = -1;
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(o, [&](int erledigt, int gesamt, const QString &text) {
+        // Long runs report about once a second; short ones stay quiet.
+        if (letzteMeldung < 0 ? uhr.elapsed() >= 1000 : uhr.elapsed() - letzteMeldung >= 1000) {
+            letzteMeldung = uhr.elapsed();
+            std::fprintf(stderr, "%d/%d %s\n", erledigt, gesamt, text.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        return true;
+    });
+    SitzungSchliessen();
+    for (const QString &zeile : e.bericht)
+        fehler(zeile);
+    if (!e.ok) {
+        fehler(e.fehler);
+        return 1;
+    }
+    ausgabe(QStringLiteral("%1: %2 Gewässer, %3 Abschnitte, %4 Bänder%5.")
+                .arg(o.datei)
+                .arg(e.gewaesser)
+                .arg(e.abschnitte)
+                .arg(e.baender)
+                .arg(e.ohneGeometrie ? QStringLiteral(", %1 Abschnitte ohne Geometrie").arg(e.ohneGeometrie) : QString()));
+    // Exit code 3: written, but with a report to read.
+    return e.bericht.isEmpty() ? 0 : 3;
+}
