@@ -140,6 +140,7 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int abschnitte = argc > 1 ? std::max(kJeGewaesser, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
     const int gewaesser = abschnitte / kJeGewaesser;
     const QString pfad = argc > 2 ? QString::fromLocal8Bit(argv[2])
@@ -189,6 +190,8 @@ int main(int argc, char **argv)
             t.restart();
             v = Vergleich(db).vergleichen(QString(), -1, kArchiv);
             vergleich.push_back(ms(t));
+            std::printf("run %d: listing %.0f ms, check %.0f ms, listing both %.0f ms, comparison %.0f ms\n", lauf + 1,
+                        liste.back(), pruefung.back(), listeBeide.back(), vergleich.back());
         }
         std::printf("%zu water bodies, %ld current sections listed; findings %zu; comparison rows %zu "
                     "(better %d, unchanged %d, worse %d)\n",

@@ -8,6 +8,7 @@
 #include "core/session/sitzung.h"
 #include "core/session/versionsinfodlgform.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/abschnittkopf.h"
 #include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/benutzerlayout.h"
@@ -585,55 +586,8 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     layout->addLayout(mitte, 1);
 
     // Header data of the current section, display only.
-    auto *rechts = new QVBoxLayout();
-    auto *nutzung = new QGroupBox(QStringLiteral("Nutzung"), seite);
-    auto *nl = new QVBoxLayout(nutzung);
-    for (int i = 0; i < 5; ++i) {
-        m_nutzung[i] = new QCheckBox(GskTexte::nutzungen().at(i), nutzung);
-        m_nutzung[i]->setEnabled(false);
-        nl->addWidget(m_nutzung[i]);
-    }
-    rechts->addWidget(nutzung);
-    auto *lage = new QGroupBox(QStringLiteral("Lage"), seite);
-    auto *ll = new QGridLayout(lage);
-    ll->addWidget(new QLabel(QStringLiteral("links"), lage), 0, 0);
-    ll->addWidget(new QLabel(QStringLiteral("rechts"), lage), 0, 1);
-    for (int i = 0; i < 3; ++i) {
-        m_lageLinks[i] = new QCheckBox(lage);
-        m_lageRechts[i] = new QCheckBox(lage);
-        m_lageLinks[i]->setEnabled(false);
-        m_lageRechts[i]->setEnabled(false);
-        ll->addWidget(m_lageLinks[i], i + 1, 0);
-        ll->addWidget(m_lageRechts[i], i + 1, 1);
-        ll->addWidget(new QLabel(GskTexte::lagen().at(i), lage), i + 1, 2);
-    }
-    rechts->addWidget(lage);
-    m_groessenklasse = new AuswahlGruppe(QStringLiteral("Größenklasse"), GskTexte::groessenklassen(), 4, seite);
-    m_groessenklasse->setObjectName(QStringLiteral("rgrpGroessenklasse"));
-    m_groessenklasse->setEnabled(false);
-    rechts->addWidget(m_groessenklasse);
-    m_gewaessertyp = new AuswahlGruppe(QStringLiteral("Gewässertyp"), GskTexte::gewaessertypen(), 2, seite);
-    m_gewaessertyp->setObjectName(QStringLiteral("rgrpGewaessertyp"));
-    m_gewaessertyp->setEnabled(false);
-    rechts->addWidget(m_gewaessertyp);
-    auto *abschnitt = new QGroupBox(QStringLiteral("Abschnitt"), seite);
-    auto *al = new QGridLayout(abschnitt);
-    al->addWidget(new QLabel(QStringLiteral("Erhebungsdatum"), abschnitt), 0, 0);
-    m_erhebungsdatum = new QDateEdit(abschnitt);
-    m_erhebungsdatum->setDisplayFormat(QStringLiteral("dddd, d. MMMM yyyy"));
-    m_erhebungsdatum->setEnabled(false);
-    al->addWidget(m_erhebungsdatum, 0, 1);
-    al->addWidget(new QLabel(QStringLiteral("TKBlatt Nr."), abschnitt), 1, 0);
-    m_tkBlatt = new QLineEdit(abschnitt);
-    m_tkBlatt->setMaxLength(20);
-    m_tkBlatt->setEnabled(false);
-    al->addWidget(m_tkBlatt, 1, 1);
-    m_verrohrt = new QCheckBox(QStringLiteral("verrohrt"), abschnitt);
-    m_verrohrt->setEnabled(false);
-    al->addWidget(m_verrohrt, 2, 1);
-    rechts->addWidget(abschnitt);
-    rechts->addStretch(1);
-    layout->addLayout(rechts, 2);
+    m_abschnittKopf = new AbschnittKopf(seite);
+    layout->addWidget(m_abschnittKopf, 2);
     return seite;
 }
 
@@ -1006,19 +960,7 @@ void TravoGsgkMainForm::AbschnittWechsel()
 void TravoGsgkMainForm::abschnittKopfZeigen()
 {
     const DataSet &a = m_abschnModel->dataSet();
-    const int nutzung = a.fieldInt(QStringLiteral("NUTZUNG"));
-    const int lageL = a.fieldInt(QStringLiteral("LAGELINKS"));
-    const int lageR = a.fieldInt(QStringLiteral("LAGERECHTS"));
-    BitmengeZeigen(m_nutzung, 5, nutzung);
-    BitmengeZeigen(m_lageLinks, 3, lageL);
-    BitmengeZeigen(m_lageRechts, 3, lageR);
-    m_groessenklasse->setCurrentIndex(a.fieldInt(QStringLiteral("GROESSENKL")));
-    m_gewaessertyp->setCurrentIndex(a.fieldInt(QStringLiteral("GEWTYP")));
-    const QDate datum = a.field(QStringLiteral("DATUMERHBG")).toDate();
-    // Day 0 of the stored date format stands for "no date" as NULL does.
-    m_erhebungsdatum->setDate(datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate::currentDate());
-    m_tkBlatt->setText(a.fieldString(QStringLiteral("TKBLATTNR")));
-    m_verrohrt->setChecked(a.fieldInt(QStringLiteral("RDL")) == 1);
+    m_abschnittKopf->anzeigen(AbschnittKopf::ausAbschnitt(a));
     if (QAbstractButton *r = m_abschnittPotential->button(a.fieldInt(QStringLiteral("POTENTIAL"))))
         r->setChecked(true);
     m_abschnittMemo->setPlainText(a.fieldString(QStringLiteral("ERGAENZPOT")));

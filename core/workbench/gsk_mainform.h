@@ -13,7 +13,7 @@
 #include <map>
 
 class QAction;
-class AuswahlGruppe;
+class AbschnittKopf;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -225,14 +225,7 @@ private:
     bool m_lesemodusErklaert = false;
 
     // Header data of the section ("Abschnitte" tab, display only).
-    QCheckBox *m_nutzung[5] = {};
-    QCheckBox *m_lageLinks[3] = {};
-    QCheckBox *m_lageRechts[3] = {};
-    AuswahlGruppe *m_groessenklasse = nullptr;
-    AuswahlGruppe *m_gewaessertyp = nullptr;
-    QDateEdit *m_erhebungsdatum = nullptr;
-    QLineEdit *m_tkBlatt = nullptr;
-    QCheckBox *m_verrohrt = nullptr;
+    AbschnittKopf *m_abschnittKopf = nullptr;
     QLabel *m_ergaenzungKopf = nullptr;
     QPlainTextEdit *m_abschnittMemo = nullptr;
     QButtonGroup *m_abschnittPotential = nullptr;

@@ -6,7 +6,7 @@
 #include "core/report/tabellenexport.h"
 #include "core/workbench/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/workbench/auswahlgruppe.h"
+#include "core/workbench/abschnittkopf.h"
 #include "core/workbench/gsk_texte.h"
 
 #include <QAction>
@@ -124,7 +124,7 @@ BerichtDaten TravoGsgkMainForm::berichtDaten() const
     // The report carries the water body's survey date, not the section's.
     const QDate datum = m_gewModel->dataSet().field(QStringLiteral("DATUMERHBG")).toDate();
     daten.erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate();
-    daten.gewaessertyp = m_gewaessertyp->currentText();
+    daten.gewaessertyp = m_abschnittKopf->gewaessertypText();
     daten.potential = std::max(0, m_abschnittPotential->checkedId());
     daten.potentialNotizen = NotizZeilen(m_abschnittMemo->toPlainText());
     daten.allgemeineNotizen = NotizZeilen(m_gewErgaenzAllg->toPlainText());

@@ -5,6 +5,7 @@
 #include "core/assessment/gsk_stddefs.h"
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/abschnittkopf.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gewaessernummerfrage.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
@@ -219,15 +220,8 @@ void TravoGsgkMainForm::AbschnittLoeschen()
 
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 {
-    typGewaesserHauptDaten d;
-    d.LageLinks = Bitmenge(m_lageLinks, 3);
-    d.LageRechts = Bitmenge(m_lageRechts, 3);
-    d.Nutzung = Bitmenge(m_nutzung, 5);
-    d.Groessenklasse = m_groessenklasse->currentIndex();
-    d.Gewaessertyp = m_gewaessertyp->currentIndex();
-    d.Erhebungsdatum = m_erhebungsdatum->date();
-    d.TkBlatt = m_tkBlatt->text();
-    d.Verrohrt = m_verrohrt->isChecked();
+    // The header controls show the current section's values; the water body's row receives those.
+    typGewaesserHauptDaten d = m_abschnittKopf->kopf();
     d.ErgaenzAllg = m_gewErgaenzAllg->toPlainText();
     d.ErgaenzPot = m_gewErgaenzPot->toPlainText();
     d.Potential = std::max(0, m_gewPotential->checkedId());
@@ -316,19 +310,16 @@ bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
     const DataSet &g = m_gewModel->dataSet();
     if (g.recNo() < 0)
         return false;
-    const int lageL = Bitmenge(m_lageLinks, 3);
-    const int lageR = Bitmenge(m_lageRechts, 3);
-    const int nutzung = Bitmenge(m_nutzung, 5);
-    return g.fieldInt(QStringLiteral("LAGELINKS")) != lageL || g.fieldInt(QStringLiteral("LAGERECHTS")) != lageR
-        || g.fieldInt(QStringLiteral("NUTZUNG")) != nutzung
-        || g.fieldInt(QStringLiteral("GROESSENKL")) != m_groessenklasse->currentIndex()
-        || g.fieldInt(QStringLiteral("GEWTYP")) != m_gewaessertyp->currentIndex()
-        || g.field(QStringLiteral("DATUMERHBG")).toDate() != m_erhebungsdatum->date()
-        || g.fieldString(QStringLiteral("TKBLATTNR")) != m_tkBlatt->text()
-        || g.fieldInt(QStringLiteral("RDL")) != (m_verrohrt->isChecked() ? 1 : 0)
-        || g.fieldString(QStringLiteral("ERGAENZALLG")) != m_gewErgaenzAllg->toPlainText()
-        || g.fieldString(QStringLiteral("ERGAENZPOT")) != m_gewErgaenzPot->toPlainText()
-        || g.fieldInt(QStringLiteral("POTENTIAL")) != std::max(0, m_gewPotential->checkedId());
+    const typGewaesserHauptDaten d = gewaesserHauptDaten();
+    return g.fieldInt(QStringLiteral("LAGELINKS")) != d.LageLinks || g.fieldInt(QStringLiteral("LAGERECHTS")) != d.LageRechts
+        || g.fieldInt(QStringLiteral("NUTZUNG")) != d.Nutzung || g.fieldInt(QStringLiteral("GROESSENKL")) != d.Groessenklasse
+        || g.fieldInt(QStringLiteral("GEWTYP")) != d.Gewaessertyp
+        || g.field(QStringLiteral("DATUMERHBG")).toDate() != d.Erhebungsdatum
+        || g.fieldString(QStringLiteral("TKBLATTNR")) != d.TkBlatt
+        || g.fieldInt(QStringLiteral("RDL")) != (d.Verrohrt ? 1 : 0)
+        || g.fieldString(QStringLiteral("ERGAENZALLG")) != d.ErgaenzAllg
+        || g.fieldString(QStringLiteral("ERGAENZPOT")) != d.ErgaenzPot
+        || g.fieldInt(QStringLiteral("POTENTIAL")) != d.Potential;
 }
 
 bool TravoGsgkMainForm::btnSpeichernClick()
