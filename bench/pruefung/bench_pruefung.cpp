@@ -156,6 +156,13 @@ int main(int argc, char **argv)
         dm->SqlVorbereiten();
         Database &db = dm->RAVODB_Database;
         sitzung().dataModule = std::move(dm);
+        {
+            // As after a restore: index statistics that fit the data, not the empty tables of creation time.
+            SqlQuery indizes(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            const DataSet namen = indizes.open();
+            for (const auto &r : namen.rows())
+                db.executeImmediate(QStringLiteral("SET STATISTICS INDEX ") + r[0].toString());
+        }
 
         std::vector<QByteArray> nummern;
         for (const auto &g : PruefAbfragen(db).gewaesser())

@@ -31,9 +31,13 @@ constexpr AktionBeschreibung kAktionen[] = {
     {AktionId::AbschnittInArchivVerschieben, "Abschnitt in Archiv verschieben", 8},
     {AktionId::AbschnittInAktuelleVerschieben, "Abschnitt in Aktuelle verschieben", 10},
     {AktionId::NachExcelExportieren, "nach Excel exportieren", -1},
+    {AktionId::GewaesserPruefen, "Gewässer prüfen", -1},
+    {AktionId::AllePruefen, "alle Gewässer prüfen", -1},
+    {AktionId::MitArchivVergleichen, "mit Archiv vergleichen", -1},
+    {AktionId::SzenarioAnlegen, "Szenario anlegen …", -1},
 };
 
-static_assert(std::size(kAktionen) == std::size_t(AktionId::NachExcelExportieren) + 1, "one description per id");
+static_assert(std::size(kAktionen) == std::size_t(AktionId::SzenarioAnlegen) + 1, "one description per id");
 
 constexpr bool inIdReihenfolge()
 {

@@ -29,6 +29,10 @@ enum class AktionId {
     AbschnittInArchivVerschieben,
     AbschnittInAktuelleVerschieben,
     NachExcelExportieren,
+    GewaesserPruefen,
+    AllePruefen,
+    MitArchivVergleichen,
+    SzenarioAnlegen,
 };
 
 struct AktionBeschreibung

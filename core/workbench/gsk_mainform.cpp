@@ -272,6 +272,12 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     connect(beenden, &QAction::triggered, this, &QDialog::reject);
     QMenu *archiv = bar->addMenu(QStringLiteral("Archiv"));
     neueAktion(archiv, AktionId::ArchivVerwalten, false);
+    QMenu *pruefung = bar->addMenu(QStringLiteral("Prüfung"));
+    connect(neueAktion(pruefung, AktionId::GewaesserPruefen, true), &QAction::triggered, this, [this] { Pruefen(false); });
+    connect(neueAktion(pruefung, AktionId::AllePruefen, true), &QAction::triggered, this, [this] { Pruefen(true); });
+    pruefung->addSeparator();
+    connect(neueAktion(pruefung, AktionId::MitArchivVergleichen, true), &QAction::triggered, this, [this] { MitArchivVergleichen(); });
+    neueAktion(pruefung, AktionId::SzenarioAnlegen, false);
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
     connect(neueAktion(info, AktionId::Hilfe, true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });

@@ -14,6 +14,8 @@
 
 class QAction;
 class AbschnittKopf;
+class PruefungsFenster;
+class VergleichsFenster;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -115,6 +117,15 @@ public:
     void AlleAbschnitteInArchivKopieren();
     void AbschnittInArchivVerschieben();
     void AbschnittInAktuelleVerschieben();
+    // Acceptance check of the shown water body (or of all) in the chosen
+    // version, comparison of the current data with the chosen archive, and a
+    // planning scenario as a new archive version.
+    PruefungsFenster *Pruefen(bool alle);
+    VergleichsFenster *MitArchivVergleichen();
+    bool SzenarioAnlegen();
+    // Shows a finding: its water body, its section and the parameter's page
+    // (typId a list, n × 100 a main parameter, 0 the section).
+    bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);
     // Report and spreadsheet.
     bool btnHTMLClick();
     // What the report of the current section shows.

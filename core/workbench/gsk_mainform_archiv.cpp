@@ -2,12 +2,16 @@
 #include "core/workbench/gsk_mainform.h"
 
 #include "core/platform/messageservice.h"
+#include "core/pruefung/szenario.h"
 #include "core/report/htmlbericht.h"
 #include "core/report/tabellenexport.h"
-#include "core/workbench/historydefform.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/historydefform.h"
+#include "core/workbench/pruefungsfenster.h"
+#include "core/workbench/vergleichsfenster.h"
+#include "core/workbench/wertgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,3 +143,103 @@ bool TravoGsgkMainForm::NachExcelExportieren()
     DataSet abschnitte = m_abschnModel->dataSet();
     return UebersichtNachExcel(m_gewNr, m_gewName, uebersicht, abschnitte, this);
 }
+
+PruefungsFenster *TravoGsgkMainForm::Pruefen(bool alle)
+{
+    if (!alle && m_gewNr.isEmpty())
+        return nullptr;
+    auto *fenster = new PruefungsFenster(this);
+    fenster->setWindowFlag(Qt::Window);
+    fenster->setAttribute(Qt::WA_DeleteOnClose);
+    PruefOptionen optionen;
+    optionen.gewNr = alle ? QString() : m_gewNr;
+    optionen.histKey = gewaehlterArchivSchluessel();
+    {
+        Sanduhr sanduhr;
+        if (!fenster->pruefen(m_dm.RAVODB_Database, optionen)) {
+            delete fenster;
+            return nullptr;
+        }
+    }
+    connect(fenster, &PruefungsFenster::befundGewaehlt, this,
+            [this](const QString &gewNr, int abschnittId, int typId) { ZuBefundGehen(gewNr, abschnittId, typId); });
+    fenster->show();
+    return fenster;
+}
+
+VergleichsFenster *TravoGsgkMainForm::MitArchivVergleichen()
+{
+    const int archiv = gewaehlterArchivSchluessel();
+    if (m_gewNr.isEmpty())
+        return nullptr;
+    if (archiv < 0) {
+        Messages::information(QStringLiteral("Bitte zuerst in der Archivliste das Archiv wählen, mit dem die aktuellen Daten "
+                                             "verglichen werden sollen."));
+        return nullptr;
+    }
+    auto *fenster = new VergleichsFenster(this);
+    fenster->setWindowFlag(Qt::Window);
+    fenster->setAttribute(Qt::WA_DeleteOnClose);
+    {
+        Sanduhr sanduhr;
+        // Before: the archived survey; after: the current data.
+        if (!fenster->vergleichen(m_dm.RAVODB_Database, m_gewNr, archiv, -1)) {
+            delete fenster;
+            return nullptr;
+        }
+    }
+    fenster->show();
+    return fenster;
+}
+
+bool TravoGsgkMainForm::SzenarioAnlegen()
+{
+    if (m_gewNr.isEmpty() || !aenderungenSichern(Umfang::Gewaesser))
+        return false;
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    if (archiv < 0)
+        return false;
+    Szenario szenario(m_dm.RAVODB_Database);
+    if (!szenario.anlegen(m_gewNr, archiv, QStringLiteral("Szenario ") + m_gewNr)) {
+        Messages::error(szenario.fehler());
+        return false;
+    }
+    ArchivListeNeuLaden();
+    statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(szenario.kopierteAbschnitte()).arg(archiv), 10000);
+    return true;
+}
+
+bool TravoGsgkMainForm::ZuBefundGehen(const QString &gewNr, int abschnittId, int typId)
+{
+    if (!aenderungenSichern(Umfang::Gewaesser))
+        return false;
+    if (gewNr != m_gewNr)
+        GewaesserNeuLaden(gewNr);
+    if (m_gewNr != gewNr)
+        return false;
+    DataSet &a = m_abschnModel->dataSet();
+    if (abschnittId > 0) {
+        if (!a.locate(QStringLiteral("ID"), abschnittId))
+            return false;
+        if (DBGridAbschnitte->currentIndex().row() != a.recNo())
+            aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
+    }
+    // The list's grid, or for a main parameter the first grid of its page.
+    const int hp = typId >= 100 ? typId / 100 : 0;
+    auto grid = grids.find(typId);
+    if (grid == grids.end() && hp >= 1 && hp <= 6)
+        grid = grids.lower_bound(hp * 100);
+    if (grid != grids.end() && grid->first / 100 == hp) {
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->isAncestorOf(grid->second))
+                PageControl1->setCurrentIndex(i);
+        if (grid->first == typId)
+            grid->second->setFocus();
+    } else {
+        PageControl1->setCurrentIndex(0);
+        PageControl2->setCurrentIndex(1);
+    }
+    activateWindow();
+    return m_abschnittId == abschnittId || abschnittId == 0;
+}
+

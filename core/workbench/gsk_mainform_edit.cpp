@@ -64,6 +64,7 @@ void TravoGsgkMainForm::bearbeitungVerbinden()
     verbinden(AktionId::AbschnittInAktuelleVerschieben, b && istArchivVerwalter(), [this] { AbschnittInAktuelleVerschieben(); });
     verbinden(AktionId::ArchivVerwalten, true, [this] { ArchivVerwalten(); });
     verbinden(AktionId::NachExcelExportieren, true, [this] { NachExcelExportieren(); });
+    verbinden(AktionId::SzenarioAnlegen, b, [this] { SzenarioAnlegen(); });
     btnHTML->setEnabled(true);
     connect(btnHTML, &QPushButton::clicked, this, [this] { btnHTMLClick(); });
     btnSpeichern->setEnabled(b);

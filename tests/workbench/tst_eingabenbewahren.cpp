@@ -6,6 +6,7 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
+#include "core/workbench/pruefungsfenster.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
 
@@ -61,7 +62,9 @@ private:
     {
         WertGrid *grid = m_form->grids.at(110);
         clAbschnWertFooList *liste = grid->liste();
-        m_form->PageControl1->setCurrentWidget(grid->parentWidget());
+        for (int i = 0; i < m_form->PageControl1->count(); ++i)
+            if (m_form->PageControl1->widget(i)->isAncestorOf(grid))
+                m_form->PageControl1->setCurrentIndex(i);
         int zeile = -1;
         for (int r = 0; r < liste->rowCount() && zeile < 0; ++r)
             if (liste->zeile(r).WERT_M.value_or(0) > 0)
@@ -418,6 +421,34 @@ private Q_SLOTS:
         loeschen->trigger();
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"), QStringLiteral("300")).toInt(), 0);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = :GEWNR"), QStringLiteral("200")).toInt(), 3);
+    }
+
+    // A finding double-clicked in the check window shows its section and the parameter's page.
+    void checkWindowLeadsToTheFinding_data()
+    {
+        QTest::addColumn<int>("typId");
+        QTest::addColumn<QString>("seite"); // tab caption expected
+        QTest::newRow("a list") << 510 << "5 - Uferstruktur";
+        QTest::newRow("a main parameter") << 300 << "3 - Querprofil";
+        QTest::newRow("the section") << 0 << "Gewässer";
+    }
+    void checkWindowLeadsToTheFinding()
+    {
+        QFETCH(int, typId);
+        QFETCH(QString, seite);
+        PruefungsFenster *fenster = m_form->Pruefen(true);
+        QVERIFY(fenster);
+        QVERIFY(fenster->isVisible());
+        const int ziel = [&] {
+            SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT MAX(ID) FROM GSKGEWPARTS WHERE GEWNR = '200'"));
+            return q.open().value(0, 0).toInt();
+        }();
+        Q_EMIT fenster->befundGewaehlt(QStringLiteral("200"), ziel, typId);
+        QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("200"));
+        QCOMPARE(m_form->aktuelleAbschnittId(), ziel);
+        QCOMPARE(m_form->PageControl1->tabText(m_form->PageControl1->currentIndex()), seite);
+        QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        fenster->close();
     }
 
     void rightClickKeepsTheCurrentRow_data()
