@@ -1,11 +1,11 @@
 #include "core/gis/geopaketexport.h"
 
 #include "core/assessment/gsk_scale.h"
-#include "core/exports/gsk_dataexports.h"
 #include "core/gis/gdalumgebung.h"
 #include "core/gis/qgisstil.h"
 #include "core/platform/cp1252.h"
 #include "core/session/sitzung.h"
+#include "core/store/abschnittliste.h"
 #include "core/store/gisabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 #include "plugin/bandcodes.h"
@@ -87,7 +87,10 @@ void kopfSetzen(OGRFeature &f, const Kopf &k, int von, int bis)
 class Schreiber
 {
 public:
-    Schreiber(const GeoPaketOptionen &o, const GeoPaketFortschritt &f) : m_o(o), m_fortschritt(f) {}
+    Schreiber(const GeoPaketOptionen &o, const GeoPaketFortschritt &f, TRAVODB_DataModule *dm)
+        : m_o(o), m_fortschritt(f), m_dm(dm)
+    {
+    }
     GeoPaketErgebnis laufen();
 
 private:
@@ -103,6 +106,7 @@ private:
 
     const GeoPaketOptionen &m_o;
     const GeoPaketFortschritt &m_fortschritt;
+    TRAVODB_DataModule *m_dm;
     GeoPaketErgebnis m_e;
     std::unique_ptr<Gewaessernetz> m_netz;
     QString m_archivName;
@@ -117,7 +121,8 @@ GeoPaketErgebnis Schreiber::laufen()
     GdalUmgebung::einrichten();
     if (!vorbereiten())
         return m_e;
-    TRAVODB_DataModule *dm = sitzung().dataModule.get();
+    TRAVODB_DataModule *dm = m_dm ? m_dm : sitzung().dataModule.get();
+    m_dm = dm;
     if (!dm) {
         m_e.fehler = QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
         return m_e;
@@ -296,8 +301,11 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     std::vector<BandSection> baender;
     {
         SectionCollector sammler(baender);
-        if (!strgHoleAbschnitte(nummer1252.constData(), m_o.archiv, SectionCollector::callback()))
+        try {
+            AbschnitteAuflisten(*m_dm, g.gewNr, m_o.archiv, SectionCollector::callback());
+        } catch (const DbError &) {
             throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 konnten nicht gelesen werden.").arg(g.gewNr));
+        }
     }
     if (baender.size() != zeilen.size())
         throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));
@@ -385,9 +393,10 @@ bool Schreiber::umbenennen()
 
 } // namespace
 
-GeoPaketErgebnis GeoPaketExport::schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt)
+GeoPaketErgebnis GeoPaketExport::schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt,
+                                           TRAVODB_DataModule *dm)
 {
-    return Schreiber(optionen, fortschritt).laufen();
+    return Schreiber(optionen, fortschritt, dm).laufen();
 }
 
 std::optional<QList<int>> GeoPaketExport::presetBaender(int preset)

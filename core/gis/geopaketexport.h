@@ -14,6 +14,8 @@
 // positions of the plug-in's band file) and default QGIS styles. With a
 // river network both layers carry the sections cut out of the network's
 // lines; without one they are event tables (water number, stations, values).
+class TRAVODB_DataModule;
+
 struct GeoPaketOptionen
 {
     QString datei;              // the .gpkg to write; replaced as a whole
@@ -46,10 +48,12 @@ using GeoPaketFortschritt = std::function<bool(int erledigt, int gesamt, const Q
 
 namespace GeoPaketExport {
 
-// Writes the GeoPackage through the open session's data module and the
-// section listing of the data exports. Beside the target first, then renamed
-// over it, so that a reader never sees a half-written file. Never throws.
-GeoPaketErgebnis schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt = {});
+// Writes the GeoPackage through the given data module (else the open
+// session's) and the section listing of the data exports. Beside the target
+// first, then renamed over it, so that a reader never sees a half-written
+// file. Never throws.
+GeoPaketErgebnis schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt = {},
+                           TRAVODB_DataModule *dm = nullptr);
 
 // The band codes of preset 1 … 7; nothing for the user-defined presets 8
 // and 9 and for other numbers.

@@ -33,6 +33,7 @@ enum class AktionId {
     AllePruefen,
     MitArchivVergleichen,
     SzenarioAnlegen,
+    GeoPaketExportieren,
 };
 
 struct AktionBeschreibung

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -278,6 +279,15 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::MitArchivVergleichen, true), &QAction::triggered, this, [this] { MitArchivVergleichen(); });
     neueAktion(pruefung, AktionId::SzenarioAnlegen, false);
+    pruefung->addSeparator();
+    connect(neueAktion(pruefung, AktionId::GeoPaketExportieren, true), &QAction::triggered, this, [this] {
+        const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Bänder als GeoPackage für QGIS"),
+                                                           m_gewNr.isEmpty() ? QStringLiteral("baender.gpkg")
+                                                                             : QStringLiteral("baender-%1.gpkg").arg(m_gewNr),
+                                                           QStringLiteral("GeoPackage (*.gpkg)"));
+        if (!datei.isEmpty())
+            GeoPaketExportieren(datei);
+    });
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
     connect(neueAktion(info, AktionId::Hilfe, true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });

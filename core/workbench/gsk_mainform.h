@@ -123,6 +123,10 @@ public:
     PruefungsFenster *Pruefen(bool alle);
     VergleichsFenster *MitArchivVergleichen();
     bool SzenarioAnlegen();
+    // The shown water body's sections and bands (preset 5) of the chosen
+    // version as a GeoPackage for QGIS, cut out of the river network beside
+    // the database ("<name>-netz.gpkg") when there is one; with progress.
+    bool GeoPaketExportieren(const QString &datei);
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);

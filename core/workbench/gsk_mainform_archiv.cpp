@@ -1,6 +1,8 @@
 // Archive versions, the section report and the overview export of the workbench.
 #include "core/workbench/gsk_mainform.h"
 
+#include "core/gis/demonetz.h"
+#include "core/gis/geopaketexport.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/szenario.h"
 #include "core/report/htmlbericht.h"
@@ -18,7 +20,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -241,5 +245,47 @@ bool TravoGsgkMainForm::ZuBefundGehen(const QString &gewNr, int abschnittId, int
     }
     activateWindow();
     return m_abschnittId == abschnittId || abschnittId == 0;
+}
+
+bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
+{
+    if (m_gewNr.isEmpty())
+        return false;
+    GeoPaketOptionen optionen;
+    optionen.datei = datei;
+    optionen.gewNr = m_gewNr;
+    optionen.archiv = gewaehlterArchivSchluessel();
+    optionen.baender = GeoPaketExport::presetBaender(5).value_or(QList<int>());
+    const QString netz = DemoNetz::dateiFuer(m_dm.DatabaseName);
+    if (QFileInfo::exists(netz)) {
+        optionen.netz = netz;
+        optionen.gewNrFeld = DemoNetz::gewNrFeld();
+    }
+    QProgressDialog fortschritt(QStringLiteral("GeoPackage wird geschrieben …"), QStringLiteral("Abbrechen"), 0, 1, this);
+    fortschritt.setWindowTitle(QStringLiteral("Bänder für QGIS"));
+    fortschritt.setWindowModality(Qt::WindowModal);
+    fortschritt.setMinimumDuration(300);
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(
+        optionen,
+        [&fortschritt](int erledigt, int gesamt, const QString &text) {
+            fortschritt.setMaximum(std::max(1, gesamt));
+            fortschritt.setValue(erledigt);
+            fortschritt.setLabelText(text);
+            return !fortschritt.wasCanceled();
+        },
+        &m_dm);
+    fortschritt.reset();
+    if (!e.ok) {
+        Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
+        return false;
+    }
+    QString text = QStringLiteral("%1 geschrieben: %2 Abschnitte, %3 Bänder.").arg(datei).arg(e.abschnitte).arg(e.baender);
+    if (!e.bericht.isEmpty())
+        text += QStringLiteral("\r\r") + e.bericht.mid(0, 20).join(QLatin1Char('\r'));
+    if (optionen.netz.isEmpty())
+        text += QStringLiteral("\r\rOhne Gewässernetz neben der Datenbank: die Abschnitte sind als Tabelle ohne Geometrie "
+                               "geschrieben (fluvgis --netz schneidet sie aus einem eigenen Netz).");
+    Messages::information(text);
+    return true;
 }
 

@@ -451,6 +451,27 @@ private Q_SLOTS:
         fenster->close();
     }
 
+    // "Bänder als GeoPackage für QGIS": the shown water body of the chosen version.
+    void geoPackageOfTheShownWaterBody()
+    {
+        const QString datei = TestDatabase::workDirectory() + QStringLiteral("/aabach.gpkg");
+        QFile::remove(datei);
+        QVERIFY2(m_form->GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(QFileInfo(datei).size() > 0);
+        QCOMPARE(int(m_messages.shown().size()), 1);
+        const QString text = m_messages.shown().front().request.text;
+        QVERIFY2(text.contains(QStringLiteral("5 Abschnitte")), qPrintable(text));
+        // The archive's two sections when the archive is chosen.
+        SqlQuery archiv(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Kartierung 2006')"));
+        archiv.execute();
+        m_messages.clear();
+        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(1);
+        Q_EMIT m_form->DBlookupCbBoxUSEDHISTKEYS->activated(1);
+        QVERIFY2(m_form->GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("2 Abschnitte")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+    }
+
     void rightClickKeepsTheCurrentRow_data()
     {
         QTest::addColumn<QString>("grid");
