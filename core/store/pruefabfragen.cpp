@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,13 +12,6 @@ namespace {
 // Current data is an empty key, or a negative one in older rows; the same
 // condition as every other list of one version.
 const char *const kArchivFilter = "((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))";
-
-std::optional<int> optionalInt(const QVariant &v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
-}
 
 int alsInt(const QVariant &v)
 {
@@ -164,17 +158,7 @@ std::vector<typGsgkSulgGelesen> PruefAbfragen::werte(const QString &gewNr, int h
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
     std::vector<typGsgkSulgGelesen> result;
-    q.forEachRow([&](const DataSet::Row &r) {
-        typGsgkSulgGelesen z;
-        z.GEWPARTID = r[0].toInt();
-        z.TYPID = r[1].toInt();
-        z.TEMPLATEID = r[2].toInt();
-        z.WERT_L = optionalInt(r[3]);
-        z.WERT_M = optionalInt(r[4]);
-        z.WERT_R = optionalInt(r[5]);
-        z.KEINEDATEN = optionalInt(r[6]);
-        result.push_back(z);
-    });
+    q.forEachRow([&](const DataSet::Row &r) { result.push_back(sulgZeileLesen(r)); });
     return result;
 }
 

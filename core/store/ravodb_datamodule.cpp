@@ -7,13 +7,6 @@ namespace {
 
 constexpr qint64 kDelphiEpochJulian = 2415019; // 30 December 1899
 
-std::optional<int> optionalInt(const QVariant &v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
-}
-
 // Rounds stored numbers the way an integer parameter would.
 int asInt(const QVariant &v)
 {
@@ -645,17 +638,7 @@ std::vector<typGsgkSulgGelesen> TRAVODB_DataModule::SulgZeilenFuerGewaesser(cons
     gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
     // A big river has hundreds of thousands of rows: convert while fetching.
     std::vector<typGsgkSulgGelesen> result;
-    gskSulgByGewNrHistSelectQuery.forEachRow([&](const DataSet::Row &r) {
-        typGsgkSulgGelesen z;
-        z.GEWPARTID = r[0].toInt();
-        z.TYPID = r[1].toInt();
-        z.TEMPLATEID = r[2].toInt();
-        z.WERT_L = optionalInt(r[3]);
-        z.WERT_M = optionalInt(r[4]);
-        z.WERT_R = optionalInt(r[5]);
-        z.KEINEDATEN = optionalInt(r[6]);
-        result.push_back(z);
-    });
+    gskSulgByGewNrHistSelectQuery.forEachRow([&](const DataSet::Row &r) { result.push_back(sulgZeileLesen(r)); });
     return result;
 }
 
@@ -663,3 +646,24 @@ int TRAVODB_DataModule::NeueAbschnittId()
 {
     return gskGewPartGenQuery.executeProcedure().value(0, QStringLiteral("ID")).toInt();
 }
+
+std::optional<int> optionalInt(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r)
+{
+    typGsgkSulgGelesen z;
+    z.GEWPARTID = r[0].toInt();
+    z.TYPID = r[1].toInt();
+    z.TEMPLATEID = r[2].toInt();
+    z.WERT_L = optionalInt(r[3]);
+    z.WERT_M = optionalInt(r[4]);
+    z.WERT_R = optionalInt(r[5]);
+    z.KEINEDATEN = optionalInt(r[6]);
+    return z;
+}
+

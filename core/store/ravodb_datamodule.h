@@ -248,3 +248,10 @@ QString archivFilter();
 // Why a water body cannot be deleted, in German for the user; empty when
 // nothing refers to it. Sections count in the current data and in archives.
 QString gewaesserBelegtText(const QString &gewNr, int aktuelle, int archivierte, int objekte);
+
+// A stored integer that may be NULL.
+std::optional<int> optionalInt(const QVariant &v);
+// One single-value row with the columns GEWPARTID, TYPID, TEMPLATEID,
+// WERT_L, WERT_M, WERT_R, KEINEDATEN in this order.
+typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r);
+

@@ -2,17 +2,11 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <map>
 
 namespace {
-
-std::optional<int> optionalInt(const QVariant &v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
-}
 
 QString stationen(const std::optional<int> &von, const std::optional<int> &bis)
 {

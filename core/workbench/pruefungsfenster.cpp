@@ -1,9 +1,9 @@
 #include "core/workbench/pruefungsfenster.h"
 
+#include "core/workbench/arbeitsmappe.h"
+
 #include "core/db/dberror.h"
-#include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
-#include "core/platform/platformdirs.h"
 #include "core/pruefung/pruefexport.h"
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <map>
 
@@ -129,14 +128,5 @@ bool PruefungsFenster::exportieren(const QString &datei)
 
 void PruefungsFenster::exportierenUndOeffnen()
 {
-    QTemporaryFile reserviert(PlatformDirs::privateTempDirectory() + QStringLiteral("Pruefung-XXXXXX.xlsx"));
-    reserviert.setAutoRemove(false);
-    if (!reserviert.open()) {
-        Messages::error(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(reserviert.fileTemplate()));
-        return;
-    }
-    const QString datei = reserviert.fileName();
-    reserviert.close();
-    if (exportieren(datei))
-        DateiOeffnen(this, datei);
+    ArbeitsmappeZeigen(this, QStringLiteral("Pruefung"), [this](const QString &datei) { return exportieren(datei); });
 }

@@ -1,10 +1,10 @@
 #include "core/workbench/vergleichsfenster.h"
 
+#include "core/workbench/arbeitsmappe.h"
+
 #include "core/assessment/localenumber.h"
 #include "core/db/dberror.h"
-#include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
-#include "core/platform/platformdirs.h"
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
 
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -171,14 +170,5 @@ bool VergleichsFenster::exportieren(const QString &datei)
 
 void VergleichsFenster::exportierenUndOeffnen()
 {
-    QTemporaryFile reserviert(PlatformDirs::privateTempDirectory() + QStringLiteral("Vergleich-XXXXXX.xlsx"));
-    reserviert.setAutoRemove(false);
-    if (!reserviert.open()) {
-        Messages::error(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(reserviert.fileTemplate()));
-        return;
-    }
-    const QString datei = reserviert.fileName();
-    reserviert.close();
-    if (exportieren(datei))
-        DateiOeffnen(this, datei);
+    ArbeitsmappeZeigen(this, QStringLiteral("Vergleich"), [this](const QString &datei) { return exportieren(datei); });
 }
