@@ -93,18 +93,7 @@ std::vector<typGsgkTypKatalog> PruefAbfragen::kataloge()
         typGsgkTypKatalog *k = finden(r[9].toInt());
         if (!k)
             continue;
-        typGsgkKatalogZeile z;
-        z.KEINEDATEN = optionalInt(r[0]);
-        z.WERT_L = optionalInt(r[1]);
-        z.WERT_M = optionalInt(r[2]);
-        z.WERT_R = optionalInt(r[3]);
-        z.VORGABE = alsInt(r[4]);
-        z.BESCHREIBUNG = r[5].toString();
-        z.UNIQUEID = r[6].toInt();
-        z.GESPERRT = optionalInt(r[7]);
-        z.ID = r[8].toInt();
-        z.TYPID = r[9].toInt();
-        k->zeilen.push_back(z);
+        k->zeilen.push_back(katalogZeileLesen(r));
     }
     return result;
 }

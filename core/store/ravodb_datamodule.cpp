@@ -610,18 +610,7 @@ typGsgkTypKatalog TRAVODB_DataModule::TypKatalogLaden(int typId)
     gskTemplVorgabeSelecrQuery.setParam(QStringLiteral("TYPID"), typId);
     const DataSet zeilen = gskTemplVorgabeSelecrQuery.open();
     for (const DataSet::Row &r : zeilen.rows()) {
-        typGsgkKatalogZeile z;
-        z.KEINEDATEN = optionalInt(r[0]);
-        z.WERT_L = optionalInt(r[1]);
-        z.WERT_M = optionalInt(r[2]);
-        z.WERT_R = optionalInt(r[3]);
-        z.VORGABE = asInt(r[4]);
-        z.BESCHREIBUNG = r[5].toString();
-        z.UNIQUEID = r[6].toInt();
-        z.GESPERRT = optionalInt(r[7]);
-        z.ID = r[8].toInt();
-        z.TYPID = r[9].toInt();
-        katalog.zeilen.push_back(z);
+        katalog.zeilen.push_back(katalogZeileLesen(r));
     }
     return katalog;
 }
@@ -667,3 +656,18 @@ typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r)
     return z;
 }
 
+typGsgkKatalogZeile katalogZeileLesen(const DataSet::Row &r)
+{
+    typGsgkKatalogZeile z;
+    z.KEINEDATEN = optionalInt(r[0]);
+    z.WERT_L = optionalInt(r[1]);
+    z.WERT_M = optionalInt(r[2]);
+    z.WERT_R = optionalInt(r[3]);
+    z.VORGABE = asInt(r[4]);
+    z.BESCHREIBUNG = r[5].toString();
+    z.UNIQUEID = r[6].toInt();
+    z.GESPERRT = optionalInt(r[7]);
+    z.ID = r[8].toInt();
+    z.TYPID = r[9].toInt();
+    return z;
+}

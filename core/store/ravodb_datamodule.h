@@ -254,4 +254,8 @@ std::optional<int> optionalInt(const QVariant &v);
 // One single-value row with the columns GEWPARTID, TYPID, TEMPLATEID,
 // WERT_L, WERT_M, WERT_R, KEINEDATEN in this order.
 typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r);
+// One answer option of the catalogue with the columns KEINEDATEN, WERT_L,
+// WERT_M, WERT_R, VORGABE, BESCHREIBUNG, UNIQUEID, GESPERRT, ID, TYPID in
+// this order.
+typGsgkKatalogZeile katalogZeileLesen(const DataSet::Row &r);
 
