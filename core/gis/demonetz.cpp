@@ -72,6 +72,14 @@ QString DemoNetz::dateiFuer(const QString &datenbank)
     return db.dir().filePath(db.completeBaseName() + QStringLiteral("-netz.gpkg"));
 }
 
+std::optional<DemoNetz::Quelle> DemoNetz::nebenDatenbank(const QString &datenbank)
+{
+    const QString datei = dateiFuer(datenbank);
+    if (datenbank.isEmpty() || !QFileInfo::exists(datei))
+        return std::nullopt;
+    return Quelle{datei, gewNrFeld(), StationsRichtung::Ende};
+}
+
 bool DemoNetz::schreiben(const QString &datei, QString &fehler)
 {
     GdalUmgebung::einrichten();

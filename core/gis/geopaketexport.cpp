@@ -2,6 +2,7 @@
 
 #include "core/assessment/gsk_scale.h"
 #include "core/gis/gdalumgebung.h"
+#include "core/gis/geopaketdatei.h"
 #include "core/gis/qgisstil.h"
 #include "core/platform/cp1252.h"
 #include "core/session/sitzung.h"
@@ -13,27 +14,15 @@
 #include "plugin/bandpreset.h"
 #include "plugin/sectioncollector.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 namespace {
 
-struct Schreibfehler : std::runtime_error
-{
-    explicit Schreibfehler(const QString &text) : std::runtime_error(text.toStdString()) {}
-};
+using Schreibfehler = GeoPaketFehler;
 
 const char *const kAbschnitte = "abschnitte";
 const char *const kBaender = "baender";
-const char *const kGeometrie = "geom";
 
 // Index value and class side by side; the first is the field of the value.
 struct Wertfeld
@@ -94,23 +83,22 @@ public:
     GeoPaketErgebnis laufen();
 
 private:
-    QString melden(const QString &text)
-    {
-        m_e.bericht << text;
-        return text;
-    }
     bool vorbereiten();
-    void layerAnlegen(GDALDataset &ds);
+    void layerAnlegen();
     void gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &abfrage);
-    bool umbenennen();
+    GeoPaketErgebnis &ergebnis()
+    {
+        m_e.bericht = m_datei.bericht();
+        m_e.ohneGeometrie = m_datei.ohneGeometrie();
+        return m_e;
+    }
 
     const GeoPaketOptionen &m_o;
     const GeoPaketFortschritt &m_fortschritt;
     TRAVODB_DataModule *m_dm;
     GeoPaketErgebnis m_e;
-    std::unique_ptr<Gewaessernetz> m_netz;
+    GeoPaketDatei m_datei;
     QString m_archivName;
-    QString m_temp;
     OGRLayer *m_abschnitte = nullptr;
     OGRLayer *m_baender = nullptr;
     QList<int> m_positionen;
@@ -118,21 +106,20 @@ private:
 
 GeoPaketErgebnis Schreiber::laufen()
 {
-    GdalUmgebung::einrichten();
     if (!vorbereiten())
-        return m_e;
+        return ergebnis();
     TRAVODB_DataModule *dm = m_dm ? m_dm : sitzung().dataModule.get();
     m_dm = dm;
     if (!dm) {
         m_e.fehler = QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
-        return m_e;
+        return ergebnis();
     }
     try {
         GisAbfrage abfrage(dm->RAVODB_Database);
         const std::optional<QString> archivName = abfrage.archivName(m_o.archiv);
         if (!archivName) {
             m_e.fehler = QStringLiteral("Es gibt kein Archiv mit dem Schlüssel %1.").arg(m_o.archiv);
-            return m_e;
+            return ergebnis();
         }
         m_archivName = *archivName;
         std::vector<GisAbfrage::Gewaesser> gewaesser;
@@ -140,64 +127,56 @@ GeoPaketErgebnis Schreiber::laufen()
             const std::optional<GisAbfrage::Gewaesser> g = abfrage.gewaesser(m_o.gewNr);
             if (!g) {
                 m_e.fehler = QStringLiteral("Das Gewässer %1 gibt es in der Datenbank nicht.").arg(m_o.gewNr);
-                return m_e;
+                return ergebnis();
             }
             gewaesser.push_back(*g);
         } else {
             gewaesser = abfrage.gewaesserMitAbschnitten(m_o.archiv);
             if (gewaesser.empty()) {
                 m_e.fehler = QStringLiteral("In \"%1\" gibt es keine Abschnitte.").arg(m_archivName);
-                return m_e;
+                return ergebnis();
             }
         }
 
-        QFile::remove(m_temp);
-        GdalFehlerSammler sammler;
-        GDALDriver *treiber = GetGDALDriverManager()->GetDriverByName("GPKG");
-        GdalDatasetPtr ds(treiber ? treiber->Create(m_temp.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr)
-                                  : nullptr);
-        if (!ds) {
-            m_e.fehler = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(m_o.datei, sammler.text());
-            return m_e;
+        if (!m_datei.anlegen()) {
+            m_e.fehler = m_datei.fehler();
+            return ergebnis();
         }
-        layerAnlegen(*ds);
-        if (ds->StartTransaction() != OGRERR_NONE)
+        GdalFehlerSammler sammler;
+        layerAnlegen();
+        if (m_datei.dataset().StartTransaction() != OGRERR_NONE)
             throw Schreibfehler(sammler.text());
         for (size_t i = 0; i < gewaesser.size(); ++i) {
             const GisAbfrage::Gewaesser &g = gewaesser[i];
             if (m_fortschritt && !m_fortschritt(int(i), int(gewaesser.size()),
                                                 QStringLiteral("Gewässer %1 %2").arg(g.gewNr, g.name))) {
-                ds.reset();
-                QFile::remove(m_temp);
+                m_datei.verwerfen();
                 m_e.fehler = QStringLiteral("Der Export wurde abgebrochen; die Datei %1 ist unverändert.").arg(m_o.datei);
-                return m_e;
+                return ergebnis();
             }
             gewaesserSchreiben(g, abfrage);
         }
-        if (ds->CommitTransaction() != OGRERR_NONE)
+        if (m_datei.dataset().CommitTransaction() != OGRERR_NONE)
             throw Schreibfehler(sammler.text());
-        ds.reset();
         if (m_fortschritt)
             m_fortschritt(int(gewaesser.size()), int(gewaesser.size()), QString());
-        if (!umbenennen())
-            return m_e;
+        if (!m_datei.abschliessen()) {
+            m_e.fehler = m_datei.fehler();
+            return ergebnis();
+        }
     } catch (const std::exception &e) {
         // Database errors and our own carry their German message.
-        QFile::remove(m_temp);
+        m_datei.verwerfen();
         m_e.fehler = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
                          .arg(m_o.datei, QString::fromStdString(e.what()));
-        return m_e;
+        return ergebnis();
     }
     m_e.ok = true;
-    return m_e;
+    return ergebnis();
 }
 
 bool Schreiber::vorbereiten()
 {
-    if (m_o.datei.isEmpty()) {
-        m_e.fehler = QStringLiteral("Es ist keine Zieldatei angegeben.");
-        return false;
-    }
     if (m_o.archiv < -1) {
         m_e.fehler = QStringLiteral("Der Archivschlüssel %1 ist ungültig.").arg(m_o.archiv);
         return false;
@@ -212,55 +191,18 @@ bool Schreiber::vorbereiten()
             return false;
         }
     }
-    const QFileInfo ziel(m_o.datei);
-    if (!ziel.absoluteDir().exists()) {
-        m_e.fehler = QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(ziel.absolutePath());
+    if (!m_datei.vorbereiten(m_o.datei, m_o.netz, m_o.gewNrFeld, m_o.richtung)) {
+        m_e.fehler = m_datei.fehler();
         return false;
     }
-    // A reader that edits the file keeps a write-ahead log beside it; a new
-    // file under the old name would meet that log and be misread.
-    for (const char *endung : {"-wal", "-journal"}) {
-        if (QFileInfo::exists(m_o.datei + QLatin1String(endung))) {
-            m_e.fehler = QStringLiteral("Die Datei %1 wird gerade in einem anderen Programm bearbeitet (%2 ist vorhanden). "
-                                        "Bitte die Bearbeitung dort beenden und erneut exportieren.")
-                             .arg(m_o.datei, m_o.datei + QLatin1String(endung));
-            return false;
-        }
-    }
-    m_temp = ziel.absoluteDir().filePath(QStringLiteral(".%1.%2.neu.gpkg")
-                                             .arg(ziel.completeBaseName())
-                                             .arg(QCoreApplication::applicationPid()));
     m_positionen = BandFileWriter::lateralPositions(int(m_o.baender.size()));
-    if (!m_o.netz.isEmpty()) {
-        QString fehler;
-        m_netz = Gewaessernetz::oeffnen(m_o.netz, m_o.gewNrFeld, m_o.richtung, fehler);
-        if (!m_netz) {
-            m_e.fehler = fehler;
-            return false;
-        }
-        if (!m_netz->koordinatensystem())
-            melden(QStringLiteral("Das Gewässernetz %1 hat kein Koordinatensystem; die Geopackage-Layer haben daher keines.")
-                       .arg(m_o.netz));
-    }
     return true;
 }
 
-void Schreiber::layerAnlegen(GDALDataset &ds)
+void Schreiber::layerAnlegen()
 {
-    const OGRwkbGeometryType typ = m_netz ? wkbLineString : wkbNone;
-    OGRSpatialReference *crs = nullptr;
-    std::unique_ptr<OGRSpatialReference> kopie;
-    if (m_netz && m_netz->koordinatensystem()) {
-        kopie.reset(m_netz->koordinatensystem()->Clone());
-        crs = kopie.get();
-    }
-    char **optionen = CSLSetNameValue(nullptr, "GEOMETRY_NAME", kGeometrie);
-    optionen = CSLSetNameValue(optionen, "FID", "fid");
-    m_abschnitte = ds.CreateLayer(kAbschnitte, crs, typ, optionen);
-    m_baender = m_abschnitte ? ds.CreateLayer(kBaender, crs, typ, optionen) : nullptr;
-    CSLDestroy(optionen);
-    if (!m_abschnitte || !m_baender)
-        throw Schreibfehler(QStringLiteral("Die Layer können nicht angelegt werden."));
+    m_abschnitte = m_datei.layerAnlegen(kAbschnitte);
+    m_baender = m_datei.layerAnlegen(kBaender);
 
     kopfFelderAnlegen(*m_abschnitte);
     for (const Wertfeld &w : kWertfelder) {
@@ -278,11 +220,11 @@ void Schreiber::layerAnlegen(GDALDataset &ds)
     feldAnlegen(*m_baender, "WERT", OFTReal);
     feldAnlegen(*m_baender, "KLASSE", OFTInteger);
 
-    const QString spalte = m_netz ? QString::fromLatin1(kGeometrie) : QString();
+    const QString spalte = m_datei.geometrieSpalte();
     QString fehler;
-    if (!QgisStil::eintragen(ds, QString::fromLatin1(kAbschnitte), spalte, QStringLiteral("Strukturgüte gesamt"),
+    if (!QgisStil::eintragen(m_datei.dataset(), QString::fromLatin1(kAbschnitte), spalte, QStringLiteral("Strukturgüte gesamt"),
                              QgisStil::abschnitteQml(QStringLiteral("GESAMT_KL")), fehler)
-        || !QgisStil::eintragen(ds, QString::fromLatin1(kBaender), spalte, QStringLiteral("Strukturgütebänder"),
+        || !QgisStil::eintragen(m_datei.dataset(), QString::fromLatin1(kBaender), spalte, QStringLiteral("Strukturgütebänder"),
                                 QgisStil::baenderQml(QStringLiteral("KLASSE"), QStringLiteral("POSITION")), fehler))
         throw Schreibfehler(QStringLiteral("Die QGIS-Stile können nicht gespeichert werden: %1").arg(fehler));
 }
@@ -292,9 +234,9 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     // The data exports take the water number as Windows-1252 text.
     const QByteArray nummer1252 = Cp1252::fromUnicode(g.gewNr);
     if (Cp1252::toUnicode(nummer1252) != g.gewNr) {
-        melden(QStringLiteral("Gewässer %1: die Nummer enthält Zeichen außerhalb von Windows-1252; "
-                              "seine Abschnitte können nicht gelesen werden und fehlen.")
-                   .arg(g.gewNr));
+        m_datei.melden(QStringLiteral("Gewässer %1: die Nummer enthält Zeichen außerhalb von Windows-1252; "
+                                      "seine Abschnitte können nicht gelesen werden und fehlen.")
+                           .arg(g.gewNr));
         return;
     }
     const std::vector<GisAbfrage::Abschnitt> zeilen = abfrage.abschnitte(g.gewNr, m_o.archiv);
@@ -310,14 +252,7 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     if (baender.size() != zeilen.size())
         throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));
     ++m_e.gewaesser;
-
-    if (m_netz && !zeilen.empty()) {
-        const QString problem = m_netz->linienProblem(g.gewNr);
-        if (!problem.isEmpty())
-            melden(QStringLiteral("Gewässer %1 (%2) %3: seine %4 Abschnitte sind ohne Geometrie geschrieben.")
-                       .arg(g.gewNr, g.name, problem)
-                       .arg(zeilen.size()));
-    }
+    m_datei.gewaesserPruefen(g.gewNr, g.name, int(zeilen.size()));
 
     const Kopf kopf{g.gewNr.toUtf8(), g.name.toUtf8(), m_o.archiv < 0 ? -1 : m_o.archiv, m_archivName.toUtf8()};
     for (size_t i = 0; i < zeilen.size(); ++i) {
@@ -325,21 +260,7 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
         const BandSection &b = baender[i];
         if (a.von != b.vonStation || a.bis != b.bisStation)
             throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));
-
-        std::unique_ptr<OGRLineString> linie;
-        if (m_netz) {
-            Gewaessernetz::Schnitt s = m_netz->schneiden(g.gewNr, a.von, a.bis);
-            linie = std::move(s.linie);
-            // A water body missing as a whole is reported once above.
-            if (!s.problem.isEmpty() && m_netz->linienProblem(g.gewNr).isEmpty())
-                melden(QStringLiteral("Gewässer %1, Abschnitt %2 bis %3 %4%5.")
-                           .arg(g.gewNr)
-                           .arg(a.von)
-                           .arg(a.bis)
-                           .arg(s.problem, linie ? QString() : QStringLiteral("; ohne Geometrie geschrieben")));
-            if (!linie)
-                ++m_e.ohneGeometrie;
-        }
+        const std::unique_ptr<OGRLineString> linie = m_datei.schneiden(g.gewNr, a.von, a.bis);
 
         OGRFeatureUniquePtr f(OGRFeature::CreateFeature(m_abschnitte->GetLayerDefn()));
         kopfSetzen(*f, kopf, a.von, a.bis);
@@ -378,25 +299,29 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     }
 }
 
-bool Schreiber::umbenennen()
-{
-    // rename() replaces the directory entry in one step: a reader that has
-    // the old file open keeps reading the old file.
-    if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_o.datei).constData()) != 0) {
-        m_e.fehler = QStringLiteral("Die Datei %1 kann nicht ersetzt werden: %2")
-                         .arg(m_o.datei, QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(m_temp);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 GeoPaketErgebnis GeoPaketExport::schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt,
                                            TRAVODB_DataModule *dm)
 {
     return Schreiber(optionen, fortschritt, dm).laufen();
+}
+
+QString GeoPaketExport::netzOptionenPruefen(const QString &netz, const QString &gewNrFeld, const QString &richtungText,
+                                            StationsRichtung &richtung)
+{
+    if (netz.isEmpty())
+        return gewNrFeld.isEmpty() && richtungText.isEmpty() ? QString()
+                                                              : QStringLiteral("--gewnr-feld und --richtung gelten nur mit --netz.");
+    if (richtungText == QLatin1String("anfang"))
+        richtung = StationsRichtung::Anfang;
+    else if (richtungText == QLatin1String("ende"))
+        richtung = StationsRichtung::Ende;
+    else
+        return QStringLiteral("Mit --netz muss --richtung anfang oder --richtung ende angegeben werden.");
+    if (gewNrFeld.isEmpty())
+        return QStringLiteral("Mit --netz muss --gewnr-feld NAME angegeben werden.");
+    return QString();
 }
 
 std::optional<QList<int>> GeoPaketExport::presetBaender(int preset)

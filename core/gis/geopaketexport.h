@@ -15,6 +15,7 @@
 // river network both layers carry the sections cut out of the network's
 // lines; without one they are event tables (water number, stations, values).
 class TRAVODB_DataModule;
+struct VergleichErgebnis;
 
 struct GeoPaketOptionen
 {
@@ -22,6 +23,19 @@ struct GeoPaketOptionen
     QString gewNr;              // empty: every water body with sections in the version
     int archiv = -1;            // archive key; negative: the current data
     QList<int> baender;         // band codes in band order (first = leftmost)
+    QString netz;               // OGR line source; empty: no geometry
+    QString gewNrFeld;          // the network's field holding GEWNR
+    StationsRichtung richtung = StationsRichtung::Anfang;
+};
+
+// The comparison of two versions as the layer "vergleich": one line per
+// section of the later version (its stations cut out of the network) with
+// the classes before and after, and the sections without a partner in the
+// same layer. Its default style colours the class steps in the shades of the
+// comparison window.
+struct GeoPaketVergleichOptionen
+{
+    QString datei;              // the .gpkg to write; replaced as a whole
     QString netz;               // OGR line source; empty: no geometry
     QString gewNrFeld;          // the network's field holding GEWNR
     StationsRichtung richtung = StationsRichtung::Anfang;
@@ -36,6 +50,7 @@ struct GeoPaketErgebnis
     // a shortened one, and every other irregularity; one line each.
     QStringList bericht;
     int gewaesser = 0;
+    // Rows of "abschnitte", or of "vergleich" for a comparison.
     int abschnitte = 0;
     int baender = 0;
     int ohneGeometrie = 0;
@@ -54,6 +69,16 @@ namespace GeoPaketExport {
 // file. Never throws.
 GeoPaketErgebnis schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt = {},
                            TRAVODB_DataModule *dm = nullptr);
+// Writes a comparison as it is (no database needed), with the same care:
+// beside the target, then renamed over it. Never throws.
+GeoPaketErgebnis vergleichSchreiben(const VergleichErgebnis &vergleich, const GeoPaketVergleichOptionen &optionen,
+                                    const GeoPaketFortschritt &fortschritt = {});
+
+// The network options of the command-line tools (--netz, --gewnr-feld,
+// --richtung anfang|ende): empty when they fit together (richtung then set),
+// else the German message.
+QString netzOptionenPruefen(const QString &netz, const QString &gewNrFeld, const QString &richtungText,
+                            StationsRichtung &richtung);
 
 // The band codes of preset 1 … 7; nothing for the user-defined presets 8
 // and 9 and for other numbers.

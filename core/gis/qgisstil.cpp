@@ -2,8 +2,11 @@
 
 #include "core/assessment/gsk_scale.h"
 #include "core/gis/gdalumgebung.h"
+#include "core/pruefung/vergleich.h"
 
 #include <QXmlStreamWriter>
+#include <cstdlib>
+#include <vector>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -27,7 +30,15 @@ void option(QXmlStreamWriter &x, const QString &name, const QString &wert, const
     x.writeEndElement();
 }
 
-void linienSymbol(QXmlStreamWriter &x, int nummer, const RgbColor &c, double breite, const QString &versatzAusdruck)
+struct Linie
+{
+    RgbColor farbe;
+    double breite;
+    // Locked: a casing, which QGIS leaves alone when the symbol's colour is changed.
+    bool gesperrt = false;
+};
+
+void linienSymbol(QXmlStreamWriter &x, int nummer, const std::vector<Linie> &linien, const QString &versatzAusdruck)
 {
     x.writeStartElement(QStringLiteral("symbol"));
     x.writeAttribute(QStringLiteral("type"), QStringLiteral("line"));
@@ -35,47 +46,56 @@ void linienSymbol(QXmlStreamWriter &x, int nummer, const RgbColor &c, double bre
     x.writeAttribute(QStringLiteral("alpha"), QStringLiteral("1"));
     x.writeAttribute(QStringLiteral("clip_to_extent"), QStringLiteral("1"));
     x.writeAttribute(QStringLiteral("force_rhr"), QStringLiteral("0"));
-    x.writeStartElement(QStringLiteral("layer"));
-    x.writeAttribute(QStringLiteral("class"), QStringLiteral("SimpleLine"));
-    x.writeAttribute(QStringLiteral("enabled"), QStringLiteral("1"));
-    x.writeAttribute(QStringLiteral("locked"), QStringLiteral("0"));
-    x.writeAttribute(QStringLiteral("pass"), QStringLiteral("0"));
-    x.writeStartElement(QStringLiteral("Option"));
-    x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-    option(x, QStringLiteral("capstyle"), QStringLiteral("flat"));
-    option(x, QStringLiteral("joinstyle"), QStringLiteral("round"));
-    option(x, QStringLiteral("line_color"), farbe(c));
-    option(x, QStringLiteral("line_style"), QStringLiteral("solid"));
-    option(x, QStringLiteral("line_width"), QString::number(breite));
-    option(x, QStringLiteral("line_width_unit"), QStringLiteral("MM"));
-    option(x, QStringLiteral("offset"), QStringLiteral("0"));
-    option(x, QStringLiteral("offset_unit"), QStringLiteral("MM"));
-    x.writeEndElement();
-    x.writeStartElement(QStringLiteral("data_defined_properties"));
-    x.writeStartElement(QStringLiteral("Option"));
-    x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-    option(x, QStringLiteral("name"), QString());
-    x.writeStartElement(QStringLiteral("Option"));
-    x.writeAttribute(QStringLiteral("name"), QStringLiteral("properties"));
-    if (!versatzAusdruck.isEmpty()) {
-        x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+    for (const Linie &l : linien) {
+        x.writeStartElement(QStringLiteral("layer"));
+        x.writeAttribute(QStringLiteral("class"), QStringLiteral("SimpleLine"));
+        x.writeAttribute(QStringLiteral("enabled"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("locked"), l.gesperrt ? QStringLiteral("1") : QStringLiteral("0"));
+        x.writeAttribute(QStringLiteral("pass"), QStringLiteral("0"));
         x.writeStartElement(QStringLiteral("Option"));
-        x.writeAttribute(QStringLiteral("name"), QStringLiteral("offset"));
         x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
-        option(x, QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("bool"));
-        option(x, QStringLiteral("expression"), versatzAusdruck);
-        option(x, QStringLiteral("type"), QStringLiteral("3"), QStringLiteral("int")); // expression-based
+        option(x, QStringLiteral("capstyle"), QStringLiteral("flat"));
+        option(x, QStringLiteral("joinstyle"), QStringLiteral("round"));
+        option(x, QStringLiteral("line_color"), farbe(l.farbe));
+        option(x, QStringLiteral("line_style"), QStringLiteral("solid"));
+        option(x, QStringLiteral("line_width"), QString::number(l.breite));
+        option(x, QStringLiteral("line_width_unit"), QStringLiteral("MM"));
+        option(x, QStringLiteral("offset"), QStringLiteral("0"));
+        option(x, QStringLiteral("offset_unit"), QStringLiteral("MM"));
         x.writeEndElement();
+        x.writeStartElement(QStringLiteral("data_defined_properties"));
+        x.writeStartElement(QStringLiteral("Option"));
+        x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+        option(x, QStringLiteral("name"), QString());
+        x.writeStartElement(QStringLiteral("Option"));
+        x.writeAttribute(QStringLiteral("name"), QStringLiteral("properties"));
+        if (!versatzAusdruck.isEmpty()) {
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+            x.writeStartElement(QStringLiteral("Option"));
+            x.writeAttribute(QStringLiteral("name"), QStringLiteral("offset"));
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("Map"));
+            option(x, QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("bool"));
+            option(x, QStringLiteral("expression"), versatzAusdruck);
+            option(x, QStringLiteral("type"), QStringLiteral("3"), QStringLiteral("int")); // expression-based
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+        option(x, QStringLiteral("type"), QStringLiteral("collection"));
+        x.writeEndElement();
+        x.writeEndElement();
+        x.writeEndElement(); // layer
     }
-    x.writeEndElement();
-    option(x, QStringLiteral("type"), QStringLiteral("collection"));
-    x.writeEndElement();
-    x.writeEndElement();
-    x.writeEndElement(); // layer
     x.writeEndElement(); // symbol
 }
 
-QString kategorisiert(const QString &klassenFeld, double breite, const QString &versatzAusdruck)
+struct Kategorie
+{
+    QString wert; // empty: every other value, NULL included
+    QString bezeichnung;
+    std::vector<Linie> linien;
+};
+
+QString kategorisiert(const QString &feld, const std::vector<Kategorie> &kategorien, const QString &versatzAusdruck)
 {
     QString qml;
     QXmlStreamWriter x(&qml);
@@ -87,30 +107,23 @@ QString kategorisiert(const QString &klassenFeld, double breite, const QString &
     x.writeAttribute(QStringLiteral("styleCategories"), QStringLiteral("Symbology"));
     x.writeStartElement(QStringLiteral("renderer-v2"));
     x.writeAttribute(QStringLiteral("type"), QStringLiteral("categorizedSymbol"));
-    x.writeAttribute(QStringLiteral("attr"), klassenFeld);
+    x.writeAttribute(QStringLiteral("attr"), feld);
     x.writeAttribute(QStringLiteral("symbollevels"), QStringLiteral("0"));
     x.writeAttribute(QStringLiteral("enableorderby"), QStringLiteral("0"));
     x.writeAttribute(QStringLiteral("forceraster"), QStringLiteral("0"));
     x.writeStartElement(QStringLiteral("categories"));
-    for (int k = 1; k <= 7; ++k) {
+    for (size_t i = 0; i < kategorien.size(); ++i) {
         x.writeStartElement(QStringLiteral("category"));
         x.writeAttribute(QStringLiteral("render"), QStringLiteral("true"));
-        x.writeAttribute(QStringLiteral("value"), QString::number(k));
-        x.writeAttribute(QStringLiteral("symbol"), QString::number(k - 1));
-        x.writeAttribute(QStringLiteral("label"), QStringLiteral("%1 %2").arg(k).arg(KlassenName(k)));
+        x.writeAttribute(QStringLiteral("value"), kategorien[i].wert);
+        x.writeAttribute(QStringLiteral("symbol"), QString::number(i));
+        x.writeAttribute(QStringLiteral("label"), kategorien[i].bezeichnung);
         x.writeEndElement();
     }
-    x.writeStartElement(QStringLiteral("category"));
-    x.writeAttribute(QStringLiteral("render"), QStringLiteral("true"));
-    x.writeAttribute(QStringLiteral("value"), QStringLiteral("0"));
-    x.writeAttribute(QStringLiteral("symbol"), QStringLiteral("7"));
-    x.writeAttribute(QStringLiteral("label"), QStringLiteral("ohne Bewertung"));
-    x.writeEndElement();
     x.writeEndElement(); // categories
     x.writeStartElement(QStringLiteral("symbols"));
-    for (int k = 1; k <= 7; ++k)
-        linienSymbol(x, k - 1, KlassenFarbeVonKlasse(k), breite, versatzAusdruck);
-    linienSymbol(x, 7, kOhneKlasse, breite, versatzAusdruck);
+    for (size_t i = 0; i < kategorien.size(); ++i)
+        linienSymbol(x, int(i), kategorien[i].linien, versatzAusdruck);
     x.writeEndElement(); // symbols
     x.writeEndElement(); // renderer-v2
     x.writeEndElement(); // qgis
@@ -118,11 +131,43 @@ QString kategorisiert(const QString &klassenFeld, double breite, const QString &
     return qml;
 }
 
+QString nachKlassen(const QString &klassenFeld, double breite, const QString &versatzAusdruck)
+{
+    std::vector<Kategorie> kategorien;
+    for (int k = 1; k <= 7; ++k)
+        kategorien.push_back({QString::number(k), QStringLiteral("%1 %2").arg(k).arg(KlassenName(k)),
+                              {{KlassenFarbeVonKlasse(k), breite}}});
+    kategorien.push_back({QStringLiteral("0"), QStringLiteral("ohne Bewertung"), {{kOhneKlasse, breite}}});
+    return kategorisiert(klassenFeld, kategorien, versatzAusdruck);
+}
+
 } // namespace
 
 QString QgisStil::abschnitteQml(const QString &klassenFeld)
 {
-    return kategorisiert(klassenFeld, 1.2, QString());
+    return nachKlassen(klassenFeld, 1.2, QString());
+}
+
+QString QgisStil::vergleichQml(const QString &schritteFeld)
+{
+    // The shades of the comparison window are light; a dark casing keeps
+    // "unverändert" (white) visible on a light map.
+    constexpr RgbColor kKontur{64, 64, 64};
+    const auto linien = [&](int vorher, int nachher) {
+        return std::vector<Linie>{{kKontur, 1.8, true}, {aenderungsFarbe(vorher, nachher), 1.2}};
+    };
+    std::vector<Kategorie> kategorien;
+    for (int schritte = -6; schritte <= 6; ++schritte) {
+        const int vorher = schritte < 0 ? 1 - schritte : 1;
+        const int n = std::abs(schritte);
+        const QString klassen = n == 1 ? QStringLiteral("1 Klasse") : QStringLiteral("%1 Klassen").arg(n);
+        kategorien.push_back({QString::number(schritte),
+                              schritte == 0 ? QStringLiteral("unverändert")
+                                            : klassen + (schritte < 0 ? QStringLiteral(" besser") : QStringLiteral(" schlechter")),
+                              linien(vorher, vorher + schritte)});
+    }
+    kategorien.push_back({QString(), QStringLiteral("nicht vergleichbar, ohne Partner"), linien(0, 0)});
+    return kategorisiert(schritteFeld, kategorien, QString());
 }
 
 QString QgisStil::baenderQml(const QString &klassenFeld, const QString &positionsFeld)
@@ -130,7 +175,7 @@ QString QgisStil::baenderQml(const QString &klassenFeld, const QString &position
     // QGIS shifts a line to its right for a positive offset; a positive band
     // position lies on the left.
     const QString ausdruck = QStringLiteral("\"%1\" * -%2").arg(positionsFeld).arg(bandBreite);
-    return kategorisiert(klassenFeld, bandBreite, ausdruck);
+    return nachKlassen(klassenFeld, bandBreite, ausdruck);
 }
 
 bool QgisStil::eintragen(GDALDataset &ds, const QString &layer, const QString &geometrieSpalte, const QString &stilName,

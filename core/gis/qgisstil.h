@@ -18,6 +18,10 @@ QString abschnitteQml(const QString &klassenFeld);
 // position field times the band width; a positive position lies left of the
 // line's direction, i.e. on the left bank when lines run downstream.
 QString baenderQml(const QString &klassenFeld, const QString &positionsFeld);
+// A comparison: one category per number of class steps (negative better) in
+// the shades of aenderungsFarbe, each line with a dark casing; rows without
+// steps (not comparable, no partner) fall into the grey last category.
+QString vergleichQml(const QString &schritteFeld);
 
 // Adds (or creates) the layer_styles table and one default style row for the
 // layer. False with GDAL's message in fehler when writing fails.

@@ -3,15 +3,20 @@
 #include "core/workbench/arbeitsmappe.h"
 
 #include "core/assessment/localenumber.h"
+#include "core/db/database.h"
 #include "core/db/dberror.h"
+#include "core/gis/demonetz.h"
+#include "core/gis/geopaketexport.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,10 +61,13 @@ VergleichsFenster::VergleichsFenster(QWidget *parent) : QWidget(parent, Qt::Wind
 
     m_export = new QPushButton(QStringLiteral("nach Excel exportieren"), this);
     connect(m_export, &QPushButton::clicked, this, &VergleichsFenster::exportierenUndOeffnen);
+    m_geoPaket = new QPushButton(QStringLiteral("Als GeoPackage für QGIS …"), this);
+    connect(m_geoPaket, &QPushButton::clicked, this, &VergleichsFenster::geoPaketWaehlen);
     auto *schliessen = new QPushButton(QStringLiteral("schließen"), this);
     connect(schliessen, &QPushButton::clicked, this, &QWidget::close);
     auto *knoepfe = new QHBoxLayout;
     knoepfe->addWidget(m_export);
+    knoepfe->addWidget(m_geoPaket);
     knoepfe->addStretch();
     knoepfe->addWidget(schliessen);
     auto *layout = new QVBoxLayout(this);
@@ -74,6 +82,7 @@ bool VergleichsFenster::vergleichen(Database &db, const QString &gewNr, int hist
     try {
         const VergleichErgebnis e = Vergleich(db).vergleichen(gewNr, histKeyVorher, histKeyNachher);
         QApplication::restoreOverrideCursor();
+        m_datenbank = db.location();
         setErgebnis(e, QStringLiteral("Vergleich %1: %2 mit %3")
                            .arg(gewNr.isEmpty() ? QStringLiteral("aller Gewässer") : QStringLiteral("Gewässer ") + gewNr,
                                 versionText(histKeyVorher), versionText(histKeyNachher)));
@@ -156,6 +165,7 @@ void VergleichsFenster::setErgebnis(const VergleichErgebnis &ergebnis, const QSt
     // No current cell: its frame would hide the colour of the first row.
     m_tabelle->setCurrentItem(nullptr);
     m_export->setEnabled(!v.zeilen.empty() || !v.nurVorher.empty() || !v.nurNachher.empty());
+    m_geoPaket->setEnabled(m_export->isEnabled());
 }
 
 bool VergleichsFenster::exportieren(const QString &datei)
@@ -171,4 +181,47 @@ bool VergleichsFenster::exportieren(const QString &datei)
 void VergleichsFenster::exportierenUndOeffnen()
 {
     ArbeitsmappeZeigen(this, QStringLiteral("Vergleich"), [this](const QString &datei) { return exportieren(datei); });
+}
+
+void VergleichsFenster::geoPaketWaehlen()
+{
+    const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Vergleich als GeoPackage für QGIS"),
+                                                       QStringLiteral("vergleich.gpkg"), QStringLiteral("GeoPackage (*.gpkg)"));
+    if (!datei.isEmpty())
+        alsGeoPaketSchreiben(datei);
+}
+
+bool VergleichsFenster::alsGeoPaketSchreiben(const QString &datei)
+{
+    GeoPaketVergleichOptionen optionen;
+    optionen.datei = datei;
+    if (const std::optional<DemoNetz::Quelle> netz = DemoNetz::nebenDatenbank(m_datenbank)) {
+        optionen.netz = netz->datei;
+        optionen.gewNrFeld = netz->gewNrFeld;
+        optionen.richtung = netz->richtung;
+    }
+    QProgressDialog fortschritt(QStringLiteral("GeoPackage wird geschrieben …"), QStringLiteral("Abbrechen"), 0, 1, this);
+    fortschritt.setWindowTitle(QStringLiteral("Vergleich für QGIS"));
+    fortschritt.setWindowModality(Qt::WindowModal);
+    fortschritt.setMinimumDuration(300);
+    const GeoPaketErgebnis e = GeoPaketExport::vergleichSchreiben(
+        m_ergebnis, optionen, [&fortschritt](int erledigt, int gesamt, const QString &text) {
+            fortschritt.setMaximum(std::max(1, gesamt));
+            fortschritt.setValue(erledigt);
+            fortschritt.setLabelText(text);
+            return !fortschritt.wasCanceled();
+        });
+    fortschritt.reset();
+    if (!e.ok) {
+        Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
+        return false;
+    }
+    QString text = QStringLiteral("%1 geschrieben: %2 Abschnitte im Layer \"vergleich\".").arg(datei).arg(e.abschnitte);
+    if (!e.bericht.isEmpty())
+        text += QStringLiteral("\r\r") + e.bericht.mid(0, 20).join(QLatin1Char('\r'));
+    if (optionen.netz.isEmpty())
+        text += QStringLiteral("\r\rOhne Gewässernetz neben der Datenbank: die Abschnitte sind als Tabelle ohne Geometrie "
+                               "geschrieben (fluvdb vergleichen --gpkg --netz schneidet sie aus einem eigenen Netz).");
+    Messages::information(text);
+    return true;
 }

@@ -24,6 +24,7 @@ public:
     explicit VergleichsFenster(QWidget *parent = nullptr);
 
     // Runs the comparison; database errors go to the message service (false).
+    // The river network beside the database goes into the GeoPackage.
     bool vergleichen(Database &db, const QString &gewNr, int histKeyVorher, int histKeyNachher);
     void setErgebnis(const VergleichErgebnis &ergebnis, const QString &titel);
     const VergleichErgebnis &ergebnis() const { return m_ergebnis; }
@@ -31,13 +32,20 @@ public:
     QTableWidget *tabelle() const { return m_tabelle; }
     QString zusammenfassung() const;
     bool exportieren(const QString &datei);
+    // The shown comparison as the layer "vergleich" for QGIS, cut out of the
+    // network beside the database when there is one; the outcome goes to the
+    // message service.
+    bool alsGeoPaketSchreiben(const QString &datei);
 
 private:
     void exportierenUndOeffnen();
+    void geoPaketWaehlen();
 
     QLabel *m_titel;
     QTableWidget *m_tabelle;
     QPushButton *m_export;
+    QPushButton *m_geoPaket;
     VergleichErgebnis m_ergebnis;
     QString m_titelText;
+    QString m_datenbank;
 };

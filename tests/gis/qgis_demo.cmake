@@ -1,4 +1,4 @@
-# Demo database with its network, export, then QGIS; any failing step fails the test.
+# Demo database with its network, export and comparison, then QGIS; any failing step fails the test.
 file(REMOVE_RECURSE ${ARBEIT})
 file(MAKE_DIRECTORY ${ARBEIT})
 function(laufen)
@@ -10,4 +10,6 @@ endfunction()
 laufen(${FLUVDB} create ${ARBEIT}/demo.fdb --demo)
 laufen(${FLUVGIS} ${ARBEIT}/demo.fdb ${ARBEIT}/demo.gpkg --preset 5
   --netz ${ARBEIT}/demo-netz.gpkg --gewnr-feld GEWNR --richtung ende)
-laufen(/usr/bin/python3 ${SKRIPT} ${ARBEIT}/demo.gpkg ${ARBEIT} ${ARBEIT}/qgis-baender.png)
+laufen(${FLUVDB} vergleichen ${ARBEIT}/demo.fdb --gewnr 583412 --von 2006 --nach -1 --gpkg ${ARBEIT}/vergleich.gpkg
+  --netz ${ARBEIT}/demo-netz.gpkg --gewnr-feld GEWNR --richtung ende)
+laufen(/usr/bin/python3 ${SKRIPT} ${ARBEIT}/demo.gpkg ${ARBEIT}/vergleich.gpkg ${ARBEIT} ${ARBEIT}/qgis-baender.png)

@@ -1,7 +1,9 @@
 """QGIS opens the exported demo GeoPackage, applies its stored default styles
 and renders the bands; the pixels of sections carry their class colours.
+Then the same for the comparison of the Mühlenbach's archive 2006 with the
+current data: its pixels carry the shades of the comparison window.
 
-Usage: /usr/bin/python3 qgis_demo.py <demo.gpkg> <out-dir> [screenshot.png]
+Usage: /usr/bin/python3 qgis_demo.py <demo.gpkg> <vergleich.gpkg> <out-dir> [screenshot.png]
 Exit code 0 when every check passed."""
 import math
 import os
@@ -24,6 +26,31 @@ KLASSEN = {
     6: ((255, 128, 0), "sehr stark verändert"),
     7: ((255, 0, 0), "vollständig verändert"),
 }
+# The shades of a change (red, green, blue), as the comparison window and its
+# workbook show them: green for better, red for worse, stronger with more
+# class steps (from three on the same); white unchanged; grey not comparable.
+GRUEN = [(198, 239, 206), (150, 215, 165), (99, 190, 123)]
+ROT = [(255, 199, 206), (244, 150, 150), (232, 96, 96)]
+WEISS = (255, 255, 255)
+GRAU = (224, 224, 224)
+
+
+def schattierung(schritte):
+    if schritte is None:
+        return GRAU
+    if schritte == 0:
+        return WEISS
+    stufe = min(abs(schritte), 3) - 1
+    return GRUEN[stufe] if schritte < 0 else ROT[stufe]
+
+
+def legende(schritte):
+    if schritte == 0:
+        return "unverändert"
+    klassen = "1 Klasse" if abs(schritte) == 1 else f"{abs(schritte)} Klassen"
+    return klassen + (" besser" if schritte < 0 else " schlechter")
+
+
 DPI = 96.0
 PX_PER_MM = DPI / 25.4
 BAND_MM = 1.6
@@ -73,6 +100,58 @@ def renderer_pruefen(layer, feld, mit_versatz):
             pruefen(not versatz.isActive(), f"{layer.name()}: sections must not be offset")
 
 
+def wert(feature, feld):
+    """A field's value, None for NULL."""
+    v = feature[feld]
+    return None if v is None or (hasattr(v, "isNull") and v.isNull()) else v
+
+
+def vergleich_pruefen(datei, ausgabe):
+    layer = layer_laden(datei, "vergleich")
+    pruefen(layer.crs().authid() == "EPSG:25832", f"vergleich: CRS is {layer.crs().authid()}")
+    # The Mühlenbach's 60 current sections; 25 of them have a partner in archive 2006.
+    pruefen(layer.featureCount() == 60, f"vergleich: {layer.featureCount()} rows")
+    r = layer.renderer()
+    pruefen(isinstance(r, QgsCategorizedSymbolRenderer), f"vergleich: renderer is {r.type() if r else None}")
+    if not isinstance(r, QgsCategorizedSymbolRenderer):
+        return
+    pruefen(r.classAttribute() == "SCHRITTE", f"vergleich: classified by {r.classAttribute()}")
+    kategorien = {c.value(): c for c in r.categories()}
+    erwartet = {str(s): (schattierung(s), legende(s)) for s in range(-6, 7)}
+    erwartet[""] = (GRAU, "nicht vergleichbar, ohne Partner")
+    pruefen(set(kategorien) == set(erwartet), f"vergleich: categories {sorted(kategorien)}")
+    for wert_, (rgb, name) in erwartet.items():
+        c = kategorien.get(wert_)
+        if c is None:
+            continue
+        farbe = c.symbol().color()
+        pruefen((farbe.red(), farbe.green(), farbe.blue()) == rgb,
+                f"vergleich: colour of {wert_!r} is {farbe.name()}, expected {rgb}")
+        pruefen(c.label() == name, f"vergleich: label of {wert_!r} is {c.label()!r}")
+        pruefen(c.symbol().symbolLayerCount() == 2 and c.symbol().symbolLayer(0).isLocked(),
+                f"vergleich: {wert_!r} has no locked casing")
+
+    extent = layer.extent()
+    extent.grow(150)
+    breite, hoehe = 1400, int(1400 * extent.height() / extent.width())
+    s, bild = rendern([layer], extent, breite, hoehe, os.path.join(ausgabe, "qgis-vergleich.png"))
+    geprueft = {"besser": 0, "schlechter": 0, "unverändert": 0, "ohne Partner": 0, "nicht vergleichbar": 0}
+    for f in layer.getFeatures():
+        schritte = wert(f, "SCHRITTE")
+        aenderung = f["AENDERUNG"]
+        if aenderung in ("ohne Partner", "nicht vergleichbar"):
+            pruefen(schritte is None, f"vergleich {f['VON']}-{f['BIS']}: {aenderung} with steps {schritte}")
+        else:
+            kv, kn = f["KL_VORHER"], f["KL_NACHHER"]
+            pruefen(schritte == kn - kv, f"vergleich {f['VON']}-{f['BIS']}: steps {schritte}, classes {kv} -> {kn}")
+        m, _ = mitte_und_normale(f.geometry())
+        farbe = pixel(s, bild, m)
+        pruefen(farbe == schattierung(schritte),
+                f"vergleich {f['VON']}-{f['BIS']} ({aenderung}): pixel {farbe}, expected {schattierung(schritte)}")
+        geprueft[aenderung] = geprueft.get(aenderung, 0) + 1
+    pruefen(geprueft["schlechter"] >= 10 and geprueft["ohne Partner"] >= 10, f"vergleich: checked {geprueft}")
+
+
 def rendern(layers, extent, breite, hoehe, datei):
     s = QgsMapSettings()
     s.setLayers(layers)
@@ -107,8 +186,8 @@ def pixel(s, bild, punkt):
 
 
 def main():
-    datei, ausgabe = os.path.abspath(sys.argv[1]), sys.argv[2]
-    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    datei, vergleich, ausgabe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    screenshot = sys.argv[4] if len(sys.argv) > 4 else None
     QgsApplication.setPrefixPath("/usr", True)
     app = QgsApplication([], False)
     app.initQgis()
@@ -168,6 +247,8 @@ def main():
     pruefen(geprueft >= 50, f"only {geprueft} bands checked")
     # Only where the classes of both banks differ does a mirrored offset show.
     pruefen(links_rechts_verschieden >= 3, f"only {links_rechts_verschieden} sections tell left from right")
+
+    vergleich_pruefen(vergleich, ausgabe)
 
     if screenshot:
         # The documentation's picture: the Mühlenbach with the Erlenbach.

@@ -4,6 +4,7 @@
 
 #include "core/assessment/localenumber.h"
 #include "core/db/database.h"
+#include "core/gis/geopaketexport.h"
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
 #include "core/pruefung/pruefung.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kOhneBefund = 0;
 constexpr int kBefunde = 1;
 constexpr int kFehler = 2;
+constexpr int kMitBericht = 3;
 
 void zeile(const QString &text)
 {
@@ -39,8 +41,11 @@ int aufruf()
         "Aufruf:\n"
         "  fluvdb pruefen <datei | host:/pfad> [--gewnr X] [--archiv K] [--ohne-fotos-melden] [--xlsx DATEI]\n"
         "  fluvdb vergleichen <datei | host:/pfad> --gewnr X --von K1 --nach K2 [--xlsx DATEI]\n"
+        "         [--gpkg DATEI [--netz DATEI --gewnr-feld NAME --richtung anfang|ende]]\n"
         "  fluvdb szenario <datei | host:/pfad> --gewnr X --archiv K --beschreibung TEXT\n"
         "Archivschlüssel -1 steht für die aktuellen Daten.\n"
+        "--gpkg schreibt den Vergleich als Layer vergleich für QGIS; mit --netz werden die Abschnitte\n"
+        "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n"
         "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
 }
 
@@ -65,7 +70,8 @@ bool lesen(const QStringList &args, Aufruf &a)
 {
     static const QStringList mitWert = {QStringLiteral("--gewnr"), QStringLiteral("--archiv"), QStringLiteral("--von"),
                                         QStringLiteral("--nach"), QStringLiteral("--xlsx"), QStringLiteral("--beschreibung"),
-                                        QStringLiteral("--user"), QStringLiteral("--password")};
+                                        QStringLiteral("--user"), QStringLiteral("--password"), QStringLiteral("--gpkg"),
+                                        QStringLiteral("--netz"), QStringLiteral("--gewnr-feld"), QStringLiteral("--richtung")};
     a.user = qEnvironmentVariable("ISC_USER");
     a.password = qEnvironmentVariable("ISC_PASSWORD");
     QStringList positional;
@@ -191,6 +197,16 @@ int vergleichen(Database &db, const Aufruf &a)
     if (gewNr.isEmpty() || !a.werte.contains(QStringLiteral("--von")) || !a.werte.contains(QStringLiteral("--nach"))
         || !schluessel(a, QStringLiteral("--von"), -1, von) || !schluessel(a, QStringLiteral("--nach"), -1, nach))
         return aufruf();
+    GeoPaketVergleichOptionen karte;
+    karte.datei = a.werte.value(QStringLiteral("--gpkg"));
+    karte.netz = a.werte.value(QStringLiteral("--netz"));
+    karte.gewNrFeld = a.werte.value(QStringLiteral("--gewnr-feld"));
+    if (karte.datei.isEmpty() && !karte.netz.isEmpty())
+        return fehler(QStringLiteral("--netz gilt nur mit --gpkg."));
+    if (const QString text = GeoPaketExport::netzOptionenPruefen(karte.netz, karte.gewNrFeld,
+                                                                 a.werte.value(QStringLiteral("--richtung")), karte.richtung);
+        !text.isEmpty())
+        return fehler(text);
     PruefAbfragen abfragen(db);
     if (abfragen.gewaesser(gewNr).empty())
         return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(gewNr));
@@ -236,6 +252,23 @@ int vergleichen(Database &db, const Aufruf &a)
         if (!VergleichArbeitsmappeSchreiben(datei, titel, v, &meldung))
             return fehler(meldung);
         zeile(QStringLiteral("Vergleich geschrieben: %1").arg(datei));
+    }
+    if (!karte.datei.isEmpty()) {
+        const GeoPaketErgebnis e = GeoPaketExport::vergleichSchreiben(v, karte);
+        std::fflush(stdout);
+        for (const QString &meldung : e.bericht)
+            std::fprintf(stderr, "fluvdb: %s\n", meldung.toLocal8Bit().constData());
+        if (!e.ok)
+            return fehler(e.fehler);
+        zeile(QStringLiteral("Vergleich für QGIS geschrieben: %1 (%2 Abschnitte%3)")
+                  .arg(karte.datei)
+                  .arg(e.abschnitte)
+                  .arg(e.ohneGeometrie ? QStringLiteral(", %1 ohne Geometrie").arg(e.ohneGeometrie) : QString()));
+        if (!e.bericht.isEmpty()) {
+            // Written, but with a report to read.
+            std::fflush(stdout);
+            return kMitBericht;
+        }
     }
     std::fflush(stdout);
     return 0;

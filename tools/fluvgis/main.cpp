@@ -123,21 +123,8 @@ int main(int argc, char **argv)
         }
         o.baender = *codes;
     }
-    if (!o.netz.isEmpty()) {
-        if (richtung == QLatin1String("anfang"))
-            o.richtung = StationsRichtung::Anfang;
-        else if (richtung == QLatin1String("ende"))
-            o.richtung = StationsRichtung::Ende;
-        else {
-            fehler(QStringLiteral("Mit --netz muss --richtung anfang oder --richtung ende angegeben werden."));
-            return 2;
-        }
-        if (o.gewNrFeld.isEmpty()) {
-            fehler(QStringLiteral("Mit --netz muss --gewnr-feld NAME angegeben werden."));
-            return 2;
-        }
-    } else if (!o.gewNrFeld.isEmpty() || !richtung.isEmpty()) {
-        fehler(QStringLiteral("--gewnr-feld und --richtung gelten nur mit --netz."));
+    if (const QString text = GeoPaketExport::netzOptionenPruefen(o.netz, o.gewNrFeld, richtung, o.richtung); !text.isEmpty()) {
+        fehler(text);
         return 2;
     }
     if (user.isEmpty() && !istServerOrt(ort)) {
