@@ -20,10 +20,17 @@ QByteArray buildDpb(const QString &user, const QString &password, const Database
 {
     FbApi::Status status;
     FbApi::Owned<IXpbBuilder> dpb(FbApi::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
-    dpb->insertString(&status, isc_dpb_user_name, user.toUtf8().constData());
+    // A server compares user names without regard to case (it stores them in
+    // upper case unless quoted); the embedded engine takes the name as it
+    // comes. Upper case here makes both see the same user, so that grants and
+    // rights rows match however the name was typed.
+    const bool quoted = user.size() > 1 && user.startsWith(QLatin1Char('"')) && user.endsWith(QLatin1Char('"'));
+    dpb->insertString(&status, isc_dpb_user_name, (quoted ? user : user.toUpper()).toUtf8().constData());
     dpb->insertString(&status, isc_dpb_password, password.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
     dpb->insertTag(&status, isc_dpb_utf8_filename);
+    if (!options.rolle.isEmpty())
+        dpb->insertString(&status, isc_dpb_sql_role_name, options.rolle.toUtf8().constData());
     if (options.connectTimeoutSeconds > 0)
         dpb->insertInt(&status, isc_dpb_connect_timeout, options.connectTimeoutSeconds);
     if (options.wireEncryption)

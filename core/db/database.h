@@ -44,6 +44,9 @@ public:
         // for ever on a hung server and freeze the program with it; the bound
         // is generous because a legitimately slow statement is cut as well.
         int operationTimeoutSeconds = 60;
+        // SQL role to activate at attach (empty: none). The server grants a
+        // role's privileges only when it is named here.
+        QString rolle;
     };
 
     Database();

@@ -20,6 +20,8 @@ public:
     long gdsCode() const { return m_gdsCode; }
 
     bool isLockConflict() const;
+    // The server refused the statement for want of a privilege.
+    bool isPermissionDenied() const;
     // The server cannot be reached or the attachment died (network error,
     // server stopped, connection shut down). Also recognised from the message
     // alone, since some layers pass errors on as text.

@@ -70,6 +70,11 @@ bool DbError::isLockConflict() const
         || m_message.contains(QLatin1String("lock conflict"));
 }
 
+bool DbError::isPermissionDenied() const
+{
+    return m_gdsCode == isc_no_priv || m_message.contains(QLatin1String("no permission for"));
+}
+
 bool DbError::isConnectionLost() const
 {
     if (m_connectionLost || isNetworkCode(m_gdsCode))

@@ -2,6 +2,9 @@
 
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/zugriffsrechte.h"
+
+#include <algorithm>
 
 QString Rechte::spaltenName(int flag)
 {
@@ -21,13 +24,19 @@ void RechteLaden(TRAVODB_DataModule &dm, const QString &user, Rechte &rechte)
     if (!dm.RechteLesen(user, werte))
         werte.clear();
     if (werte.isEmpty()) {
+        const bool ohneRechte = std::none_of(rechte.flags.begin(), rechte.flags.end(), [](bool f) { return f; });
         for (int f = 0; f < Rechte::Anzahl; ++f)
             werte << (rechte.flags[f] ? QStringLiteral("J") : QStringLiteral("N"));
-        dm.RechteAnlegen(user, werte);
+        // A database older than the procedure still lets users insert their row.
+        if (!ohneRechte || !dm.EigeneRechteAnlegen(user))
+            dm.RechteAnlegen(user, werte);
+        rechte.flags[Rechte::W_GEWRECHTE] = rechte.flags[Rechte::W_GEWRECHTE] && dm.ServerSchreibrecht();
         return;
     }
     for (int f = 0; f < Rechte::Anzahl; ++f)
         rechte.flags[f] = Rechte::gewaehrt(werte.value(f));
+    // Editing needs the server's privilege as well as the row's flag.
+    rechte.flags[Rechte::W_GEWRECHTE] = rechte.flags[Rechte::W_GEWRECHTE] && dm.ServerSchreibrecht();
 }
 
 QString RechteName(const QString &anmeldename)
@@ -35,7 +44,7 @@ QString RechteName(const QString &anmeldename)
     return BenutzernameNormalisieren(anmeldename.trimmed());
 }
 
-bool BearbeitungsrechtVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, bool erteilen)
+bool RechteStufeVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, RechteStufe stufe, QString &fehler)
 {
-    return dm.BearbeitungsrechtSetzen(RechteName(anmeldename), erteilen);
+    return Zugriffsrechte::stufeSetzen(dm.RAVODB_Database, RechteName(anmeldename), stufe, fehler);
 }

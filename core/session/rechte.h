@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/zugriffsrechte.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -19,14 +21,16 @@ struct Rechte
 };
 
 // Reads the user's rights row into rechte; creates the row from the current
-// flags when it is missing. Errors are swallowed: the flags stay as they were.
+// flags when it is missing (without any flag: through the database's own
+// procedure, as every user may). The editing right counts only when the
+// server grants writing too. Errors are swallowed: the flags stay as they were.
 void RechteLaden(TRAVODB_DataModule &dm, const QString &user, Rechte &rechte);
 
 // The name a user's rights row is keyed by: the login name as the session
 // normalises it (see BenutzernameNormalisieren).
 QString RechteName(const QString &anmeldename);
 
-// Grants or withdraws the editing right of the user who logs in as
-// anmeldename, so that RechteLaden of that user's session reads it. False on a
-// database error (dm.letzterFehler()).
-bool BearbeitungsrechtVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, bool erteilen);
+// Gives the user who logs in as anmeldename the level on the server (its
+// role) and in the rights row, so that his next session reads it. False with
+// the German reason in fehler.
+bool RechteStufeVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, RechteStufe stufe, QString &fehler);

@@ -76,7 +76,11 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort)
     dm->SqlVorbereiten();
     Sitzung &s = sitzung();
     s.dataModule = std::move(dm);
+    // A user without a row starts without rights, whoever was logged in before.
+    s.rechte = Rechte();
     RechteLaden(*s.dataModule, benutzer, s.rechte);
+    // The data module refuses writes on its own too, not only the window.
+    s.dataModule->SchreibrechtBegrenzen(s.rechte.darfBearbeiten());
     return true;
 }
 

@@ -1,11 +1,15 @@
 #include "core/store/ravodb_datamodule.h"
 
+#include "core/store/zugriffsrechte.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 constexpr qint64 kDelphiEpochJulian = 2415019; // 30 December 1899
+
+const QString kKeinSchreibrecht = QStringLiteral("Sie haben kein Recht, Daten dieser Datenbank zu ändern.\r"
+                                                 "Die Verwaltung vergibt es mit \"fluvdb grant\".");
 
 // Rounds stored numbers the way an integer parameter would.
 int asInt(const QVariant &v)
@@ -121,7 +125,8 @@ TRAVODB_DataModule::TRAVODB_DataModule()
       gskGewAbschArchivUpdateQuery(RAVODB_Database), gskSulgByGewPartSelectQuery(RAVODB_Database),
       gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
       UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
-      gskAbschnittSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database)
+      gskAbschnittSperrenQuery(RAVODB_Database), gskGewVersionQuery(RAVODB_Database),
+      gskGewVersionSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database)
 {
 }
 
@@ -132,7 +137,89 @@ TRAVODB_DataModule::~TRAVODB_DataModule()
 
 void TRAVODB_DataModule::Connect()
 {
-    RAVODB_Database.attach(DatabaseName, UserName, Password, Verbindungsoptionen);
+    Database::Options optionen = Verbindungsoptionen;
+    RAVODB_Database.attach(DatabaseName, UserName, Password, optionen);
+    if (optionen.rolle.isEmpty()) {
+        // A role counts only when named at attach; the server says which are granted.
+        QString rolle;
+        try {
+            rolle = Zugriffsrechte::hoechsteRolle(RAVODB_Database);
+        } catch (const DbError &) {
+        }
+        if (!rolle.isEmpty()) {
+            RAVODB_Database.detach();
+            optionen.rolle = rolle;
+            RAVODB_Database.attach(DatabaseName, UserName, Password, optionen);
+        }
+    }
+    // Unknown counts as allowed: the server refuses what it does not grant anyway.
+    m_serverSchreibrecht = true;
+    try {
+        m_serverSchreibrecht = Zugriffsrechte::darfSchreiben(RAVODB_Database);
+    } catch (const DbError &) {
+    }
+    m_schreibrecht = m_serverSchreibrecht;
+}
+
+bool TRAVODB_DataModule::schreibenVerweigert()
+{
+    fehlerZuruecksetzen();
+    if (m_schreibrecht)
+        return false;
+    m_letzterFehler = kKeinSchreibrecht;
+    m_fehlerArt = FehlerArt::KeinRecht;
+    return true;
+}
+
+void TRAVODB_DataModule::fehlerZuruecksetzen()
+{
+    m_letzterFehler.clear();
+    m_fehlerArt = FehlerArt::Keiner;
+}
+
+bool TRAVODB_DataModule::abschnittStandPruefen(int abschnittId, GeladeneVersion geladen)
+{
+    // Locked even without a check: two writes of one section cannot interleave.
+    const int version = AbschnittVersion(abschnittId, true);
+    if (!geladen)
+        return true;
+    if (version < 0) {
+        m_fehlerArt = FehlerArt::Geloescht;
+        m_letzterFehler = QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.");
+        return false;
+    }
+    if (version != *geladen) {
+        m_fehlerArt = FehlerArt::Geaendert;
+        m_letzterFehler = QStringLiteral("Der Abschnitt wurde nach dem Laden von einem anderen Benutzer geändert.");
+        return false;
+    }
+    return true;
+}
+
+bool TRAVODB_DataModule::gewaesserStandPruefen(const QString &gewNr, GeladeneVersion geladen)
+{
+    if (!geladen)
+        return true;
+    const int version = GewaesserVersion(gewNr, true);
+    if (version < 0) {
+        m_fehlerArt = FehlerArt::Geloescht;
+        m_letzterFehler = QStringLiteral("Das Gewässer %1 wurde inzwischen von einem anderen Benutzer gelöscht oder umbenannt.").arg(gewNr);
+        return false;
+    }
+    if (version != *geladen) {
+        m_fehlerArt = FehlerArt::Geaendert;
+        m_letzterFehler = QStringLiteral("Das Gewässer %1 wurde nach dem Laden von einem anderen Benutzer geändert.").arg(gewNr);
+        return false;
+    }
+    return true;
+}
+
+int TRAVODB_DataModule::GewaesserVersion(const QString &gewNr, bool sperren)
+{
+    SqlQuery &q = sperren ? gskGewVersionSperrenQuery : gskGewVersionQuery;
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    const DataSet r = q.open();
+    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
 }
 
 void TRAVODB_DataModule::Disconnect()
@@ -176,7 +263,7 @@ void TRAVODB_DataModule::SqlVorbereiten()
                QStringLiteral("  SOHLEGESAMT, UFERGESAMT, LANDGESAMT, (HP5L+HP6L)/2 AS LU_L, (HP5R+HP6R)/2 AS LU_R,"),
                QStringLiteral("  UFERLINKS, UFERRECHTS, LAUFENTW, LAENGSPROFIL, SOHLE AS SOHLENSTRUKTUR, QUERPROFIL,"),
                QStringLiteral("  HP5, HP5L, HP5R, HP6, HP6L, HP6R, ID, LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL,"),
-               QStringLiteral("  GEWTYP, DATUMERHBG, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL"),
+               QStringLiteral("  GEWTYP, DATUMERHBG, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, COALESCE(ROWVERSION, 0) AS ROWVERSION"),
                QStringLiteral("FROM GSKGEWPARTS"),
                QStringLiteral("WHERE GEWNR = :GEWNR AND ") + archivFilter(),
                QStringLiteral("ORDER BY VONSTATION, BISSTATION, ID")});
@@ -243,6 +330,9 @@ void TRAVODB_DataModule::SqlVorbereiten()
     SqlSetzen(gskAbschnittVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID")});
     SqlSetzen(gskAbschnittSperrenQuery,
               {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID WITH LOCK")});
+    SqlSetzen(gskGewVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR")});
+    SqlSetzen(gskGewVersionSperrenQuery,
+              {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR WITH LOCK")});
     // Current data is stored as an empty key (older rows: a negative one).
     SqlSetzen(gskGewBelegungQuery,
               {QStringLiteral("SELECT"),
@@ -266,6 +356,8 @@ void TRAVODB_DataModule::SqlVorbereiten()
 bool TRAVODB_DataModule::ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e,
                                              const QString &ergaenzPot, int potential)
 {
+    if (schreibenVerweigert())
+        return false;
     const std::pair<const char *, double> werte[] = {
         {"HP1", e.HP1}, {"HP2", e.HP2}, {"HP3", e.HP3}, {"HP4", e.HP4}, {"HP5", e.HP5}, {"HP5L", e.HP5L},
         {"HP5R", e.HP5R}, {"HP6", e.HP6}, {"HP6L", e.HP6L}, {"HP6R", e.HP6R}, {"UFERGESAMT", e.UFERGESAMT},
@@ -385,6 +477,8 @@ bool TRAVODB_DataModule::SulgEinfuegen(const typGsgkSulgZeile &z)
 
 bool TRAVODB_DataModule::sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen)
 {
+    if (schreibenVerweigert())
+        return false;
     const bool eigeneTransaktion = !RAVODB_Database.inTransaction();
     try {
         if (eigeneTransaktion)
@@ -407,10 +501,14 @@ bool TRAVODB_DataModule::sulgErsetzen(int gewPartId, int typId, const std::vecto
     }
 }
 
-bool TRAVODB_DataModule::AbschnittEntfernen(int abschnittId)
+bool TRAVODB_DataModule::AbschnittEntfernen(int abschnittId, GeladeneVersion geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
         ScopedTransaction t(RAVODB_Database);
+        if (!abschnittStandPruefen(abschnittId, geladen))
+            return false;
         SqlQuery werte(RAVODB_Database, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID"));
         werte.setParam(QStringLiteral("ID"), abschnittId);
         werte.execute();
@@ -419,8 +517,8 @@ bool TRAVODB_DataModule::AbschnittEntfernen(int abschnittId)
         abschnitt.execute();
         t.commit();
         return true;
-    } catch (const DbError &) {
-        return false;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
     }
 }
 
@@ -445,10 +543,14 @@ bool TRAVODB_DataModule::GewaesserLoeschbar(const QString &gewNr, QString *grund
     return text.isEmpty();
 }
 
-bool TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr)
+bool TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr, GeladeneVersion geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
         ScopedTransaction t(RAVODB_Database);
+        if (!gewaesserStandPruefen(gewNr, geladen))
+            return false;
         const QString belegt = gewaesserBelegung(gewNr);
         if (!belegt.isEmpty()) {
             m_letzterFehler = belegt;
@@ -460,41 +562,22 @@ bool TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr)
         t.commit();
         return true;
     } catch (const DbError &e) {
+        fehlerMerken(e);
         // Another user's section written since the check: the database's own refusal.
-        m_letzterFehler = ausnahmeText(e.message());
+        if (m_fehlerArt == FehlerArt::Datenbank)
+            m_letzterFehler = ausnahmeText(e.message());
         return false;
     }
 }
 
-bool TRAVODB_DataModule::BearbeitungsrechtSetzen(const QString &name, bool erteilen)
+bool TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString &neuNr, GeladeneVersion geladen)
 {
-    const QString wert = erteilen ? QStringLiteral("J") : QStringLiteral("N");
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        SqlQuery aendern(RAVODB_Database, QStringLiteral("UPDATE RECHTE SET W_GEWRECHTE = :WERT WHERE NAME = :NAME"));
-        aendern.setParam(QStringLiteral("WERT"), wert);
-        aendern.setParam(QStringLiteral("NAME"), name);
-        if (aendern.execute() == 0) {
-            SqlQuery neu(RAVODB_Database,
-                         QStringLiteral("INSERT INTO RECHTE (NAME, V_KATASTER, V_UNTHLTG, W_KATASTER, W_UNTHLTG, W_GEWRECHTE,"
-                                        " W_GIS1, W_GIS2, W_GIS3, W_SYSDATEN)"
-                                        " VALUES (:NAME, 'N', 'N', 'N', 'N', :WERT, 'N', 'N', 'N', 'N')"));
-            neu.setParam(QStringLiteral("NAME"), name);
-            neu.setParam(QStringLiteral("WERT"), wert);
-            neu.execute();
-        }
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        m_letzterFehler = e.message();
+    if (schreibenVerweigert())
         return false;
-    }
-}
-
-bool TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString &neuNr)
-{
     try {
         ScopedTransaction t(RAVODB_Database);
+        if (!gewaesserStandPruefen(altNr, geladen))
+            return false;
         for (const char *table : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKOBJECT"}) {
             SqlQuery q(RAVODB_Database,
                        QStringLiteral("UPDATE %1 SET GEWNR = :NEU WHERE GEWNR = :ALT").arg(QLatin1String(table)));
@@ -509,13 +592,17 @@ bool TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString
     }
 }
 
-bool TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId)
+bool TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId, GeladeneVersion zielGeladen)
 {
+    if (schreibenVerweigert())
+        return false;
     // Copying a section onto itself would delete its values and copy nothing.
     if (quelleId == zielId)
         return true;
     try {
         ScopedTransaction t(RAVODB_Database);
+        if (!abschnittStandPruefen(zielId, zielGeladen))
+            return false;
         SqlQuery loeschen(RAVODB_Database, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ZIEL"));
         loeschen.setParam(QStringLiteral("ZIEL"), zielId);
         loeschen.execute();
@@ -524,8 +611,8 @@ bool TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId)
                        {{QStringLiteral("QUELLE"), quelleId}});
         t.commit();
         return true;
-    } catch (const DbError &) {
-        return false;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
     }
 }
 
@@ -565,20 +652,28 @@ bool TRAVODB_DataModule::ZeilenKopieren(const QString &quelle, const QString &zi
     return true;
 }
 
-bool TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv)
+bool TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv, GeladeneVersion geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
+        ScopedTransaction t(RAVODB_Database);
+        if (!abschnittStandPruefen(abschnittId, geladen))
+            return false;
         gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("HISTKEY"), archiv < 0 ? QVariant() : QVariant(archiv));
         gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("ID"), abschnittId);
         gskGewAbschArchivUpdateQuery.execute();
+        t.commit();
         return true;
-    } catch (const DbError &) {
-        return false;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
     }
 }
 
 bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
         ScopedTransaction t(RAVODB_Database);
         SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));

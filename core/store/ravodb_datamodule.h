@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Header of a water body and one of its sections, as the editing dialog
 // exchanges it with the database.
@@ -56,7 +57,14 @@ enum class FehlerArt {
     Datenbank,   // the database refused (its message says why)
     Sperre,      // another user holds the row
     Verbindung,  // the connection was lost; it is rebuilt for the next operation
+    KeinRecht,   // the user may not change data (the program or the server refused)
+    Geaendert,   // another user changed the row since it was loaded; nothing written
+    Geloescht,   // the row is gone (another user deleted it); nothing written
 };
+
+// The row version a write expects to find: the one loaded. Without one the
+// write does not check (the user chose to overwrite).
+using GeladeneVersion = std::optional<int>;
 
 // What saving a section came to.
 enum class SpeicherStatus {
@@ -111,10 +119,20 @@ public:
     SqlQuery UpdateWerteQuery;                 // the result columns of one section
     SqlQuery gskAbschnittVersionQuery;         // row version of one section
     SqlQuery gskAbschnittSperrenQuery;         // the same, locking the row
+    SqlQuery gskGewVersionQuery;               // row version of one water body
+    SqlQuery gskGewVersionSperrenQuery;        // the same, locking the row
     SqlQuery gskGewBelegungQuery;              // sections of every version and objects of one water number
 
-    // Opens the connection with the settings above (throws DbError).
+    // Opens the connection with the settings above (throws DbError) and with
+    // the highest of the program's roles granted to the user, and asks the
+    // server whether the user may change data.
     void Connect();
+    // Whether writes are allowed: the server's privileges found at Connect,
+    // narrowed by the session to the user's rights row. Every write of this
+    // module refuses (FehlerArt::KeinRecht) without it.
+    bool Schreibrecht() const { return m_schreibrecht; }
+    bool ServerSchreibrecht() const { return m_serverSchreibrecht; }
+    void SchreibrechtBegrenzen(bool erlaubt) { m_schreibrecht = m_serverSchreibrecht && erlaubt; }
     void Disconnect();
     bool Connected() const { return RAVODB_Database.isConnected(); }
 
@@ -134,26 +152,29 @@ public:
     // caller's explicit transaction, which it then leaves open).
     bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override;
 
-    // Composite writes: all or nothing; false on any failure.
-    bool AbschnittEntfernen(int abschnittId);
+    // Composite writes: all or nothing; false on any failure. A write given
+    // the loaded row version of its section or water body refuses (false,
+    // FehlerArt::Geaendert or ::Geloescht) when the row changed since.
+    bool AbschnittEntfernen(int abschnittId, GeladeneVersion geladen = {});
     // Refuses (false, the German reason in letzterFehler()) while sections of
     // any version or objects still carry the number; the database refuses it
     // as well.
-    bool GewaesserEntfernen(const QString &gewNr);
+    bool GewaesserEntfernen(const QString &gewNr, GeladeneVersion geladen = {});
     // Whether GewaesserEntfernen would delete the water body: true when no
     // section (current data or any archive) and no object carries the number.
     // Otherwise false, with the German reason in *grund (also the database's
     // message when it could not be asked).
     bool GewaesserLoeschbar(const QString &gewNr, QString *grund = nullptr);
     // Renumbers water body, sections and objects together.
-    bool GewaesserUmbenennen(const QString &altNr, const QString &neuNr);
-    bool AbschnittWerteKopieren(int quelleId, int zielId);
+    bool GewaesserUmbenennen(const QString &altNr, const QString &neuNr, GeladeneVersion geladen = {});
+    // Replaces the target's single values by the source's.
+    bool AbschnittWerteKopieren(int quelleId, int zielId, GeladeneVersion zielGeladen = {});
     // Copies the rows that selectText selects from one table into another,
     // setting keyColumn to newKey. Throws on errors; no transaction of its own.
     bool ZeilenKopieren(const QString &quelle, const QString &ziel, const QString &schluesselSpalte,
                         const QVariant &neuerSchluessel, const QString &selectText,
                         const QHash<QString, QVariant> &selectParameter = {});
-    bool AbschnittArchivSetzen(int abschnittId, int archiv);
+    bool AbschnittArchivSetzen(int abschnittId, int archiv, GeladeneVersion geladen = {});
     // Deletes a water body's sections of one archive (their values go with them).
     bool ArchivGewaesserLoeschen(const QString &gewNr, int archiv);
 
@@ -172,10 +193,12 @@ public:
 
     // Header records, each in a transaction of its own.
     bool GewaesserAnlegen(const typGsgkAbschnittStruc &rec);
-    bool GewaesserAendern(const typGsgkAbschnittStruc &rec);
+    bool GewaesserAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen = {});
     bool AbschnittAnlegen(const typGsgkAbschnittStruc &rec);
-    bool AbschnittAendern(const typGsgkAbschnittStruc &rec);
-    bool GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &daten);
+    bool AbschnittAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen = {});
+    // neueVersion: the water body's row version after the write.
+    bool GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &daten,
+                                      GeladeneVersion geladen = {}, int *neueVersion = nullptr);
 
     // Saves a section as one unit: the changed lists, a fresh evaluation and
     // its results with the section's supplement and potential. With
@@ -189,13 +212,24 @@ public:
     // the new section's key, or -1.
     int AbschnittKlonen(int quelleId);
     // Each section moves into the archive and leaves an identical copy in
-    // the current data; all in one transaction. letzteKopie: the last copy's key.
-    bool AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie = nullptr);
+    // the current data; all in one transaction. letzteKopie: the last copy's
+    // key. geladen: the loaded row version of each section (by key) that
+    // must still be current; one changed meanwhile refuses the whole move.
+    bool AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie = nullptr,
+                                    const QHash<int, int> &geladen = {});
+    // Row version of a water body; -1 when it is gone. Throws DbError.
+    int GewaesserVersion(const QString &gewNr, bool sperren = false);
 
     // The rights row of a user: the nine flags in table order as stored
     // ("J"/"N"); empty when there is none.
     bool RechteLesen(const QString &name, QStringList &werte);
     bool RechteAnlegen(const QString &name, const QStringList &werte);
+    // The connected user's own rights row without any right, through the
+    // database procedure that allows nothing else to a user who may not
+    // maintain the rights table. The name must be his login name.
+    bool EigeneRechteAnlegen(const QString &name);
+    // The names of the rights rows that grant editing (W_GEWRECHTE).
+    QStringList BearbeiterLesen();
     // The rights table's flag columns in table order.
     static const QStringList &rechteSpalten();
 
@@ -217,10 +251,6 @@ public:
     const QString &letzterFehler() const { return m_letzterFehler; }
     FehlerArt letzterFehlerArt() const { return m_fehlerArt; }
 
-    // Grants or withdraws the editing right (W_GEWRECHTE) of the rights row
-    // keyed by name, creating the row (all other rights "N") when it is
-    // missing. False on a database error (letzterFehler()).
-    bool BearbeitungsrechtSetzen(const QString &name, bool erteilen);
 
     // Writes all result columns of a section row; false on a database error.
     bool ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e, const QString &ergaenzPot,
@@ -231,6 +261,15 @@ public:
 private:
     QString m_letzterFehler;
     FehlerArt m_fehlerArt = FehlerArt::Keiner;
+    bool m_serverSchreibrecht = true;
+    bool m_schreibrecht = true;
+    // True (and the reason noted) when the user may not write.
+    bool schreibenVerweigert();
+    void fehlerZuruecksetzen();
+    // Inside a transaction: locks the row and compares its version with the
+    // loaded one; false with the reason noted when it changed or is gone.
+    bool abschnittStandPruefen(int abschnittId, GeladeneVersion geladen);
+    bool gewaesserStandPruefen(const QString &gewNr, GeladeneVersion geladen);
     // Notes a failure (and rebuilds a lost connection); always false.
     bool fehlerMerken(const DbError &e);
     void kopieAnlegen(int quelleId, int neuId);

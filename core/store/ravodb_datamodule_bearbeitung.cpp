@@ -16,6 +16,10 @@ bool TRAVODB_DataModule::fehlerMerken(const DbError &e)
         m_fehlerArt = FehlerArt::Verbindung;
         // Nothing of an open transaction survives; the next call attaches again.
         RAVODB_Database.reconnect();
+    } else if (e.isPermissionDenied()) {
+        m_fehlerArt = FehlerArt::KeinRecht;
+        m_letzterFehler = QStringLiteral("Der Datenbankserver verweigert die Änderung: Ihnen fehlt das Recht dazu.\r")
+                          + e.message();
     } else {
         m_fehlerArt = e.isLockConflict() ? FehlerArt::Sperre : FehlerArt::Datenbank;
     }
@@ -81,32 +85,44 @@ bool TRAVODB_DataModule::AbschnittWerteLesen(int abschnittId, std::vector<typGsg
 
 namespace {
 
-// One header statement in a transaction of its own.
-template<typename Binden>
-bool kopfSchreiben(Database &db, SqlQuery &query, Binden binden)
+// One header statement in a transaction of its own, after the check of
+// the row it writes (false from the check: nothing written).
+template<typename Pruefen, typename Binden>
+bool kopfSchreiben(Database &db, SqlQuery &query, Pruefen pruefen, Binden binden)
 {
     ScopedTransaction t(db);
+    if (!pruefen())
+        return false;
     binden(query);
     query.execute();
     t.commit();
     return true;
 }
 
+const auto ohnePruefung = [] { return true; };
+
 } // namespace
 
 bool TRAVODB_DataModule::GewaesserAnlegen(const typGsgkAbschnittStruc &rec)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
-        return kopfSchreiben(RAVODB_Database, gskGewINSERTQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
+        return kopfSchreiben(RAVODB_Database, gskGewINSERTQuery, ohnePruefung,
+                             [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
 }
 
-bool TRAVODB_DataModule::GewaesserAendern(const typGsgkAbschnittStruc &rec)
+bool TRAVODB_DataModule::GewaesserAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
-        return kopfSchreiben(RAVODB_Database, gskGewUPDATEQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
+        return kopfSchreiben(
+            RAVODB_Database, gskGewUPDATEQuery, [&] { return gewaesserStandPruefen(rec.GewNr, geladen); },
+            [&](SqlQuery &q) { AbschnittStrucSetzen(1, rec, q); });
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
@@ -114,26 +130,37 @@ bool TRAVODB_DataModule::GewaesserAendern(const typGsgkAbschnittStruc &rec)
 
 bool TRAVODB_DataModule::AbschnittAnlegen(const typGsgkAbschnittStruc &rec)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
-        return kopfSchreiben(RAVODB_Database, gskGewAbschnittINSERTQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
+        return kopfSchreiben(RAVODB_Database, gskGewAbschnittINSERTQuery, ohnePruefung,
+                             [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
 }
 
-bool TRAVODB_DataModule::AbschnittAendern(const typGsgkAbschnittStruc &rec)
+bool TRAVODB_DataModule::AbschnittAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
-        return kopfSchreiben(RAVODB_Database, gskGewAbschnittUPDATEQuery, [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
+        return kopfSchreiben(
+            RAVODB_Database, gskGewAbschnittUPDATEQuery, [&] { return abschnittStandPruefen(rec.AbschnittId, geladen); },
+            [&](SqlQuery &q) { AbschnittStrucSetzen(2, rec, q); });
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
 }
 
-bool TRAVODB_DataModule::GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &d)
+bool TRAVODB_DataModule::GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &d,
+                                                      GeladeneVersion geladen, int *neueVersion)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
-        return kopfSchreiben(RAVODB_Database, gskGewTypUPDATEQuery, [&](SqlQuery &q) {
+        const bool ok = kopfSchreiben(RAVODB_Database, gskGewTypUPDATEQuery, [&] { return gewaesserStandPruefen(gewNr, geladen); },
+                                      [&](SqlQuery &q) {
             q.setParam(QStringLiteral("LAGELINKS"), d.LageLinks);
             q.setParam(QStringLiteral("LAGERECHTS"), d.LageRechts);
             q.setParam(QStringLiteral("NUTZUNG"), d.Nutzung);
@@ -147,6 +174,9 @@ bool TRAVODB_DataModule::GewaesserHauptDatenSchreiben(const QString &gewNr, cons
             q.setParam(QStringLiteral("POTENTIAL"), d.Potential);
             q.setParam(kGewNr, gewNr);
         });
+        if (ok && neueVersion)
+            *neueVersion = GewaesserVersion(gewNr);
+        return ok;
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
@@ -156,29 +186,20 @@ SpeicherStatus TRAVODB_DataModule::AbschnittSpeichern(int abschnittId, int gelad
                                                       AbschnittAuswertung &auswertung, const QString &ergaenzPot,
                                                       int potential, int &neueVersion)
 {
-    m_letzterFehler.clear();
-    m_fehlerArt = FehlerArt::Keiner;
-    if (versionPruefen) {
-        int version = -1;
-        try {
-            version = AbschnittVersion(abschnittId);
-        } catch (const DbError &e) {
-            fehlerMerken(e);
-            return SpeicherStatus::Fehler;
-        }
-        if (version < 0)
-            return SpeicherStatus::Geloescht;
-        if (version != geladeneVersion)
-            return SpeicherStatus::FremdGespeichert;
-    }
+    if (schreibenVerweigert())
+        return SpeicherStatus::Fehler;
     std::vector<clAbschnWertFooList *> geaendert;
     for (clAbschnWertFooList *liste : auswertung.listen())
         if (liste->isModified())
             geaendert.push_back(liste);
     try {
         ScopedTransaction t(RAVODB_Database);
-        // Locked until the commit: two saves of one section cannot interleave.
-        AbschnittVersion(abschnittId, true);
+        // Checked under the row lock, which holds until the commit: nobody
+        // saves the section between the check and the write.
+        if (!abschnittStandPruefen(abschnittId, versionPruefen ? GeladeneVersion(geladeneVersion) : GeladeneVersion())) {
+            const FehlerArt art = m_fehlerArt;
+            return art == FehlerArt::Geloescht ? SpeicherStatus::Geloescht : SpeicherStatus::FremdGespeichert;
+        }
         if (!auswertung.WerteSpeichern(*this))
             throw DbError(m_letzterFehler);
         auswertung.GesamtAuswerten();
@@ -211,6 +232,8 @@ void TRAVODB_DataModule::kopieAnlegen(int quelleId, int neuId)
 
 int TRAVODB_DataModule::AbschnittKlonen(int quelleId)
 {
+    if (schreibenVerweigert())
+        return -1;
     try {
         const int neu = NeueAbschnittId();
         ScopedTransaction t(RAVODB_Database);
@@ -223,12 +246,18 @@ int TRAVODB_DataModule::AbschnittKlonen(int quelleId)
     }
 }
 
-bool TRAVODB_DataModule::AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie)
+bool TRAVODB_DataModule::AbschnitteInArchivKopieren(const QList<int> &ids, int archiv, int *letzteKopie,
+                                                    const QHash<int, int> &geladen)
 {
+    if (schreibenVerweigert())
+        return false;
     try {
         ScopedTransaction t(RAVODB_Database);
         int kopie = -1;
         for (int id : ids) {
+            const auto version = geladen.constFind(id);
+            if (!abschnittStandPruefen(id, version == geladen.constEnd() ? GeladeneVersion() : GeladeneVersion(*version)))
+                return false;
             kopie = NeueAbschnittId();
             kopieAnlegen(id, kopie);
             gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("HISTKEY"), archiv);
@@ -270,7 +299,7 @@ bool TRAVODB_DataModule::RechteLesen(const QString &name, QStringList &werte)
 bool TRAVODB_DataModule::RechteAnlegen(const QString &name, const QStringList &werte)
 {
     try {
-        return kopfSchreiben(RAVODB_Database, RAVORechteInsertQuery, [&](SqlQuery &q) {
+        return kopfSchreiben(RAVODB_Database, RAVORechteInsertQuery, ohnePruefung, [&](SqlQuery &q) {
             q.setParam(QStringLiteral("NAME"), name);
             for (int f = 0; f < rechteSpalten().size(); ++f)
                 q.setParam(rechteSpalten().at(f), werte.value(f, QStringLiteral("N")));
@@ -278,4 +307,27 @@ bool TRAVODB_DataModule::RechteAnlegen(const QString &name, const QStringList &w
     } catch (const DbError &e) {
         return fehlerMerken(e);
     }
+}
+
+bool TRAVODB_DataModule::EigeneRechteAnlegen(const QString &name)
+{
+    fehlerZuruecksetzen();
+    try {
+        SqlQuery q(RAVODB_Database, QStringLiteral("EXECUTE PROCEDURE P_RECHTE_ANLEGEN(:NAME)"));
+        q.setParam(QStringLiteral("NAME"), name);
+        q.execute();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+QStringList TRAVODB_DataModule::BearbeiterLesen()
+{
+    QStringList namen;
+    SqlQuery q(RAVODB_Database, QStringLiteral("SELECT NAME FROM RECHTE WHERE W_GEWRECHTE IN ('J', 'j') ORDER BY NAME"));
+    const DataSet zeilen = q.open();
+    for (int i = 0; i < zeilen.recordCount(); ++i)
+        namen << zeilen.value(i, 0).toString();
+    return namen;
 }

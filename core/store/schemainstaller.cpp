@@ -83,9 +83,13 @@ void installSchema(Database &db)
 QStringList upgradeStatements()
 {
     QStringList result;
+    static const char *const wiederholbar[] = {"CREATE OR ALTER ", "EXECUTE BLOCK", "GRANT ", "REVOKE "};
     for (const QString &statement : schemaStatements())
-        if (statement.startsWith(QLatin1String("CREATE OR ALTER "), Qt::CaseInsensitive))
-            result << statement;
+        for (const char *anfang : wiederholbar)
+            if (statement.startsWith(QLatin1String(anfang), Qt::CaseInsensitive)) {
+                result << statement;
+                break;
+            }
     return result;
 }
 

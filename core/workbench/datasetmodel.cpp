@@ -14,6 +14,39 @@ void DataSetModel::setDataSet(DataSet &&data)
     endResetModel();
 }
 
+void DataSetModel::setHiddenFields(const QStringList &fields)
+{
+    beginResetModel();
+    m_hidden.clear();
+    for (const QString &f : fields)
+        m_hidden << f.toUpper();
+    m_shownFor.clear();
+    m_shown.clear();
+    endResetModel();
+}
+
+const std::vector<int> &DataSetModel::shown() const
+{
+    // The rows may be replaced through dataSet() as well: follow their columns.
+    const QStringList &spalten = m_data.columns();
+    const bool gleich = (m_shownFor.constData() == spalten.constData() && m_shownFor.size() == spalten.size())
+                        || m_shownFor == spalten;
+    if (!gleich || (m_shown.empty() && m_data.columnCount() > 0)) {
+        m_shown.clear();
+        for (int c = 0; c < m_data.columnCount(); ++c)
+            if (!m_hidden.contains(m_data.columns().at(c).toUpper()))
+                m_shown.push_back(c);
+        m_shownFor = spalten;
+    }
+    return m_shown;
+}
+
+int DataSetModel::fieldColumn(int column) const
+{
+    const std::vector<int> &s = shown();
+    return column >= 0 && size_t(column) < s.size() ? s[size_t(column)] : -1;
+}
+
 void DataSetModel::setTitle(const QString &field, const QString &title)
 {
     m_titles.insert(field.toUpper(), title);
@@ -26,20 +59,21 @@ int DataSetModel::rowCount(const QModelIndex &parent) const
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_data.columnCount();
+    return parent.isValid() ? 0 : int(shown().size());
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    const int spalte = fieldColumn(index.column());
+    if (!index.isValid() || spalte < 0)
         return QVariant();
-    const QVariant value = m_data.value(index.row(), index.column());
+    const QVariant value = m_data.value(index.row(), spalte);
     if (m_formatter) {
-        const QVariant v = m_formatter(m_data.columns().at(index.column()), value, role);
+        const QVariant v = m_formatter(m_data.columns().at(spalte), value, role);
         if (v.isValid() || role != Qt::DisplayRole)
             return v;
     }
-    const bool zahl = m_data.columnType(index.column()) == QMetaType::Double;
+    const bool zahl = m_data.columnType(spalte) == QMetaType::Double;
     if (role == Qt::DisplayRole) {
         if (value.isNull())
             return zahl && m_emptyNumberAsZero ? QLocale().toString(0.0, 'f', 3) : QVariant();
@@ -70,9 +104,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_data.columnCount())
+    const int spalte = orientation == Qt::Horizontal ? fieldColumn(section) : -1;
+    if (spalte < 0)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const QString field = m_data.columns().at(section);
+    const QString field = m_data.columns().at(spalte);
     if (role == Qt::DisplayRole)
         return m_titles.value(field.toUpper(), field);
     if (role == Qt::TextAlignmentRole && m_titleAlignments.contains(field.toUpper()))

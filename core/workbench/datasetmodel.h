@@ -4,7 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 // A read-only table model over a query's rows. The view's current row and
 // the data set's current row are kept equal by the window.
@@ -28,6 +30,11 @@ public:
     // How a value is shown; the default shows it as it is (numbers in the locale).
     using Formatter = std::function<QVariant(const QString &field, const QVariant &value, int role)>;
     void setFormatter(Formatter f) { m_formatter = std::move(f); }
+    // Fields the rows carry for the program (row versions and the like) but
+    // the grid does not show.
+    void setHiddenFields(const QStringList &fields);
+    // The data set's column shown in a model column.
+    int fieldColumn(int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,4 +48,8 @@ private:
     QHash<QString, QColor> m_titleBackgrounds;
     Formatter m_formatter;
     bool m_emptyNumberAsZero = false;
+    QStringList m_hidden;
+    mutable std::vector<int> m_shown;
+    mutable QStringList m_shownFor; // the columns m_shown was made for
+    const std::vector<int> &shown() const;
 };

@@ -432,6 +432,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     obenLayout->setSpacing(1);
 
     m_gewModel = new DataSetModel(this);
+    m_gewModel->setHiddenFields({QStringLiteral("ROWVERSION")});
     m_gewModel->setTitle(QStringLiteral("GEWNR"), QStringLiteral("Nummer"));
     m_gewModel->setTitle(QStringLiteral("GEWNAME"), QStringLiteral("Name"));
     m_gewModel->setTitle(QStringLiteral("VONSTATION"), QStringLiteral("von Station"));
@@ -537,6 +538,7 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     m_abschnModel = new DataSetModel(this);
     // A result never computed reads as 0, as every evaluation takes it.
     m_abschnModel->setEmptyNumberAsZero(true);
+    m_abschnModel->setHiddenFields({QStringLiteral("ROWVERSION")});
     DBGridAbschnitte = new QTableView(seite);
     DBGridAbschnitte->setObjectName(QStringLiteral("DBGridAbschnitte"));
     DBGridAbschnitte->setModel(m_abschnModel);

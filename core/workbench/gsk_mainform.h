@@ -196,7 +196,23 @@ private:
     void aktuelleZeileSetzen(QTableView *view, int row);
     void bearbeitungVerbinden();
     bool istArchivVerwalter() const;
-    bool speichern(bool nachfragen);
+    // Saves the shown section and the water body's main data. nachfragen:
+    // asks before overwriting a colleague's save. With uebersprungen (the
+    // batch) such a section is skipped instead (true there, nothing written)
+    // and the water body's row is left alone.
+    bool speichern(bool nachfragen, bool *uebersprungen = nullptr);
+    // How a write that checks the loaded row version ended.
+    enum class Schreibausgang { Geschrieben, Verworfen, Fehler };
+    // Runs the write with the loaded version; when another user changed the
+    // row since, asks (frage: what "Ja" does) and runs it again without the
+    // check on "Ja". Verworfen: the user chose to reload, or the row is gone
+    // (said). Fehler: the caller shows m_dm's reason.
+    Schreibausgang mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
+                                    const QString &frage);
+    // The water body's row version as loaded with the list (none on a
+    // database without it).
+    GeladeneVersion gewaesserVersion() const;
+    GeladeneVersion abschnittVersion() const;
     typGsgkAbschnittStruc datensatzAusListen() const;
     typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;

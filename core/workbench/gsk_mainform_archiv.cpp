@@ -50,6 +50,15 @@ void TravoGsgkMainForm::ArchivGewaesserLoeschen()
 
 void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
 {
+    // The versions as listed: a section a colleague saved since is not moved unasked.
+    QHash<int, int> geladen;
+    const DataSet &liste = m_abschnModel->dataSet();
+    const int cId = liste.fieldIndex(QStringLiteral("ID"));
+    const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
+    for (int r = 0; cVersion >= 0 && r < liste.recordCount(); ++r)
+        geladen.insert(liste.value(r, cId).toInt(), liste.value(r, cVersion).toInt());
+    if (ids.size() == 1 && ids.first() == m_abschnittId && abschnittVersion())
+        geladen.insert(m_abschnittId, *abschnittVersion());
     // The lists are read anew afterwards.
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
@@ -60,7 +69,12 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
     {
         Sanduhr sanduhr;
         // The shown version keeps identical copies; the sources move into the archive; all or nothing.
-        if (!m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie))
+        const Schreibausgang ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) {
+                return m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie, v ? geladen : QHash<int, int>());
+            },
+            0, QStringLiteral("Wollen Sie die Abschnitte mit dessen Änderungen in das Archiv kopieren?"));
+        if (ausgang == Schreibausgang::Fehler)
             Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + m_dm.letzterFehler());
     }
     AbschnittListeNeuLaden(letzteKopie);
@@ -95,8 +109,11 @@ void TravoGsgkMainForm::AbschnittInArchivVerschieben()
     if (archiv < 0)
         return;
     Sanduhr sanduhr;
-    if (!m_dm.AbschnittArchivSetzen(m_abschnittId, archiv))
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden."));
+    const int id = m_abschnittId;
+    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); }, abschnittVersion(),
+                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
+        == Schreibausgang::Fehler)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
     ArchivListeNeuLaden();
     GewaesserWechsel();
 }
@@ -105,8 +122,11 @@ void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
 {
     if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
-    if (!m_dm.AbschnittArchivSetzen(m_abschnittId, -1))
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden."));
+    const int id = m_abschnittId;
+    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); }, abschnittVersion(),
+                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
+        == Schreibausgang::Fehler)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
     GewaesserWechsel();
 }
 

@@ -118,7 +118,10 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
     if (GewAbschnittDialog(0, rec, this)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
-        if (!m_dm.GewaesserAendern(rec))
+        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
+                                                        gewaesserVersion(),
+                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
+        if (ausgang == Schreibausgang::Fehler)
             fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
     listenNeuLaden(0, m_abschnittId);
@@ -147,8 +150,14 @@ void TravoGsgkMainForm::GewaesserNummerAendernClick()
         return;
     const QString alt = m_gewNr;
     const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
-    if (!neu || !m_dm.GewaesserUmbenennen(alt, *neu)) {
-        Messages::error(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"));
+    if (!neu)
+        return;
+    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
+                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
+    if (ausgang != Schreibausgang::Geschrieben) {
+        if (ausgang == Schreibausgang::Fehler)
+            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), m_dm.letzterFehler());
+        GewaesserNeuLaden(alt);
         return;
     }
     // Stay on the same row: the renamed water body may sort elsewhere.
@@ -164,10 +173,12 @@ void TravoGsgkMainForm::GewaesserLoeschen()
         return;
     if (!Messages::question(QStringLiteral("Gewässer ") + m_gewNr + QStringLiteral(" löschen?")))
         return;
-    if (m_dm.GewaesserEntfernen(m_gewNr))
-        GewaesserNeuLaden();
-    else
+    const QString gewNr = m_gewNr;
+    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
+                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
+    if (ausgang == Schreibausgang::Fehler)
         Messages::error(m_dm.letzterFehler());
+    GewaesserNeuLaden(ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
 }
 
 void TravoGsgkMainForm::AbschnittBearbeiten()
@@ -181,7 +192,10 @@ void TravoGsgkMainForm::AbschnittBearbeiten()
     rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, this)) {
         rec.AbschnittId = m_abschnittId;
-        if (!m_dm.AbschnittAendern(rec))
+        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
+                                                        abschnittVersion(),
+                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
+        if (ausgang == Schreibausgang::Fehler)
             fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
     AbschnittListeNeuLaden(m_abschnittId);
@@ -215,8 +229,12 @@ void TravoGsgkMainForm::AbschnittLoeschen()
     if (!Messages::question(QStringLiteral("aktuellen Abschnitt löschen?")))
         return;
     // Only the section list is read anew: typed supplement text of the water body stays.
-    if (m_dm.AbschnittEntfernen(m_abschnittId))
-        AbschnittListeNeuLaden(0);
+    const int id = m_abschnittId;
+    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
+                                                    abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
+    if (ausgang == Schreibausgang::Fehler)
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), m_dm.letzterFehler());
+    AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
 }
 
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
@@ -229,7 +247,41 @@ typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
     return d;
 }
 
-bool TravoGsgkMainForm::speichern(bool nachfragen)
+GeladeneVersion TravoGsgkMainForm::gewaesserVersion() const
+{
+    const DataSet &g = m_gewModel->dataSet();
+    if (g.recNo() < 0 || g.fieldIndex(QStringLiteral("ROWVERSION")) < 0)
+        return std::nullopt;
+    return g.fieldInt(QStringLiteral("ROWVERSION"));
+}
+
+GeladeneVersion TravoGsgkMainForm::abschnittVersion() const
+{
+    return m_abschnittGeladen && m_abschnittVersion >= 0 ? GeladeneVersion(m_abschnittVersion) : std::nullopt;
+}
+
+TravoGsgkMainForm::Schreibausgang
+TravoGsgkMainForm::mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
+                                    const QString &frage)
+{
+    if (schreiben(geladen))
+        return Schreibausgang::Geschrieben;
+    switch (m_dm.letzterFehlerArt()) {
+    case FehlerArt::Geloescht:
+        Messages::error(m_dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen."));
+        return Schreibausgang::Verworfen;
+    case FehlerArt::Geaendert:
+        if (!Messages::question(m_dm.letzterFehler() + QLatin1Char('\r') + frage
+                                    + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)"),
+                                MsgButton::Nein))
+            return Schreibausgang::Verworfen;
+        return schreiben(std::nullopt) ? Schreibausgang::Geschrieben : Schreibausgang::Fehler;
+    default:
+        return Schreibausgang::Fehler;
+    }
+}
+
+bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
 {
     if (m_gewNr.isEmpty())
         return false;
@@ -259,19 +311,41 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         }
     };
 
-    if (id == 0) {
-        // Only the water body's own data can have changed.
-        if (gewaesserHauptDatenGeaendert() && !m_dm.GewaesserHauptDatenSchreiben(m_gewNr, gewaesserHauptDaten())) {
-            fehlerZeigen(nichtGespeichert, fehlerText());
+    // The water body's main data: only when it changed, checked against the
+    // row as loaded. False when it was not written.
+    auto gewaesserSchreiben = [&](const QString &fehlerAnfang) {
+        if (!gewaesserHauptDatenGeaendert())
+            return true;
+        const QString gewNr = m_gewNr;
+        const typGewaesserHauptDaten daten = gewaesserHauptDaten();
+        const Schreibausgang ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); },
+            nachfragen ? gewaesserVersion() : std::nullopt,
+            QStringLiteral("Wollen Sie dessen Änderungen mit den Gewässerdaten dieses Fensters überschreiben?"));
+        if (ausgang == Schreibausgang::Verworfen) {
+            GewaesserNeuLaden(gewNr);
+            return false;
+        }
+        if (ausgang == Schreibausgang::Fehler) {
+            fehlerZeigen(fehlerAnfang, fehlerText());
             return false;
         }
         return true;
-    }
+    };
+
+    if (id == 0)
+        // Only the water body's own data can have changed.
+        return gewaesserSchreiben(nichtGespeichert);
 
     const QString memo = m_abschnittMemo->toPlainText();
     const int potential = std::max(0, m_abschnittPotential->checkedId());
     int neueVersion = -1;
-    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, nachfragen, *m_auswertung, memo, potential, neueVersion);
+    const bool pruefen = nachfragen || uebersprungen;
+    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, pruefen, *m_auswertung, memo, potential, neueVersion);
+    if (uebersprungen && (status == SpeicherStatus::FremdGespeichert || status == SpeicherStatus::Geloescht)) {
+        *uebersprungen = true;
+        return false;
+    }
     if (status == SpeicherStatus::Geloescht) {
         Messages::error(QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
                                        "Ihre Eingaben wurden nicht gespeichert."));
@@ -296,13 +370,16 @@ bool TravoGsgkMainForm::speichern(bool nachfragen)
         return false;
     }
     m_abschnittVersion = neueVersion;
+    // The batch only recomputes: the header shows each section's own stored
+    // values, so writing them into the shared water-body row would just
+    // make it flip between sections and lock out colleagues.
+    if (uebersprungen)
+        return true;
     // The water body's main data goes in a short transaction of its own, and
     // only when it changed: two surveyors saving sections of the same river
     // must not lock each other out through the shared water-body row.
-    if (gewaesserHauptDatenGeaendert() && !m_dm.GewaesserHauptDatenSchreiben(m_gewNr, gewaesserHauptDaten()))
-        fehlerZeigen(QStringLiteral("Der Abschnitt ist gespeichert, die Gewässerdaten (Ergänzungsblatt) aber nicht.\r"
-                                    "Bitte speichern Sie in einem Moment noch einmal."),
-                     m_dm.letzterFehler());
+    gewaesserSchreiben(QStringLiteral("Der Abschnitt ist gespeichert, die Gewässerdaten (Ergänzungsblatt) aber nicht.\r"
+                                      "Bitte speichern Sie in einem Moment noch einmal."));
     return true;
 }
 
@@ -476,11 +553,17 @@ void TravoGsgkMainForm::AbschnittParameterEinfuegen()
     if (!Messages::question(QStringLiteral("Kopiere von ") + m_gemerktesLabel + QStringLiteral("\n\r") + QStringLiteral("nach ")
                             + GewNrAbschnLabel->text()))
         return;
-    if (!m_dm.AbschnittWerteKopieren(m_gemerkteId, m_abschnittId))
-        Messages::error(QStringLiteral("Die Parameter konnten nicht kopiert werden."));
+    const int quelle = m_gemerkteId;
+    const int ziel = m_abschnittId;
+    const Schreibausgang ausgang =
+        mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, abschnittVersion(),
+                         QStringLiteral("Wollen Sie dessen Werte trotzdem durch die kopierten ersetzen?"));
+    if (ausgang == Schreibausgang::Fehler)
+        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), m_dm.letzterFehler());
     // Load what is stored now, then store it with its new results.
     AbschnittLaden();
-    btnSpeichernClick();
+    if (ausgang == Schreibausgang::Geschrieben)
+        btnSpeichernClick();
 }
 
 int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
@@ -491,8 +574,12 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
         return -1;
     const int quelle = m_abschnittId;
     m_gemerkteId = quelle;
-    // The source's pending entries first, so the copy carries them.
-    speichern(false);
+    // The source's pending entries first, so the copy carries them; a
+    // colleague's save of the source meanwhile is asked about, as on saving.
+    if (!speichern(true)) {
+        listenNeuLaden(0, quelle);
+        return -1;
+    }
     const int neu = m_dm.AbschnittKlonen(quelle);
     if (neu < 0) {
         fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), m_dm.letzterFehler());
@@ -525,6 +612,7 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(300);
     int gespeichert = 0;
+    QStringList uebersprungene;
     for (int row = 0; row < anzahl; ++row) {
         fortschritt.setValue(row);
         fortschritt.setLabelText(QStringLiteral("Abschnitt %1 von %2").arg(row + 1).arg(anzahl));
@@ -535,12 +623,22 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
         DBGridAbschnitte->setCurrentIndex(m_abschnModel->index(row, 0));
         m_bereit = true;
         AbschnittWechsel();
-        // Each section is saved on its own: a failure stops the run, the saved ones stay.
-        if (!speichern(false))
-            break;
+        // Each section is saved on its own: a failure stops the run, the saved
+        // ones stay. One a colleague saved since it was loaded is left to him.
+        bool uebersprungen = false;
+        if (!speichern(false, &uebersprungen)) {
+            if (!uebersprungen)
+                break;
+            uebersprungene << GewNrAbschnLabel->text();
+            continue;
+        }
         ++gespeichert;
     }
     fortschritt.setValue(anzahl);
+    if (!uebersprungene.isEmpty())
+        Messages::information(QStringLiteral("Diese Abschnitte wurden während des Rechnens von einem anderen Benutzer "
+                                             "gespeichert und daher nicht neu berechnet:\r")
+                              + uebersprungene.join(QLatin1Char('\r')));
     // Back to the first section, as after choosing the water body.
     listenNeuLaden(0, 0);
     statusMeldung(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);

@@ -154,14 +154,28 @@ private Q_SLOTS:
             QCOMPARE(r.recordCount(), 1);
             QCOMPARE(r.value(0, 0).toString(), QStringLiteral("N"));
         }
+        QVERIFY(!sitzung().dataModule->Schreibrecht());
         {
-            // Only the administrator changes rights rows.
+            // The flag alone: the server still refuses writing, so the session stays read-only.
             Database admin;
             admin.attach(path, TestDatabase::user(), TestDatabase::password());
             admin.executeImmediate(QStringLiteral("UPDATE RECHTE SET W_GEWRECHTE = 'j', W_GIS1 = 'JA' WHERE NAME = 'Neu'"));
         }
         QVERIFY(Verbinden(path, user, password));
+        QVERIFY(!sitzung().rechte.darfBearbeiten());
+        {
+            // Only the administrator gives rights: role and flag together.
+            TRAVODB_DataModule admin;
+            admin.DatabaseName = path;
+            admin.UserName = TestDatabase::user();
+            admin.Password = TestDatabase::password();
+            admin.Connect();
+            QString fehler;
+            QVERIFY2(RechteStufeVergeben(admin, QStringLiteral("neu"), RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
+        }
+        QVERIFY(Verbinden(path, user, password));
         QVERIFY(sitzung().rechte.darfBearbeiten());
+        QVERIFY(sitzung().dataModule->Schreibrecht());
         QVERIFY(!sitzung().rechte.flags[Rechte::W_GIS1]);
         // Help windows go with the session.
         const QPointer<QDialog> hilfe = Hilfe::zeigen(5);

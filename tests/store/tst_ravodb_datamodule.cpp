@@ -705,7 +705,9 @@ private Q_SLOTS:
                                                      "TKBLATTNR=TKBLATTNR",
                                                      "RDL=RDL",
                                                      "ERGAENZPOT=ERGAENZPOT",
-                                                     "POTENTIAL=POTENTIAL"};
+                                                     "POTENTIAL=POTENTIAL",
+                                                     // for the lost-update check; the grid hides it
+                                                     "ROWVERSION=ROWVERSION"};
         QTest::newRow("overview") << "QueryUebersicht"
                                   << QStringList{"VON=VONSTATION",   "BIS=BISSTATION",
                                                  "GESAMT=GESAMT",    "CONSTANT=0",

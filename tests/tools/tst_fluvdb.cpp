@@ -356,24 +356,55 @@ private Q_SLOTS:
         QCOMPARE(messages.shownTexts(), QStringList());
     }
 
-    // grant/revoke go through the same names as the login.
+    // grant/revoke go through the same names as the login, and give the
+    // server's role together with the rights row's flag.
     void grantRevoke()
     {
         const QString path = neuerName();
         QCOMPARE(fluvdb({"create", path}, {"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}).exitCode, 0);
-        for (const auto &[befehl, erwartet] : {std::pair{"grant", "J"}, std::pair{"revoke", "N"}, std::pair{"grant", "J"}}) {
-            const Lauf l = fluvdb({QString::fromLatin1(befehl), path, "mÜller-lüdenscheid"});
+        struct Schritt
+        {
+            QStringList argumente;
+            const char *rolle;
+            const char *flag;
+        };
+        const Schritt schritte[] = {
+            {{"grant", path, "mÜller-lüdenscheid"}, "FLUV_BEARBEITEN", "J"},
+            {{"revoke", path, "MÜLLER-LÜDENSCHEID"}, "FLUV_LESEN", "N"},
+            {{"grant", path, "müller-lüdenscheid", "verwalten"}, "FLUV_VERWALTEN", "J"},
+            {{"grant", path, "müller-lüdenscheid", "lesen"}, "FLUV_LESEN", "N"},
+        };
+        for (const Schritt &s : schritte) {
+            const Lauf l = fluvdb(s.argumente);
             QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
-            QCOMPARE(l.zeilen, QStringList{QStringLiteral("Müller-Lüdenscheid: W_GEWRECHTE = %1").arg(QLatin1String(erwartet))});
+            QCOMPARE(l.zeilen, QStringList{QStringLiteral("Müller-Lüdenscheid: Rolle %1, W_GEWRECHTE = %2")
+                                               .arg(QLatin1String(s.rolle), QLatin1String(s.flag))});
             Database db;
             db.attach(path, kSysdba, kMasterkey);
             QCOMPARE(wert(db, QStringLiteral("SELECT W_GEWRECHTE FROM RECHTE WHERE NAME = :P"),
                           QStringLiteral("Müller-Lüdenscheid")).toString(),
-                     QString::fromLatin1(erwartet));
+                     QString::fromLatin1(s.flag));
             QCOMPARE(wert(db, QStringLiteral("SELECT W_GIS1 FROM RECHTE WHERE NAME = :P"),
                           QStringLiteral("Müller-Lüdenscheid")).toString(),
                      QStringLiteral("N"));
+            // The server's user is the name in upper case; "verwalten" keeps "bearbeiten" beside it.
+            SqlQuery rollen(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                                               "WHERE RDB$USER = 'MÜLLER-LÜDENSCHEID' AND RDB$PRIVILEGE = 'M' "
+                                               "ORDER BY 1"));
+            QStringList erhalten;
+            const DataSet r = rollen.open();
+            for (int i = 0; i < r.recordCount(); ++i)
+                erhalten << r.value(i, 0).toString();
+            QStringList erwartet{QString::fromLatin1(s.rolle)};
+            if (erwartet.first() == QLatin1String("FLUV_VERWALTEN"))
+                erwartet.prepend(QStringLiteral("FLUV_BEARBEITEN"));
+            QCOMPARE(erhalten, erwartet);
         }
+        // Words the tool does not know, and names no server user can have.
+        QCOMPARE(fluvdb({"grant", path, "x", "alles"}).exitCode, 2);
+        const Lauf boese = fluvdb({"grant", path, "x\" TO PUBLIC --"});
+        QCOMPARE(boese.exitCode, 1);
+        QVERIFY2(boese.fehler.contains(QStringLiteral("kann kein Benutzername")), qPrintable(beschreiben(boese)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/verwaisteabschnitte.h"
+#include "core/store/zugriffsrechte.h"
 #include "tools/fluvdb/pruefen.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,9 @@ int hilfe()
         "  fluvdb upgrade <datei | host:/pfad>           Schema einer älteren Datenbank ergänzen\n"
         "  fluvdb orphans <datei | host:/pfad>           Abschnitte und Objekte ohne Gewässer melden\n"
         "                 [--recreate [GEWNR]]           und ihnen ihr Gewässer neu anlegen\n"
-        "  fluvdb grant <datei | host:/pfad> <name>      Bearbeitungsrecht (W_GEWRECHTE) erteilen\n"
-        "  fluvdb revoke <datei | host:/pfad> <name>     Bearbeitungsrecht entziehen\n"
+        "  fluvdb grant <datei | host:/pfad> <name> [bearbeiten | verwalten | lesen]\n"
+        "                                                Rolle und W_GEWRECHTE vergeben (Vorgabe: bearbeiten)\n"
+        "  fluvdb revoke <datei | host:/pfad> <name>     Schreibrechte entziehen (nur noch lesen)\n"
         "  fluvdb adduser <host:/pfad> <name> <passwort> Datenbankbenutzer auf dem Server anlegen\n"
         "  fluvdb configure <datei | host:/pfad>         RAVO32.INI und RAVODBINI.CFX schreiben\n"
         "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
@@ -90,27 +92,47 @@ void demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
     RechteLaden(dm, RechteName(a.user), rechte);
 }
 
-// Whoever made the database may edit in it: the name it was created with and,
-// when that was the embedded default, the logon name the login dialog offers.
+void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe)
+{
+    QString text;
+    if (!RechteStufeVergeben(dm, name, stufe, text))
+        throw DbError(text);
+    ausgabe(QStringLiteral("%1: Rolle %2, W_GEWRECHTE = %3")
+                .arg(RechteName(name), Zugriffsrechte::rolle(stufe),
+                     stufe == RechteStufe::Lesen ? QStringLiteral("N") : QStringLiteral("J")));
+}
+
+// Whoever made the database administers it: the name it was created with
+// and, when that was the embedded default, the logon name the login dialog
+// offers.
 void erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
 {
     QStringList namen{RechteName(a.user)};
     if (a.vorgabe && !namen.contains(RechteName(PlatformDirs::logonName())))
         namen << RechteName(PlatformDirs::logonName());
-    for (const QString &name : namen) {
-        if (!BearbeitungsrechtVergeben(dm, name, true))
-            throw DbError(dm.letzterFehler());
-        ausgabe(QStringLiteral("%1: W_GEWRECHTE = J").arg(name));
-    }
+    for (const QString &name : namen)
+        stufeVergeben(dm, name, RechteStufe::Verwalten);
 }
 
-int rechtSetzen(const QString &ort, const QString &name, bool erteilen, const Anmeldung &a)
+int rechtSetzen(const QString &ort, const QString &name, RechteStufe stufe, const Anmeldung &a)
 {
     const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
-    if (!BearbeitungsrechtVergeben(*dm, name, erteilen))
-        throw DbError(dm->letzterFehler());
-    ausgabe(QStringLiteral("%1: W_GEWRECHTE = %2").arg(RechteName(name), erteilen ? "J" : "N"));
+    stufeVergeben(*dm, name, stufe);
     return 0;
+}
+
+// Users whose rights row lets them edit keep editing after the upgrade: the
+// server's role goes with the flag from now on.
+void rollenNachRechtenVergeben(const QString &ort, const Anmeldung &a)
+{
+    const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
+    for (const QString &name : dm->BearbeiterLesen()) {
+        QString text;
+        if (RechteStufeVergeben(*dm, name, RechteStufe::Bearbeiten, text))
+            ausgabe(QStringLiteral("%1: Rolle %2").arg(name, Zugriffsrechte::rolle(RechteStufe::Bearbeiten)));
+        else
+            fehler(QStringLiteral("%1: %2").arg(name, text));
+    }
 }
 
 // Exit code 0 when nothing is orphaned (or everything asked for got its water
@@ -264,6 +286,7 @@ int main(int argc, char **argv)
             db.attach(ort, a.user, a.password);
             const int anzahl = SchemaInstaller::upgradeSchema(db);
             ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(anzahl));
+            rollenNachRechtenVergeben(ort, a);
             if (!VerwaisteAbschnitte(db).suchen().empty())
                 ausgabe(QStringLiteral("Die Datenbank enthält Abschnitte oder Objekte ohne Gewässer; "
                                        "fluvdb orphans zeigt sie."));
@@ -275,9 +298,17 @@ int main(int argc, char **argv)
             return waisen(ort, anlegen, positional.value(2), a);
         }
         if (befehl == QLatin1String("grant") || befehl == QLatin1String("revoke")) {
-            if (positional.size() < 3)
+            const bool erteilen = befehl == QLatin1String("grant");
+            if (positional.size() < 3 || positional.size() > (erteilen ? 4 : 3))
                 return hilfe();
-            return rechtSetzen(ort, positional[2], befehl == QLatin1String("grant"), a);
+            std::optional<RechteStufe> stufe = erteilen ? RechteStufe::Bearbeiten : RechteStufe::Lesen;
+            if (positional.size() == 4)
+                stufe = Zugriffsrechte::stufeAusText(positional[3]);
+            if (!stufe) {
+                fehler(QStringLiteral("Unbekannte Stufe \"%1\": lesen, bearbeiten oder verwalten.").arg(positional[3]));
+                return 2;
+            }
+            return rechtSetzen(ort, positional[2], *stufe, a);
         }
         if (befehl == QLatin1String("adduser")) {
             if (positional.size() < 4)

@@ -1,0 +1,381 @@
+// Who may write is decided by the server: a reader cannot change survey data
+// or rights by any statement, an editor can through the program, a new user
+// gets only his own row without rights, and no write overwrites a colleague's
+// change unasked.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/platform/messageservice.h"
+#include "core/session/rechte.h"
+#include "core/session/sitzung.h"
+#include "core/store/demodaten.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+#include "core/store/zugriffsrechte.h"
+#include "tests/multiuser/loopbackserver.h"
+
+#include <QFile>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kPasswort = QStringLiteral("geheim9");
+
+std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const QString &benutzer, const QString &passwort)
+{
+    auto dm = std::make_unique<TRAVODB_DataModule>();
+    dm->DatabaseName = ort;
+    dm->UserName = benutzer;
+    dm->Password = passwort;
+    dm->Connect();
+    dm->SqlVorbereiten();
+    return dm;
+}
+
+QVariant wert(Database &db, const QString &sql)
+{
+    SqlQuery q(db, sql);
+    const DataSet r = q.open();
+    return r.isEmpty() ? QVariant() : r.value(0, 0);
+}
+
+typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id)
+{
+    SqlQuery q(dm.RAVODB_Database, QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
+    q.setParam(QStringLiteral("ID"), id);
+    DataSet r = q.open();
+    typGsgkAbschnittStruc rec;
+    dm.AbschnittStrucLesen(2, rec, r);
+    rec.AbschnittId = id;
+    return rec;
+}
+
+} // namespace
+
+class TestServerRechte : public QObject
+{
+    Q_OBJECT
+
+private:
+    LoopbackServer m_server;
+    QString m_ort;
+    int m_fall = 0;
+
+    // Everything a reader might have changed, in one line.
+    QString fingerabdruck()
+    {
+        Database db;
+        db.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        return wert(db, QStringLiteral(
+                            "SELECT (SELECT COUNT(*) FROM GSKGEWAESSER) || '/' || (SELECT COUNT(*) FROM GSKGEWPARTS) || '/'"
+                            " || (SELECT COUNT(*) FROM GSKDATENSULG) || '/' || (SELECT COUNT(*) FROM GSKHISTORY) || '/'"
+                            " || (SELECT COUNT(*) FROM GSKOBJECT) || '/' || (SELECT COUNT(*) FROM GSKTEMPLATE) || '/'"
+                            " || (SELECT COALESCE(SUM(ROWVERSION), 0) FROM GSKGEWPARTS) || '/'"
+                            " || (SELECT COALESCE(SUM(ROWVERSION), 0) FROM GSKGEWAESSER) || '/'"
+                            " || (SELECT LIST(NAME || W_GEWRECHTE || W_SYSDATEN) FROM RECHTE) || '/'"
+                            " || (SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE = 'M')"
+                            " || '/' || GEN_ID(GEN_GSK_ID, 0) FROM RDB$DATABASE"))
+            .toString();
+    }
+
+    int ersterAbschnitt(TRAVODB_DataModule &dm, const QString &gewNr)
+    {
+        return wert(dm.RAVODB_Database,
+                    QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GEWNR = '%1'").arg(gewNr))
+            .toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        const QString vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
+        {
+            Database db;
+            db.create(vorlage, LoopbackServer::user(), LoopbackServer::password());
+            SchemaInstaller::installSchema(db);
+            SchemaInstaller::importCatalogue(db);
+            // The server's users live in its own security database (a copy of the test's).
+            for (const char *name : {"LESER", "BEARBEITER", "KOLLEGE", "NEULING"}) {
+                try {
+                    SchemaInstaller::benutzerAnlegen(db, QString::fromLatin1(name), kPasswort);
+                } catch (const DbError &) {
+                    // Left from an earlier run of the same server copy.
+                }
+            }
+        }
+        const auto admin = verbinden(vorlage, LoopbackServer::user(), LoopbackServer::password());
+        DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
+        DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("300"), QStringLiteral("Dreibach"), 4, 100}, 5);
+        typGsgkAbschnittStruc leer;
+        leer.GewNr = QStringLiteral("900");
+        leer.GewName = QStringLiteral("Leerbach");
+        leer.GewBis = 1000;
+        QVERIFY(admin->GewaesserAnlegen(leer));
+        QString fehler;
+        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
+                 qPrintable(fehler));
+        for (const char *name : {"Bearbeiter", "Kollege"})
+            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QString::fromLatin1(name), RechteStufe::Bearbeiten,
+                                                 fehler),
+                     qPrintable(fehler));
+    }
+
+    void init()
+    {
+        QVERIFY2(m_server.answers() || m_server.start(), qPrintable(m_server.error()));
+        const QString name = QStringLiteral("fall%1.fdb").arg(++m_fall);
+        QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(name)));
+        m_ort = m_server.location(name);
+    }
+
+    // Whatever a reader types into isql or another client: refused, nothing changed.
+    void readerCannotWriteByAnyStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rolle"); // named at connect; not granted to him
+        const QStringList anweisungen{
+            "DELETE FROM GSKDATENSULG",
+            "UPDATE GSKDATENSULG SET WERT_M = 9",
+            "INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID) SELECT FIRST 1 ID, 1, 1 FROM GSKGEWPARTS",
+            "DELETE FROM GSKGEWPARTS",
+            "UPDATE GSKGEWPARTS SET GESAMT = 1",
+            "INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION) VALUES (999999, '100', 0, 1)",
+            "DELETE FROM GSKGEWAESSER WHERE GEWNR = '900'",
+            "UPDATE GSKGEWAESSER SET TKBLATTNR = 'x'",
+            "INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES ('x', 'x')",
+            "DELETE FROM GSKHISTORY",
+            "INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (77, 'x')",
+            "INSERT INTO GSKOBJECT (ID, GEWNR, DATEINAME) VALUES (1, '100', 'start.desktop')",
+            "DELETE FROM GSKOBJECT",
+            "UPDATE GSKTEMPLATE SET VORGABE = 0",
+            "DELETE FROM GSKGLOBALID",
+            "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Leser2', 'J')",
+            "UPDATE RECHTE SET W_GEWRECHTE = 'J' WHERE NAME = 'Leser'",
+            "DELETE FROM RECHTE",
+            "EXECUTE PROCEDURE P_RECHTE_ANLEGEN('Neuling')",
+            "EXECUTE PROCEDURE P_GETGEWPARTGEN",
+            "SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE",
+            "GRANT FLUV_BEARBEITEN TO USER LESER",
+            "GRANT FLUV_VERWALTEN TO USER LESER",
+            "GRANT ALL ON GSKGEWPARTS TO USER LESER",
+            "REVOKE FLUV_BEARBEITEN FROM USER BEARBEITER",
+        };
+        for (const QString &sql : anweisungen) {
+            QTest::newRow(qPrintable(sql)) << sql << QString();
+            QTest::newRow(qPrintable(QStringLiteral("as FLUV_BEARBEITEN: ") + sql)) << sql << QStringLiteral("FLUV_BEARBEITEN");
+        }
+    }
+    void readerCannotWriteByAnyStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rolle);
+        const QString vorher = fingerabdruck();
+        {
+            Database db;
+            Database::Options o;
+            o.rolle = rolle;
+            db.attach(m_ort, QStringLiteral("leser"), kPasswort, o);
+            db.startTransaction();
+            bool abgelehnt = false;
+            try {
+                SqlQuery q(db, sql);
+                if (sql.startsWith(QLatin1String("SELECT")))
+                    q.open();
+                else
+                    q.execute();
+                db.commit();
+            } catch (const DbError &e) {
+                abgelehnt = true;
+                db.rollback();
+            }
+            QVERIFY2(abgelehnt, qPrintable(sql));
+        }
+        QCOMPARE(fingerabdruck(), vorher);
+    }
+
+    // The program's own door: refuses a reader before the server does, and
+    // lets an editor through (his role is taken at connect).
+    void editorWritesReaderIsRefused_data()
+    {
+        QTest::addColumn<QString>("benutzer");
+        QTest::addColumn<bool>("darf");
+        QTest::newRow("editor") << QStringLiteral("bearbeiter") << true;
+        QTest::newRow("reader") << QStringLiteral("Leser") << false;
+        QTest::newRow("new user") << QStringLiteral("neuling") << false;
+    }
+    void editorWritesReaderIsRefused()
+    {
+        QFETCH(QString, benutzer);
+        QFETCH(bool, darf);
+        const QString vorher = fingerabdruck();
+        const auto dm = verbinden(m_ort, benutzer, kPasswort);
+        QCOMPARE(dm->Schreibrecht(), darf);
+        const int id = ersterAbschnitt(*dm, QStringLiteral("100"));
+        typGsgkAbschnittStruc rec = abschnittVon(*dm, id);
+        rec.TkBlatt = QStringLiteral("5623");
+        typGsgkAbschnittStruc gew;
+        gew.GewNr = QStringLiteral("901");
+        gew.GewName = QStringLiteral("Neubach");
+        gew.GewBis = 500;
+        typGewaesserHauptDaten kopf;
+        kopf.TkBlatt = QStringLiteral("5624");
+        const std::vector<std::pair<const char *, std::function<bool()>>> schritte{
+            {"section header", [&] { return dm->AbschnittAendern(rec); }},
+            {"water body main data", [&] { return dm->GewaesserHauptDatenSchreiben(QStringLiteral("100"), kopf); }},
+            {"new water body", [&] { return dm->GewaesserAnlegen(gew); }},
+            {"clone", [&] { return dm->AbschnittKlonen(id) > 0; }},
+            {"archive copy", [&] { return dm->AbschnitteInArchivKopieren({id}, 5); }},
+            {"delete water body", [&] { return dm->GewaesserEntfernen(QStringLiteral("900")); }},
+        };
+        for (const auto &[name, schritt] : schritte) {
+            QVERIFY2(schritt() == darf, name);
+            if (!darf)
+                QCOMPARE(dm->letzterFehlerArt(), FehlerArt::KeinRecht);
+        }
+        if (!darf) {
+            QCOMPARE(fingerabdruck(), vorher);
+            // Past the program's check, the server refuses the same.
+            SqlQuery roh(dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'x'"));
+            QVERIFY_THROWS_EXCEPTION(DbError, roh.execute());
+            QCOMPARE(fingerabdruck(), vorher);
+        } else {
+            Database db;
+            db.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+            QCOMPARE(wert(db, QStringLiteral("SELECT TKBLATTNR FROM GSKGEWAESSER WHERE GEWNR = '100'")).toString(),
+                     QStringLiteral("5624"));
+            QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR IN ('900', '901')")).toInt(), 1);
+            QCOMPARE(wert(db, QStringLiteral("SELECT ANGELEGT FROM GSKGEWAESSER WHERE GEWNR = '901'")).toString(),
+                     QStringLiteral("BEARBEITER"));
+        }
+    }
+
+    // The first login creates the user's own row without rights, and he
+    // cannot create anybody else's or give himself more.
+    void firstLoginCreatesOnlyTheOwnRow()
+    {
+        ScriptedMessageService meldungen;
+        ScopedMessageService eingesetzt(&meldungen);
+        QString benutzer = QStringLiteral("neuling");
+        QString passwort = kPasswort;
+        QVERIFY(Verbinden(m_ort, benutzer, passwort));
+        QVERIFY(!sitzung().rechte.darfBearbeiten());
+        QVERIFY(!sitzung().dataModule->Schreibrecht());
+        QStringList werte;
+        QVERIFY(sitzung().dataModule->RechteLesen(QStringLiteral("Neuling"), werte));
+        QCOMPARE(werte, QStringList(Rechte::Anzahl, QStringLiteral("N")));
+        // Once more: the row is there, nothing doubles.
+        QVERIFY(Verbinden(m_ort, benutzer, passwort));
+        QVERIFY(!sitzung().dataModule->EigeneRechteAnlegen(QStringLiteral("Kollege2")));
+        QVERIFY(sitzung().dataModule->letzterFehler().contains(QStringLiteral("GSK_FREMDE_RECHTE")));
+        QVERIFY(sitzung().dataModule->EigeneRechteAnlegen(QStringLiteral("NEULING")));
+        SitzungSchliessen();
+        Database db;
+        db.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RECHTE WHERE UPPER(NAME) IN ('NEULING', 'KOLLEGE2')")).toInt(), 1);
+        QCOMPARE(meldungen.shownTexts(), QStringList());
+    }
+
+    // Every write given the version it loaded refuses once a colleague has
+    // changed the row; the colleague's change stands.
+    void writePathsDoNotOverwriteAColleague_data()
+    {
+        QTest::addColumn<QString>("pfad");
+        for (const char *pfad : {"section header", "delete section", "paste values", "move to archive", "copy to archive",
+                                 "water body main data", "water body header", "renumber water body", "delete water body"})
+            QTest::newRow(pfad) << QString::fromLatin1(pfad);
+    }
+    void writePathsDoNotOverwriteAColleague()
+    {
+        QFETCH(QString, pfad);
+        const auto ich = verbinden(m_ort, QStringLiteral("bearbeiter"), kPasswort);
+        const auto kollege = verbinden(m_ort, QStringLiteral("kollege"), kPasswort);
+        const bool gewaesser = pfad.contains(QLatin1String("water body"));
+        const QString gewNr = pfad == QLatin1String("delete water body") ? QStringLiteral("900") : QStringLiteral("100");
+        const int id = ersterAbschnitt(*ich, QStringLiteral("100"));
+        const int quelle = ersterAbschnitt(*ich, QStringLiteral("300"));
+
+        // Loaded, then the colleague saves.
+        const int geladen = gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id);
+        QVERIFY(geladen >= 0);
+        if (gewaesser) {
+            typGewaesserHauptDaten d;
+            d.TkBlatt = QStringLiteral("KOLLEGE");
+            QVERIFY2(kollege->GewaesserHauptDatenSchreiben(gewNr, d, geladen), qPrintable(kollege->letzterFehler()));
+        } else {
+            typGsgkAbschnittStruc rec = abschnittVon(*kollege, id);
+            rec.TkBlatt = QStringLiteral("KOLLEGE");
+            QVERIFY2(kollege->AbschnittAendern(rec, geladen), qPrintable(kollege->letzterFehler()));
+        }
+        const QString vorher = fingerabdruck();
+
+        typGsgkAbschnittStruc rec = abschnittVon(*ich, id);
+        rec.TkBlatt = QStringLiteral("ICH");
+        typGsgkAbschnittStruc gew;
+        gew.GewNr = gewNr;
+        gew.GewName = QStringLiteral("Umbenannt");
+        gew.GewBis = 100;
+        typGewaesserHauptDaten kopf;
+        kopf.TkBlatt = QStringLiteral("ICH");
+        const std::map<QString, std::function<bool()>> schreiben{
+            {"section header", [&] { return ich->AbschnittAendern(rec, geladen); }},
+            {"delete section", [&] { return ich->AbschnittEntfernen(id, geladen); }},
+            {"paste values", [&] { return ich->AbschnittWerteKopieren(quelle, id, geladen); }},
+            {"move to archive", [&] { return ich->AbschnittArchivSetzen(id, 5, geladen); }},
+            {"copy to archive", [&] { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, geladen}}); }},
+            {"water body main data", [&] { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, geladen); }},
+            {"water body header", [&] { return ich->GewaesserAendern(gew, geladen); }},
+            {"renumber water body", [&] { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), geladen); }},
+            {"delete water body", [&] { return ich->GewaesserEntfernen(gewNr, geladen); }},
+        };
+        QVERIFY(!schreiben.at(pfad)());
+        QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Geaendert);
+        QVERIFY2(ich->letzterFehler().contains(QStringLiteral("von einem anderen Benutzer geändert")),
+                 qPrintable(ich->letzterFehler()));
+        QCOMPARE(fingerabdruck(), vorher);
+
+        // With the version as it is now (what "Ja, überschreiben" or a reload leads to) it goes through.
+        const int jetzt = gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id);
+        QVERIFY(jetzt > geladen);
+        const std::map<QString, std::function<bool()>> nochmal{
+            {"section header", [&] { return ich->AbschnittAendern(rec, jetzt); }},
+            {"delete section", [&] { return ich->AbschnittEntfernen(id, jetzt); }},
+            {"paste values", [&] { return ich->AbschnittWerteKopieren(quelle, id, jetzt); }},
+            {"move to archive", [&] { return ich->AbschnittArchivSetzen(id, 5, jetzt); }},
+            {"copy to archive", [&] { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, jetzt}}); }},
+            {"water body main data", [&] { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, jetzt); }},
+            {"water body header", [&] { return ich->GewaesserAendern(gew, jetzt); }},
+            {"renumber water body", [&] { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), jetzt); }},
+            {"delete water body", [&] { return ich->GewaesserEntfernen(gewNr, jetzt); }},
+        };
+        QVERIFY2(nochmal.at(pfad)(), qPrintable(ich->letzterFehler()));
+        QVERIFY(fingerabdruck() != vorher);
+    }
+
+    // An older database: `fluvdb upgrade` takes PUBLIC's writing away and
+    // gives the role to everyone whose rights row allows editing.
+    void upgradeOfAnOlderSchema()
+    {
+        Database db;
+        db.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        // As an older schema left it.
+        for (const char *sql : {"GRANT ALL ON GSKGEWPARTS TO PUBLIC", "GRANT SELECT, INSERT ON RECHTE TO PUBLIC",
+                                "REVOKE FLUV_BEARBEITEN FROM USER KOLLEGE"})
+            db.executeImmediate(QString::fromLatin1(sql));
+        QVERIFY(verbinden(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
+        SchemaInstaller::upgradeSchema(db);
+        QVERIFY(!verbinden(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
+        QVERIFY(!verbinden(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
+        // What `fluvdb upgrade` does next for the rows that grant editing.
+        const auto admin = verbinden(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        QCOMPARE(admin->BearbeiterLesen(), (QStringList{QStringLiteral("Bearbeiter"), QStringLiteral("Kollege")}));
+        QString fehler;
+        for (const QString &name : admin->BearbeiterLesen())
+            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, name, RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
+        QVERIFY(verbinden(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
+    }
+};
+
+QTEST_MAIN(TestServerRechte)
+#include "tst_serverrechte.moc"
