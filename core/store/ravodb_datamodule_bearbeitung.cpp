@@ -253,11 +253,14 @@ bool TRAVODB_DataModule::AbschnitteInArchivKopieren(const QList<int> &ids, int a
         return false;
     try {
         ScopedTransaction t(RAVODB_Database);
-        int kopie = -1;
+        // Every section checked (and locked) before anything is written.
         for (int id : ids) {
             const auto version = geladen.constFind(id);
             if (!abschnittStandPruefen(id, version == geladen.constEnd() ? GeladeneVersion() : GeladeneVersion(*version)))
                 return false;
+        }
+        int kopie = -1;
+        for (int id : ids) {
             kopie = NeueAbschnittId();
             kopieAnlegen(id, kopie);
             gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("HISTKEY"), archiv);

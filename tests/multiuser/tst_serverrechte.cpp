@@ -257,7 +257,8 @@ private Q_SLOTS:
     {
         ScriptedMessageService meldungen;
         ScopedMessageService eingesetzt(&meldungen);
-        QString benutzer = QStringLiteral("neuling");
+        // As the login dialog hands the name on.
+        QString benutzer = QStringLiteral("Neuling");
         QString passwort = kPasswort;
         QVERIFY(Verbinden(m_ort, benutzer, passwort));
         QVERIFY(!sitzung().rechte.darfBearbeiten());
