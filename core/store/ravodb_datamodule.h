@@ -189,7 +189,7 @@ public:
     bool UebersichtLesen(const QString &gewNr, int archiv, DataSet &liste);
     bool ArchivSchluesselLesen(DataSet &liste);
     // The single values of a section and its row version (-1 when it is gone).
-    bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version);
+    virtual bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version);
 
     // Header records, each in a transaction of its own.
     bool GewaesserAnlegen(const typGsgkAbschnittStruc &rec);

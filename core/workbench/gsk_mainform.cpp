@@ -690,6 +690,7 @@ QWidget *TravoGsgkMainForm::ergaenzungsblattAufbauen()
     fettSetzen(kopf1);
     layout->addWidget(kopf1);
     m_gewErgaenzAllg = new QPlainTextEdit(seite);
+    m_gewErgaenzAllg->setObjectName(QStringLiteral("GewErgaenzAllg"));
     m_gewErgaenzAllg->setReadOnly(!m_optionen.bearbeitbar);
     layout->addWidget(m_gewErgaenzAllg, 1);
     auto *kopf2 = new QLabel(QStringLiteral(" Entwicklungspotential Gesamtgewässer"), seite);

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QtTest>
 #include <functional>
@@ -37,6 +38,17 @@ public:
             zwischendurch = nullptr;
             einmal();
         }
+        return ok;
+    }
+
+    // Runs after a section's values were read for the window (the batch reads each one).
+    std::function<void(int abschnittId)> nachDemLesen;
+
+    bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version) override
+    {
+        const bool ok = TRAVODB_DataModule::AbschnittWerteLesen(abschnittId, zeilen, version);
+        if (nachDemLesen)
+            nachDemLesen(abschnittId);
         return ok;
     }
 };
@@ -277,6 +289,123 @@ private Q_SLOTS:
         QVERIFY2(a.form->btnSpeichernClick(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
         anderer.rollback();
+    }
+
+    // "Abschnitt klonen" saves the source first: a colleague's save of it
+    // since it was loaded is asked about, as on saving.
+    void cloneAsksBeforeOverwritingAColleaguesSave()
+    {
+        Sitzung a = oeffnen();
+        Sitzung b = oeffnen();
+        const int id = a.form->aktuelleAbschnittId();
+        eintragAendern(*b.form, 120, 1);
+        const QString vonB = eintraege(*b.form);
+        QVERIFY(b.form->btnSpeichernClick());
+        const int abschnitte = b.form->DBGridAbschnitte->model()->rowCount();
+
+        m_messages.clear();
+        m_messages.addAnswer(MsgButton::Ja);   // "Klonen von …?"
+        m_messages.addAnswer(MsgButton::Nein); // do not overwrite: reload
+        QCOMPARE(a.form->AbschnittKlonen(true), -1);
+        QVERIFY2(gezeigt(QStringLiteral("wurde nach dem Laden von einem anderen Benutzer gespeichert")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), vonB);
+        Sitzung c = oeffnen();
+        QCOMPARE(c.form->DBGridAbschnitte->model()->rowCount(), abschnitte);
+        // Reloaded: the next clone copies the colleague's state.
+        m_messages.clear();
+        m_messages.addAnswer(MsgButton::Ja);
+        const int kopie = a.form->AbschnittKlonen(true);
+        QVERIFY2(kopie > 0, qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(gespeichert(QStringLiteral("100"), kopie), vonB);
+    }
+
+    // The water body's row (header, supplement sheet) is written only when
+    // the window's values differ from it, and then only over the row as loaded.
+    void waterBodyRowIsNotRevertedBehindAColleague_data()
+    {
+        QTest::addColumn<bool>("blattGeaendert"); // the surveyor typed into the supplement sheet too
+        QTest::addColumn<MsgButton>("antwort");
+        QTest::newRow("section entry only: no write, no question") << false << MsgButton::Abbrechen;
+        QTest::newRow("sheet typed, reload") << true << MsgButton::Nein;
+        QTest::newRow("sheet typed, overwrite") << true << MsgButton::Ja;
+    }
+    void waterBodyRowIsNotRevertedBehindAColleague()
+    {
+        QFETCH(bool, blattGeaendert);
+        QFETCH(MsgButton, antwort);
+        Sitzung a = oeffnen();
+        // Once saved, the water body's row carries what the window shows.
+        QVERIFY(a.form->btnSpeichernClick());
+        const int id = a.form->aktuelleAbschnittId();
+
+        Sitzung kollege = oeffnen();
+        typGewaesserHauptDaten d;
+        d.TkBlatt = QStringLiteral("KOLLEGE");
+        d.ErgaenzAllg = QStringLiteral("vom Kollegen");
+        QVERIFY(kollege.dm->GewaesserHauptDatenSchreiben(QStringLiteral("100"), d));
+
+        m_messages.clear();
+        eintragAendern(*a.form, 110, 1);
+        const QString eingabe = eintraege(*a.form);
+        if (blattGeaendert)
+            a.form->findChild<QPlainTextEdit *>(QStringLiteral("GewErgaenzAllg"))->setPlainText(QStringLiteral("von mir"));
+        if (antwort != MsgButton::Abbrechen)
+            m_messages.addAnswer(antwort);
+        a.form->btnSpeichernClick();
+        QCOMPARE(gespeichert(QStringLiteral("100"), id), eingabe);
+        QCOMPARE(m_messages.shown().size(), size_t(blattGeaendert ? 1 : 0));
+        Database db;
+        db.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        SqlQuery q(db, QStringLiteral("SELECT ERGAENZALLG FROM GSKGEWAESSER WHERE GEWNR = '100'"));
+        QCOMPARE(q.open().value(0, 0).toString(),
+                 antwort == MsgButton::Ja ? QStringLiteral("von mir") : QStringLiteral("vom Kollegen"));
+    }
+
+    // A section a colleague saves while the batch runs is left to him and listed.
+    void batchSkipsASectionSavedMeanwhile()
+    {
+        Sitzung a = oeffnen(QStringLiteral("200"), 0, true);
+        Sitzung kollege = oeffnen(QStringLiteral("200"));
+        const int anzahl = a.form->DBGridAbschnitte->model()->rowCount();
+        QVERIFY(anzahl >= 3);
+        const auto *liste = static_cast<DataSetModel *>(a.form->DBGridAbschnitte->model());
+        const int ziel = liste->dataSet().value(2, QStringLiteral("ID")).toInt();
+        static_cast<PausingDataModule &>(*a.dm).nachDemLesen = [&](int abschnittId) {
+            if (abschnittId != ziel)
+                return;
+            static_cast<PausingDataModule &>(*a.dm).nachDemLesen = nullptr;
+            SqlQuery q(kollege.dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'KOLLEGE' WHERE ID = :ID"));
+            q.setParam(QStringLiteral("ID"), abschnittId);
+            q.execute();
+        };
+        Database db;
+        db.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        const auto versionen = [&] {
+            SqlQuery q(db, QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '200' ORDER BY ID"));
+            const DataSet r = q.open();
+            std::map<int, int> v;
+            for (int i = 0; i < r.recordCount(); ++i)
+                v[r.value(i, 0).toInt()] = r.value(i, 1).toInt();
+            return v;
+        };
+        const std::map<int, int> vorher = versionen();
+        m_messages.clear();
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), anzahl - 1);
+        QVERIFY2(gezeigt(QStringLiteral("von einem anderen Benutzer gespeichert und daher nicht neu berechnet")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        const std::map<int, int> nachher = versionen();
+        for (const auto &[abschnitt, version] : vorher) {
+            // The colleague's change alone on his section; every other one saved by the batch.
+            if (abschnitt == ziel)
+                QCOMPARE(nachher.at(abschnitt), version + 1);
+            else
+                QVERIFY(nachher.at(abschnitt) > version);
+        }
+        SqlQuery tk(db, QStringLiteral("SELECT TKBLATTNR FROM GSKGEWPARTS WHERE ID = :ID"));
+        tk.setParam(QStringLiteral("ID"), ziel);
+        QCOMPARE(tk.open().value(0, 0).toString(), QStringLiteral("KOLLEGE"));
     }
 
     void serverGoneBetweenTwoSaves_data()
