@@ -276,10 +276,11 @@ bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
     optionen.gewNr = m_gewNr;
     optionen.archiv = gewaehlterArchivSchluessel();
     optionen.baender = GeoPaketExport::presetBaender(5).value_or(QList<int>());
-    const QString netz = DemoNetz::dateiFuer(m_dm.DatabaseName);
-    if (QFileInfo::exists(netz)) {
-        optionen.netz = netz;
-        optionen.gewNrFeld = DemoNetz::gewNrFeld();
+    // The network's own station direction: its lines run downstream, stations count from the mouth.
+    if (const std::optional<DemoNetz::Quelle> netz = DemoNetz::nebenDatenbank(m_dm.DatabaseName)) {
+        optionen.netz = netz->datei;
+        optionen.gewNrFeld = netz->gewNrFeld;
+        optionen.richtung = netz->richtung;
     }
     QProgressDialog fortschritt(QStringLiteral("GeoPackage wird geschrieben …"), QStringLiteral("Abbrechen"), 0, 1, this);
     fortschritt.setWindowTitle(QStringLiteral("Bänder für QGIS"));
