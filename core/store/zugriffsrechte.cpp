@@ -67,6 +67,19 @@ QString hoechsteRolle(Database &db)
     return beste;
 }
 
+QStringList rollenVon(Database &db, const QString &rechteName)
+{
+    SqlQuery q(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES\n"
+                                  "WHERE RDB$USER = :BENUTZER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'\n"
+                                  "  AND RDB$RELATION_NAME STARTING WITH 'FLUV_' ORDER BY 1"));
+    q.setParam(QStringLiteral("BENUTZER"), rechteName.trimmed().toUpper());
+    const DataSet r = q.open();
+    QStringList rollen;
+    for (int i = 0; i < r.recordCount(); ++i)
+        rollen << r.value(i, 0).toString();
+    return rollen;
+}
+
 bool darfSchreiben(Database &db)
 {
     SqlQuery q(db, QStringLiteral(

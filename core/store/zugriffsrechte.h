@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -31,6 +32,9 @@ QString serverBenutzer(const QString &rechteName);
 // The highest of the program's roles granted to the connected user; empty
 // when none (also on a database without the roles). Throws DbError.
 QString hoechsteRolle(Database &db);
+
+// The program's roles granted to the user of the rights name. Throws DbError.
+QStringList rollenVon(Database &db, const QString &rechteName);
 
 // Whether the connection may change survey data: the server grants UPDATE
 // on the sections to the user, his active role or PUBLIC, or he is the

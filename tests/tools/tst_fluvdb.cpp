@@ -101,8 +101,13 @@ private Q_SLOTS:
         dm.Connect();
         dm.SqlVorbereiten();
         Database &db = dm.RAVODB_Database;
+        // Nor had it roles: every user could write, and insert his own rights row.
         for (const char *sql : {"DROP TRIGGER GSKGEWAESSER_BD", "DROP TRIGGER GSKGEWAESSER_AU",
-                                "DROP EXCEPTION GSK_GEWAESSER_BELEGT"})
+                                "DROP EXCEPTION GSK_GEWAESSER_BELEGT", "DROP PROCEDURE P_RECHTE_ANLEGEN",
+                                "DROP EXCEPTION GSK_FREMDE_RECHTE", "DROP ROLE FLUV_LESEN", "DROP ROLE FLUV_BEARBEITEN",
+                                "DROP ROLE FLUV_VERWALTEN", "GRANT ALL ON GSKGEWPARTS TO PUBLIC",
+                                "GRANT SELECT, INSERT ON RECHTE TO PUBLIC",
+                                "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Altnutzer', 'J')"})
             db.executeImmediate(QString::fromLatin1(sql));
         const auto gewaesser = [&](const QString &nr) {
             SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
@@ -259,6 +264,15 @@ private Q_SLOTS:
         }
         Database db;
         db.attach(path, kSysdba, kMasterkey);
+        // Writing is the roles' now; whoever could edit by his rights row keeps editing.
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' "
+                                         "AND RDB$PRIVILEGE IN ('I', 'U', 'D') AND RDB$RELATION_NAME STARTING WITH 'GSK'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(wert(db, QStringLiteral("SELECT LIST(TRIM(RDB$RELATION_NAME)) FROM RDB$USER_PRIVILEGES "
+                                         "WHERE RDB$USER = 'ALTNUTZER' AND RDB$PRIVILEGE = 'M'"))
+                     .toString(),
+                 QStringLiteral("FLUV_BEARBEITEN"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.executeImmediate(QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = '100'")));
         db.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNR = '101' WHERE GEWNR = '100'"));
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = '101'")).toInt(), 1);

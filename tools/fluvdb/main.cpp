@@ -127,6 +127,11 @@ void rollenNachRechtenVergeben(const QString &ort, const Anmeldung &a)
 {
     const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
     for (const QString &name : dm->BearbeiterLesen()) {
+        // An administrator stays one.
+        const QStringList rollen = Zugriffsrechte::rollenVon(dm->RAVODB_Database, name);
+        if (rollen.contains(Zugriffsrechte::rolle(RechteStufe::Bearbeiten))
+            || rollen.contains(Zugriffsrechte::rolle(RechteStufe::Verwalten)))
+            continue;
         QString text;
         if (RechteStufeVergeben(*dm, name, RechteStufe::Bearbeiten, text))
             ausgabe(QStringLiteral("%1: Rolle %2").arg(name, Zugriffsrechte::rolle(RechteStufe::Bearbeiten)));
