@@ -319,18 +319,18 @@ private Q_SLOTS:
         gew.GewBis = 100;
         typGewaesserHauptDaten kopf;
         kopf.TkBlatt = QStringLiteral("ICH");
-        const std::map<QString, std::function<bool()>> schreiben{
-            {"section header", [&] { return ich->AbschnittAendern(rec, geladen); }},
-            {"delete section", [&] { return ich->AbschnittEntfernen(id, geladen); }},
-            {"paste values", [&] { return ich->AbschnittWerteKopieren(quelle, id, geladen); }},
-            {"move to archive", [&] { return ich->AbschnittArchivSetzen(id, 5, geladen); }},
-            {"copy to archive", [&] { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, geladen}}); }},
-            {"water body main data", [&] { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, geladen); }},
-            {"water body header", [&] { return ich->GewaesserAendern(gew, geladen); }},
-            {"renumber water body", [&] { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), geladen); }},
-            {"delete water body", [&] { return ich->GewaesserEntfernen(gewNr, geladen); }},
+        const std::map<QString, std::function<bool(int)>> schreiben{
+            {"section header", [&](int v) { return ich->AbschnittAendern(rec, v); }},
+            {"delete section", [&](int v) { return ich->AbschnittEntfernen(id, v); }},
+            {"paste values", [&](int v) { return ich->AbschnittWerteKopieren(quelle, id, v); }},
+            {"move to archive", [&](int v) { return ich->AbschnittArchivSetzen(id, 5, v); }},
+            {"copy to archive", [&](int v) { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, v}}); }},
+            {"water body main data", [&](int v) { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, v); }},
+            {"water body header", [&](int v) { return ich->GewaesserAendern(gew, v); }},
+            {"renumber water body", [&](int v) { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), v); }},
+            {"delete water body", [&](int v) { return ich->GewaesserEntfernen(gewNr, v); }},
         };
-        QVERIFY(!schreiben.at(pfad)());
+        QVERIFY(!schreiben.at(pfad)(geladen));
         QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Geaendert);
         QVERIFY2(ich->letzterFehler().contains(QStringLiteral("von einem anderen Benutzer geändert")),
                  qPrintable(ich->letzterFehler()));
@@ -339,18 +339,7 @@ private Q_SLOTS:
         // With the version as it is now (what "Ja, überschreiben" or a reload leads to) it goes through.
         const int jetzt = gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id);
         QVERIFY(jetzt > geladen);
-        const std::map<QString, std::function<bool()>> nochmal{
-            {"section header", [&] { return ich->AbschnittAendern(rec, jetzt); }},
-            {"delete section", [&] { return ich->AbschnittEntfernen(id, jetzt); }},
-            {"paste values", [&] { return ich->AbschnittWerteKopieren(quelle, id, jetzt); }},
-            {"move to archive", [&] { return ich->AbschnittArchivSetzen(id, 5, jetzt); }},
-            {"copy to archive", [&] { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, jetzt}}); }},
-            {"water body main data", [&] { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, jetzt); }},
-            {"water body header", [&] { return ich->GewaesserAendern(gew, jetzt); }},
-            {"renumber water body", [&] { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), jetzt); }},
-            {"delete water body", [&] { return ich->GewaesserEntfernen(gewNr, jetzt); }},
-        };
-        QVERIFY2(nochmal.at(pfad)(), qPrintable(ich->letzterFehler()));
+        QVERIFY2(schreiben.at(pfad)(jetzt), qPrintable(ich->letzterFehler()));
         QVERIFY(fingerabdruck() != vorher);
     }
 
