@@ -1,6 +1,8 @@
 #!/bin/bash
 # Installs the Debian 12 packages the build, the program and the tests need.
-# Usage: scripts/install-deps.sh [--tests]
+# Usage: scripts/install-deps.sh [--tests] [--package]
+# Only the installation itself needs root: a desktop user is asked through
+# sudo, and only when something is missing.
 set -eu
 
 packages=(
@@ -11,9 +13,15 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation
   libgdal-dev gdal-bin
 )
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(firebird3.0-server clang libclang-rt-14-dev python3-qgis)
-fi
+# What building and checking the Debian package takes.
+package_tools=(dpkg-dev lintian appstream desktop-file-utils man-db mmdebstrap)
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=(firebird3.0-server clang libclang-rt-14-dev python3-qgis "${package_tools[@]}") ;;
+    --package) packages+=("${package_tools[@]}") ;;
+    *) echo "usage: $0 [--tests] [--package]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,11 +29,15 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
   if [ "$(id -u)" != 0 ]; then
-    echo "missing packages: ${missing[*]} (run as root)" >&2
-    exit 1
+    if ! command -v sudo >/dev/null; then
+      echo "missing packages: ${missing[*]} (install them as root, or install sudo)" >&2
+      exit 1
+    fi
+    echo "installing ${missing[*]} (needs root: sudo asks for your password)" >&2
+    as_root=(sudo)
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/db/fbapi.h"
+#include "core/db/fehlertexte.h"
 #include "core/db/sqlquery.h"
 
 using namespace Firebird;
@@ -16,7 +17,10 @@ ITransaction *beginTransaction(IAttachment *attachment)
     return attachment->startTransaction(&status, sizeof kTpb, kTpb);
 }
 
-QByteArray buildDpb(const QString &user, const QString &password, const Database::Options &options, bool create)
+bool isRemote(const QString &location);
+
+QByteArray buildDpb(const QString &user, const QString &password, const Database::Options &options, bool create,
+                    bool remote)
 {
     FbApi::Status status;
     FbApi::Owned<IXpbBuilder> dpb(FbApi::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
@@ -33,8 +37,14 @@ QByteArray buildDpb(const QString &user, const QString &password, const Database
         dpb->insertString(&status, isc_dpb_sql_role_name, options.rolle.toUtf8().constData());
     if (options.connectTimeoutSeconds > 0)
         dpb->insertInt(&status, isc_dpb_connect_timeout, options.connectTimeoutSeconds);
+    // The providers are named so that a local path is never handed to a
+    // server on this machine (which would open the file with its own rights,
+    // not the user's) and a server location never to the embedded engine.
+    // One config item; its lines are separated by newlines.
+    QByteArray config = remote ? QByteArrayLiteral("Providers = Remote") : QByteArrayLiteral("Providers = Engine12");
     if (options.wireEncryption)
-        dpb->insertString(&status, isc_dpb_config, "WireCrypt = Enabled");
+        config += "\nWireCrypt = Enabled";
+    dpb->insertString(&status, isc_dpb_config, config.constData());
     if (create) {
         dpb->insertInt(&status, isc_dpb_page_size, 8192);
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
@@ -116,7 +126,7 @@ void Database::open(const QString &location, const QString &user, const QString 
                     bool create)
 {
     try {
-        const QByteArray dpb = buildDpb(user, password, options, create);
+        const QByteArray dpb = buildDpb(user, password, options, create, isRemote(location));
         const QByteArray path = location.toUtf8();
         const auto length = static_cast<unsigned>(dpb.size());
         const auto *bytes = reinterpret_cast<const unsigned char *>(dpb.constData());
@@ -193,7 +203,8 @@ DbError Database::toError(const FbException &e) const
 {
     DbError error = FbApi::toDbError(e);
     if (m_watchdog.hasCut())
-        return DbError(timeoutMessage(m_watchdog.timeoutSeconds()), error.sqlCode(), error.gdsCode(), true);
+        return DbError(timeoutMessage(m_watchdog.timeoutSeconds()), error.sqlCode(), error.gdsCode(), true,
+                       error.engineText());
     return error;
 }
 
@@ -203,10 +214,16 @@ DbError Database::commitFailure(const FbException &e)
     if (!error.isConnectionLost())
         return error;
     // The request may have reached the server before the line went dead.
-    return DbError(error.message()
-                       + QStringLiteral(" Ob die letzte Änderung noch gespeichert wurde, ist ungewiss; bitte nach "
-                                        "dem erneuten Laden prüfen."),
-                   error.sqlCode(), error.gdsCode(), true);
+    // The engine's text stays last, after what the user has to do.
+    const QString ungewiss = QStringLiteral(" Ob die letzte Änderung noch gespeichert wurde, ist ungewiss; bitte nach "
+                                            "dem erneuten Laden prüfen.");
+    const QString angabe = MitTechnischerAngabe(QString(), error.engineText());
+    QString text = error.message();
+    if (!error.engineText().isEmpty() && text.endsWith(angabe))
+        text = MitTechnischerAngabe(text.chopped(angabe.size()) + ungewiss, error.engineText());
+    else
+        text += ungewiss;
+    return DbError(text, error.sqlCode(), error.gdsCode(), true, error.engineText());
 }
 
 DbError Database::failure(const FbException &e)

@@ -1,5 +1,7 @@
 #include "core/db/fbapi.h"
 
+#include "core/db/fehlertexte.h"
+
 #include <QByteArray>
 
 namespace {
@@ -44,6 +46,8 @@ DbError toDbError(const Firebird::FbException &e)
     char buffer[2048];
     util()->formatStatus(buffer, sizeof buffer, e.getStatus());
     const intptr_t *errors = e.getStatus()->getErrors();
+    EngineFehler fehler;
+    fehler.text = QString::fromUtf8(buffer).trimmed();
     long gds = 0;
     if (errors && errors[0] == isc_arg_gds)
         gds = static_cast<long>(errors[1]);
@@ -53,13 +57,18 @@ DbError toDbError(const Firebird::FbException &e)
         sqlCode = isc_sqlcode(errors);
         // The network failure is not always the first code of the vector.
         for (const intptr_t *p = errors; *p != isc_arg_end; p += 2) {
-            if (*p == isc_arg_gds && isNetworkCode(p[1]))
-                lost = true;
-            else if (*p == isc_arg_cstring)
+            if (*p == isc_arg_gds) {
+                fehler.codes.push_back(static_cast<long>(p[1]));
+                if (isNetworkCode(p[1]))
+                    lost = true;
+            } else if (*p == isc_arg_unix) {
+                fehler.systemCodes.push_back(static_cast<long>(p[1]));
+            } else if (*p == isc_arg_cstring) {
                 ++p; // length, then the text
+            }
         }
     }
-    return DbError(QString::fromUtf8(buffer).trimmed(), sqlCode, gds, lost);
+    return DbError(FehlermeldungFuer(fehler), sqlCode, gds, lost, fehler.text);
 }
 
 } // namespace FbApi
@@ -67,12 +76,13 @@ DbError toDbError(const Firebird::FbException &e)
 bool DbError::isLockConflict() const
 {
     return m_gdsCode == isc_lock_conflict || m_gdsCode == isc_update_conflict || m_gdsCode == isc_deadlock
-        || m_message.contains(QLatin1String("lock conflict"));
+        || m_message.contains(QLatin1String("lock conflict")) || m_message.contains(QLatin1String("(Sperrkonflikt)"));
 }
 
 bool DbError::isPermissionDenied() const
 {
-    return m_gdsCode == isc_no_priv || m_message.contains(QLatin1String("no permission for"));
+    return m_gdsCode == isc_no_priv || m_message.contains(QLatin1String("no permission for"))
+        || m_message.startsWith(QLatin1String("Keine Berechtigung: Ihnen fehlt das Recht"));
 }
 
 bool DbError::isConnectionLost() const
@@ -84,7 +94,9 @@ bool DbError::isConnectionLost() const
                                         "Unable to complete network request",
                                         "Connection lost to database",
                                         "connection shutdown",
-                                        "Die Verbindung zur Datenbank ist unterbrochen"};
+                                        "Die Verbindung zur Datenbank ist unterbrochen",
+                                        "Der Datenbankserver ist nicht erreichbar",
+                                        "Der Datenbankserver hat die Verbindung nicht angenommen"};
     for (const char *text : texts)
         if (m_message.contains(QLatin1String(text), Qt::CaseInsensitive))
             return true;

@@ -23,7 +23,27 @@ bool AnwendungZugeordnet(const QString &path);
 // may come from either platform.
 QString DateiErweiterung(const QString &dateiname);
 
+// Whether a stored object may be handed to an application: refused are
+// programs, scripts, installer packages, archives a runtime executes, desktop
+// entries and documents a browser runs scripts in (HTML, SVG), judged by the
+// name and by the content, each on its own, so that a program renamed to
+// ".jpg" is refused as well.
+bool ObjektDarfGeoeffnetWerden(const QString &dateiname, const QByteArray &inhalt);
+
+// DateiOeffnen for the copy of a stored object: a refused object gets the
+// message for a file without application, "Für <path> ist keine Anwendung
+// definiert.", and is not opened.
+bool ObjektOeffnen(QWidget *owner, const QString &path);
+
+// The session's own directory for copies of stored objects, inside the
+// private temporary directory; made on first use (left-overs of ended
+// processes are removed then). Empty when it cannot be made.
+QString ObjektTempVerzeichnis();
+
+// Removes the session's directory with every copy in it (session end).
+void ObjektTempVerzeichnisEntfernen();
+
 // Writes an object's stored content to "strgtempobjfile" + the extension of
-// dateiname in the private temporary directory, replacing the earlier copy.
+// dateiname in the session's object directory, replacing the earlier copy.
 // Returns the path, or an empty string with fehler set.
 QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &dateiname, QString *fehler = nullptr);

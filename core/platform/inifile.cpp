@@ -7,10 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,23 +70,51 @@ struct Section
 
 // The parsed view of a profile file. Lines keep their byte positions, so that
 // a write changes only the bytes it must.
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Only valid UTF-8 reads as UTF-8: other bytes would not come back the same
+// when a name is looked up again, so such a file keeps the 8-bit reading.
+bool gueltigesUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
 struct Profile
 {
     QByteArray data;
     std::vector<Line> lines;
     std::vector<Section> sections;
+    bool utf8 = false; // the file starts with a byte-order mark
 
     explicit Profile(QByteArray bytes)
         : data(std::move(bytes))
+        , utf8(data.startsWith(kBom) && gueltigesUtf8(data.mid(kBom.size())))
     {
         splitLines();
         parse();
     }
 
+    QByteArray encode(const QString &text) const
+    {
+        QByteArray bytes = utf8 ? text.toUtf8() : Cp1252::fromUnicode(text);
+        // A line break would split the entry into lines of its own.
+        bytes.replace('\r', ' ');
+        bytes.replace('\n', ' ');
+        return bytes;
+    }
+
+    QString decode(const QByteArray &bytes) const
+    {
+        return utf8 ? QString::fromUtf8(bytes) : Cp1252::toUnicode(bytes);
+    }
+
     void splitLines()
     {
         const qsizetype n = data.size();
-        qsizetype pos = 0;
+        qsizetype pos = utf8 ? kBom.size() : 0;
         while (pos < n) {
             Line line;
             line.content.begin = pos;
@@ -166,15 +201,6 @@ struct Profile
     }
 };
 
-QByteArray encodeName(const QString &name)
-{
-    QByteArray bytes = Cp1252::fromUnicode(name);
-    // A line break would split the entry into lines of its own.
-    bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
-    return bytes;
-}
-
 QByteArray lineEnd()
 {
     return QByteArrayLiteral("\r\n");
@@ -184,18 +210,15 @@ enum class ReadResult { Read, Missing, Failed };
 
 ReadResult readBytes(const QString &path, QByteArray &bytes)
 {
-    bytes.clear();
-    if (path.isEmpty())
+    switch (KleineDatei::lesen(path, bytes)) {
+    case KleineDatei::Ergebnis::Gelesen:
+        return ReadResult::Read;
+    case KleineDatei::Ergebnis::Fehlt:
         return ReadResult::Missing;
-    QFile file(path);
-    if (!file.exists())
-        return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::Failed;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ReadResult::Failed;
-    return ReadResult::Read;
+    case KleineDatei::Ergebnis::Abgelehnt:
+        break;
+    }
+    return ReadResult::Failed;
 }
 
 Profile load(const QString &path)
@@ -204,6 +227,28 @@ Profile load(const QString &path)
     if (readBytes(path, bytes) != ReadResult::Read)
         bytes.clear();
     return Profile(std::move(bytes));
+}
+
+QString systemGrund(int fehler)
+{
+    switch (fehler) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("keine Leseberechtigung");
+    case ELOOP:
+        return QStringLiteral("zu viele symbolische Verweise");
+    case EISDIR:
+        return QStringLiteral("ein Verzeichnis, keine Datei");
+    default:
+        return QStringLiteral("Fehler beim Lesen (%1)").arg(QString::fromLocal8Bit(std::strerror(fehler)));
+    }
+}
+
+QString grenzeText(qint64 grenze)
+{
+    if (grenze >= 1024 * 1024 && grenze % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MiB").arg(grenze / (1024 * 1024));
+    return QStringLiteral("%1 Bytes").arg(grenze);
 }
 
 bool store(const QString &path, const QByteArray &bytes)
@@ -251,6 +296,62 @@ int leadingInteger(const QByteArray &text, int defaultValue)
 
 } // namespace
 
+KleineDatei::Ergebnis KleineDatei::lesen(const QString &path, QByteArray &bytes, QString *grund, qint64 grenze)
+{
+    bytes.clear();
+    auto ablehnen = [&](const QString &text) {
+        if (grund)
+            *grund = text;
+        return Ergebnis::Abgelehnt;
+    };
+    if (path.isEmpty())
+        return Ergebnis::Fehlt;
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO returns at once; the type check
+    // below then refuses it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int fehler = errno;
+        if (fehler == ENOENT || fehler == ENOTDIR)
+            return Ergebnis::Fehlt;
+        return ablehnen(systemGrund(fehler));
+    }
+    struct FdSchliessen
+    {
+        int fd;
+        ~FdSchliessen() { ::close(fd); }
+    } schliessen{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ablehnen(systemGrund(errno));
+    if (S_ISDIR(st.st_mode))
+        return ablehnen(systemGrund(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return ablehnen(S_ISFIFO(st.st_mode) ? QStringLiteral("keine gewöhnliche Datei, sondern eine Pipe (FIFO)")
+                                             : QStringLiteral("keine gewöhnliche Datei, sondern ein Gerät oder Socket"));
+    if (st.st_size > grenze)
+        return ablehnen(QStringLiteral("größer als %1 (%2 Bytes)").arg(grenzeText(grenze)).arg(qint64(st.st_size)));
+    // The size may have changed since fstat: never read beyond the limit.
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ablehnen(systemGrund(errno));
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, qsizetype(n));
+        if (data.size() > grenze)
+            return ablehnen(QStringLiteral("größer als %1").arg(grenzeText(grenze)));
+    }
+    bytes = std::move(data);
+    return Ergebnis::Gelesen;
+}
+
 IniFile::IniFile(QString fileName)
     : m_fileName(std::move(fileName))
 {
@@ -267,14 +368,14 @@ QString IniFile::filePath() const
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Profile profile = load(filePath());
-    const std::optional<QByteArray> value = profile.value(encodeName(section), encodeName(key));
-    return value ? Cp1252::toUnicode(*value) : defaultValue;
+    const std::optional<QByteArray> value = profile.value(profile.encode(section), profile.encode(key));
+    return value ? profile.decode(*value) : defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
     const Profile profile = load(filePath());
-    const std::optional<QByteArray> value = profile.value(encodeName(section), encodeName(key));
+    const std::optional<QByteArray> value = profile.value(profile.encode(section), profile.encode(key));
     if (!value)
         return defaultValue;
     return leadingInteger(*value, defaultValue);
@@ -283,7 +384,19 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
     const Profile profile = load(filePath());
-    return profile.value(encodeName(section), encodeName(key)).has_value();
+    return profile.value(profile.encode(section), profile.encode(key)).has_value();
+}
+
+bool IniFile::hasSection(const QString &section) const
+{
+    const Profile profile = load(filePath());
+    return profile.findSection(profile.encode(section)) != nullptr;
+}
+
+KleineDatei::Ergebnis IniFile::lesbarkeit(QString *grund) const
+{
+    QByteArray bytes;
+    return KleineDatei::lesen(filePath(), bytes, grund);
 }
 
 QStringList IniFile::sections() const
@@ -298,7 +411,7 @@ QStringList IniFile::sections() const
         if (known)
             continue;
         seen.push_back(section.name);
-        names.append(Cp1252::toUnicode(section.name));
+        names.append(profile.decode(section.name));
     }
     return names;
 }
@@ -307,7 +420,7 @@ QStringList IniFile::keys(const QString &section) const
 {
     const Profile profile = load(filePath());
     QStringList names;
-    const Section *s = profile.findSection(encodeName(section));
+    const Section *s = profile.findSection(profile.encode(section));
     if (!s)
         return names;
     std::vector<QByteArray> seen;
@@ -318,7 +431,7 @@ QStringList IniFile::keys(const QString &section) const
         if (known)
             continue;
         seen.push_back(entry.key);
-        names.append(Cp1252::toUnicode(entry.key));
+        names.append(profile.decode(entry.key));
     }
     return names;
 }
@@ -333,13 +446,13 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const Profile profile(std::move(bytes));
     QByteArray data = profile.data;
 
-    const QByteArray sectionName = encodeName(section);
-    const QByteArray keyName = encodeName(key);
-    const QByteArray valueBytes = encodeName(value);
+    const QByteArray sectionName = profile.encode(section);
+    const QByteArray keyName = profile.encode(key);
+    const QByteArray valueBytes = profile.encode(value);
 
     const Section *s = profile.findSection(sectionName);
     if (!s) {
-        if (!data.isEmpty() && !profile.lines.back().hasLineEnd)
+        if (!profile.lines.empty() && !profile.lines.back().hasLineEnd)
             data.append(lineEnd());
         data.append('[' + sectionName + ']' + lineEnd());
         data.append(keyName + '=' + valueBytes + lineEnd());
@@ -385,8 +498,8 @@ bool IniFile::eraseKey(const QString &section, const QString &key)
     if (read == ReadResult::Missing)
         return true;
     const Profile profile(std::move(bytes));
-    const Section *s = profile.findSection(encodeName(section));
-    const Entry *e = s ? Profile::findEntry(*s, encodeName(key)) : nullptr;
+    const Section *s = profile.findSection(profile.encode(section));
+    const Entry *e = s ? Profile::findEntry(*s, profile.encode(key)) : nullptr;
     if (!e)
         return true;
     const Line &line = profile.lines[e->line];
@@ -405,7 +518,7 @@ bool IniFile::eraseSection(const QString &section)
     if (read == ReadResult::Missing)
         return true;
     const Profile profile(std::move(bytes));
-    const QByteArray name = encodeName(section);
+    const QByteArray name = profile.encode(section);
     // Every section of the name goes, so that no later duplicate shows through.
     QByteArray data;
     data.reserve(profile.data.size());

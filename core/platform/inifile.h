@@ -3,10 +3,23 @@
 #include <QString>
 #include <QStringList>
 
+// Reads a small configuration file without hanging or exhausting memory:
+// only a regular file (a symbolic link counts by its target, so a FIFO or a
+// device behind a link is refused too) of at most `grenze` bytes, opened
+// without blocking.
+namespace KleineDatei {
+enum class Ergebnis { Gelesen, Fehlt, Abgelehnt };
+constexpr qint64 kGrenze = 4 * 1024 * 1024;
+// grund (German) says why a file was refused.
+Ergebnis lesen(const QString &path, QByteArray &bytes, QString *grund = nullptr, qint64 grenze = kGrenze);
+} // namespace KleineDatei
+
 // Profile ("ini") file with Windows profile semantics: section and key names
 // compare case-insensitively (ASCII), values are trimmed, the file is
 // Windows-1252 with CRLF line ends. A missing or unreadable file reads as
-// empty; damaged content (odd bytes, no sections, very long lines) never throws.
+// empty (as does one refused by KleineDatei); damaged content (odd bytes, no
+// sections, very long lines) never throws. A file that starts with a UTF-8
+// byte-order mark is read and written as UTF-8.
 // As on Windows: the first of duplicate sections or keys counts, one pair of
 // matching surrounding quotes (" or ') is removed from a value, a value ends
 // at a NUL byte, and a line without '=' is no key.
@@ -26,6 +39,10 @@ public:
     // the default when the key is missing or the value starts with no digit.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     bool hasKey(const QString &section, const QString &key) const;
+    bool hasSection(const QString &section) const;
+    // Whether the file could be read, and if not, why (for messages that
+    // must say which file was used).
+    KleineDatei::Ergebnis lesbarkeit(QString *grund = nullptr) const;
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the database is: found through the installation file in the
 // windows directory and the database configuration file.
@@ -8,6 +9,10 @@ struct ConfigErgebnis
 {
     QString datenbank;  // database location (STRGSERVER)
     QString server;     // SERVER entry; only decides when the lookup stops
+    // Which files were read or could not be read, and which entries were
+    // missing: one German line per finding, for the message that no
+    // database is configured.
+    QStringList bericht;
 };
 
 // windowsDir and coreDir end with a separator.

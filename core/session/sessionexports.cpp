@@ -14,6 +14,7 @@
 namespace {
 
 // The core's own application object, made only when the host has none.
+// Then the process is the core's own and a termination signal ends its session.
 void anwendungSicherstellen()
 {
     if (QCoreApplication::instance())
@@ -22,6 +23,7 @@ void anwendungSicherstellen()
     static char name[] = "fluv";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    BeendenBeiSignalEinrichten();
 }
 
 // Every window of the core shows the program's icon, also in a host's application.

@@ -1,5 +1,6 @@
 #include "core/session/sitzung.h"
 
+#include "core/platform/dateioeffnen.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
@@ -7,6 +8,17 @@
 #include "core/session/ravologinform.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +31,86 @@ bool loginDialog(QString &benutzer, QString &passwort)
     return TLoginForm::Ausfuehren(benutzer, passwort);
 }
 
+// The write end is all the handler touches: write() is async-signal-safe.
+int g_signalPipe[2] = {-1, -1};
+bool g_beendenAngefordert = false;
+
+void signalNotieren(int signal)
+{
+    const int gesichert = errno;
+    const char zeichen = char(signal);
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &zeichen, 1);
+    errno = gesichert;
+}
+
+// After a termination signal nobody answers a box: each is answered as Esc
+// would, and noted on stderr for the log of the session.
+class StilleMeldungen : public MessageService
+{
+public:
+    MsgButton show(const MessageRequest &request) override
+    {
+        std::fprintf(stderr, "fluv: nach Beendigungssignal nicht gezeigt: %s\n", qPrintable(request.text));
+        return escapeAnswer(request.buttons);
+    }
+    std::optional<QString> input(const InputRequest &) override { return std::nullopt; }
+};
+
+void durchSignalBeenden()
+{
+    g_beendenAngefordert = true;
+    // A second signal finds the default action: the user meant it.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    static StilleMeldungen still;
+    MessageService::install(&still);
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    // QDialog::done() ends a dialog's loop without its reject(), which would
+    // ask about unsaved entries. The innermost loops return first, then the
+    // main window's exec() returns to the launcher, which stops the session.
+    const QWidgetList fenster = QApplication::topLevelWidgets();
+    for (QWidget *w : fenster) {
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+    for (QWidget *w : fenster) {
+        if (w->isVisible() && !qobject_cast<QDialog *>(w))
+            w->close();
+    }
+    QCoreApplication::exit(0);
+}
+
 } // namespace
+
+void BeendenBeiSignalEinrichten()
+{
+    if (g_signalPipe[0] >= 0 || !QCoreApplication::instance())
+        return;
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+        return;
+    }
+    auto *melder = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(melder, &QSocketNotifier::activated, melder, [] {
+        char puffer[16];
+        while (read(g_signalPipe[0], puffer, sizeof puffer) > 0) {
+        }
+        if (!g_beendenAngefordert)
+            durchSignalBeenden();
+    });
+    struct sigaction aktion = {};
+    aktion.sa_handler = signalNotieren;
+    sigemptyset(&aktion.sa_mask);
+    aktion.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &aktion, nullptr);
+    sigaction(SIGINT, &aktion, nullptr);
+}
+
+bool BeendenAngefordert()
+{
+    return g_beendenAngefordert;
+}
 
 Sitzung &sitzung()
 {
@@ -34,6 +125,8 @@ void setLoginDialogFunktion(LoginDialogFunktion f)
 
 void SitzungSchliessen()
 {
+    // The copies of stored objects belong to the session that goes.
+    ObjektTempVerzeichnisEntfernen();
     Sitzung &s = sitzung();
     if (s.dataModule) {
         try {
@@ -102,7 +195,8 @@ bool SitzungStarten()
     const ConfigErgebnis config = KonfigurationSuchen(PlatformDirs::windowsDirectory(), coreDir);
     s.datenbank = DatenbankOrt(config.datenbank, coreDir);
     if (s.datenbank.isEmpty()) {
-        Messages::error(QStringLiteral("Keine Datenbank angegeben."));
+        // Which files were looked at tells an administrator what to fix.
+        Messages::error(QStringLiteral("Keine Datenbank angegeben.\n\n") + config.bericht.join(QLatin1Char('\n')));
         return false;
     }
     if (!Verbinden(s.datenbank, s.benutzer, s.passwort)) {

@@ -36,5 +36,18 @@ bool SitzungStarten();
 // retrying after the user's answer. True when connected.
 bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort);
 
-// Closes the connection and destroys the data module, if any.
+// Closes the connection and destroys the data module, if any, and removes the
+// session's copies of stored objects.
 void SitzungSchliessen();
+
+// For a process whose application object the core made (the launcher):
+// SIGTERM and SIGINT end the session as closing its windows would, without a
+// question. Every open dialog closes as cancelled, so unsaved entries are
+// dropped (a shutdown must not wait for an answer nobody gives, nor store
+// entries nobody confirmed); the caller of the window then stops the session,
+// which detaches from the database. A second signal ends the process at once.
+// Installs once; later calls do nothing.
+void BeendenBeiSignalEinrichten();
+
+// True once a termination signal was received.
+bool BeendenAngefordert();

@@ -2,6 +2,8 @@
 // save of a section as one unit, cloning, archive copies and rights rows.
 #include "core/store/ravodb_datamodule.h"
 
+#include "core/db/fehlertexte.h"
+
 namespace {
 
 const QString kGewNr = QStringLiteral("GEWNR");
@@ -18,8 +20,10 @@ bool TRAVODB_DataModule::fehlerMerken(const DbError &e)
         RAVODB_Database.reconnect();
     } else if (e.isPermissionDenied()) {
         m_fehlerArt = FehlerArt::KeinRecht;
-        m_letzterFehler = QStringLiteral("Der Datenbankserver verweigert die Änderung: Ihnen fehlt das Recht dazu.\r")
-                          + e.message();
+        // The engine's text names the table; the general German text is replaced by this one.
+        const QString grund = QStringLiteral("Der Datenbankserver verweigert die Änderung: Ihnen fehlt das Recht dazu.");
+        m_letzterFehler = e.engineText().isEmpty() ? grund + QLatin1Char('\r') + e.message()
+                                                   : MitTechnischerAngabe(grund, e.engineText());
     } else {
         m_fehlerArt = e.isLockConflict() ? FehlerArt::Sperre : FehlerArt::Datenbank;
     }

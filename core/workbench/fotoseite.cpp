@@ -598,7 +598,7 @@ void FotoSeite::EintragLoeschen()
 
 void FotoSeite::EintragOeffnen()
 {
-    DateiOeffnen(window(), m_objektTempDatei);
+    ObjektOeffnen(window(), m_objektTempDatei);
 }
 
 void FotoSeite::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/gsk_form_gew_abschnitt.h"
 
 std::optional<QString> NeueGewaesserNummerErfragen(const QString &altNr)
 {
@@ -11,6 +12,11 @@ std::optional<QString> NeueGewaesserNummerErfragen(const QString &altNr)
         if (!antwort)
             return std::nullopt;
         const QString neu = antwort->trimmed();
+        const QString zeichen = NamensZeichenPruefen(QStringLiteral("Die Gewässernummer"), neu);
+        if (!zeichen.isEmpty()) {
+            Messages::error(zeichen);
+            continue;
+        }
         if (gewNrAntwortGueltig(neu, altNr))
             return neu;
     }

@@ -1,5 +1,6 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 
+#include "core/platform/cp1252.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_texte.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -54,6 +56,23 @@ QString StationNormalisieren(const QString &text, const QLocale &locale)
 int StationLesen(const QString &text, const QLocale &locale)
 {
     return StationNormalisieren(text, locale).toInt();
+}
+
+QString NamensZeichenPruefen(const QString &feld, const QString &text)
+{
+    for (const char32_t zeichen : text.toUcs4()) {
+        const QString einzeln = QString::fromUcs4(&zeichen, 1);
+        const QString code = QStringLiteral("U+%1").arg(uint(zeichen), 4, 16, QLatin1Char('0')).toUpper();
+        // C0, DEL and C1 controls (Windows-1252 has letters at 0x80-0x9F, but
+        // as U+20AC etc., never as U+0080-U+009F).
+        if (zeichen < 0x20 || (zeichen >= 0x7F && zeichen <= 0x9F))
+            return QStringLiteral("%1 enthält das Steuerzeichen %2; es ist dort nicht erlaubt.").arg(feld, code);
+        if (Cp1252::toUnicode(Cp1252::fromUnicode(einzeln)) != einzeln)
+            return QStringLiteral("%1 enthält das Zeichen \u201E%2\u201C (%3), das im Zeichensatz Windows-1252 "
+                                  "nicht vorkommt und nicht weitergegeben werden kann.")
+                .arg(feld, einzeln, code);
+    }
+    return QString();
 }
 
 QString GewAbschnittPruefen(int modus, const typGsgkAbschnittStruc &rec, bool *valid)
@@ -245,7 +264,17 @@ bool GewAbschnittDialog(int modus, typGsgkAbschnittStruc &rec, QWidget *owner)
     typGsgkAbschnittStruc neu = form.datensatz();
     neu.AbschnittId = rec.AbschnittId;
     bool gueltig = false;
-    const QString meldung = GewAbschnittPruefen(modus, neu, &gueltig);
+    QString meldung = GewAbschnittPruefen(modus, neu, &gueltig);
+    // Only what was typed now: an older record keeps what it has.
+    for (const auto &[feld, vorher, jetzt] :
+         {std::tuple{QStringLiteral("Die Gewässernummer"), rec.GewNr, neu.GewNr},
+          std::tuple{QStringLiteral("Der Gewässername"), rec.GewName, neu.GewName}}) {
+        const QString zeichen = vorher == jetzt ? QString() : NamensZeichenPruefen(feld, jetzt);
+        if (!zeichen.isEmpty()) {
+            meldung += zeichen + QLatin1Char('\r');
+            gueltig = false;
+        }
+    }
     if (!gueltig) {
         MessageRequest request;
         request.kind = MsgKind::Fehler;

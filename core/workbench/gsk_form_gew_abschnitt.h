@@ -24,6 +24,13 @@ int StationLesen(const QString &text, const QLocale &locale = QLocale());
 // valid tells whether the record may be written.
 QString GewAbschnittPruefen(int modus, const typGsgkAbschnittStruc &rec, bool *valid);
 
+// Water numbers and names travel as Windows-1252 text through the exports
+// (a C string): a control character or a character without a Windows-1252
+// code would be stored but never come out again. The German message that
+// names the first such character, empty when the text is fine; feld is the
+// field's name as the message starts ("Die Gewässernummer").
+QString NamensZeichenPruefen(const QString &feld, const QString &text);
+
 // Header data of a water body and one of its sections. Modes: 0 water body,
 // 2 edit section, 3 new section.
 class Tgew_abschnitt_Form : public QDialog

@@ -15,6 +15,7 @@
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/menuesymbole.h"
+#include "core/workbench/protokollfenster.h"
 #include "core/workbench/wertgrid.h"
 #include "core/workbench/zeilenwaechter.h"
 
@@ -195,6 +196,7 @@ TravoGsgkMainForm::~TravoGsgkMainForm()
 QLabel *TravoGsgkMainForm::neuesPanel(const QString &name, const QString &text, QWidget *parent)
 {
     auto *p = new QLabel(text, parent);
+    p->setTextFormat(Qt::PlainText);
     p->setObjectName(name);
     p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     p->setAlignment(Qt::AlignCenter);
@@ -288,6 +290,9 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
         if (!datei.isEmpty())
             GeoPaketExportieren(datei);
     });
+    pruefung->addSeparator();
+    connect(neueAktion(pruefung, AktionId::AenderungsprotokollZeigen, true), &QAction::triggered, this,
+            [this] { ProtokollFenster::oeffnen(m_dm.RAVODB_Database, m_gewNr, this); });
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
     connect(neueAktion(info, AktionId::Hilfe, true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
@@ -312,6 +317,8 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     auto *leiste = new QHBoxLayout();
     GewNrAbschnLabel = new QLabel(this);
     GewNrAbschnLabel->setObjectName(QStringLiteral("GewNrAbschnLabel"));
+    // Names are data: "<img src=…>" in a name must show as typed, not load a file.
+    GewNrAbschnLabel->setTextFormat(Qt::PlainText);
     GewNrAbschnLabel->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; font-family: Arial; font-size: 12px; }"));
     GewNrAbschnLabel->setMinimumWidth(380);
     leiste->addWidget(GewNrAbschnLabel, 1);
@@ -393,6 +400,7 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     const int breiten[6] = {150, 75, 200, 60, 200, 50};
     for (int i = 0; i < 6; ++i) {
         m_statusPanels[i] = new QLabel(StatusBar1);
+        m_statusPanels[i]->setTextFormat(Qt::PlainText);
         m_statusPanels[i]->setMinimumWidth(breiten[i]);
         m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusBar1->addWidget(m_statusPanels[i], i == 5 ? 1 : 0);
@@ -480,6 +488,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     hilfeKontext(ergaenzung, 3030);
     auto *el = new QVBoxLayout(ergaenzung);
     m_ergaenzungKopf = new QLabel(ergaenzung);
+    m_ergaenzungKopf->setTextFormat(Qt::PlainText);
     fettSetzen(m_ergaenzungKopf);
     el->addWidget(m_ergaenzungKopf);
     m_abschnittMemo = new QPlainTextEdit(ergaenzung);

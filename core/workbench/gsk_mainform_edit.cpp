@@ -34,6 +34,32 @@ void fehlerZeigen(const QString &was, const QString &meldung)
     Messages::error(was + QLatin1Char('\r') + meldung);
 }
 
+// Holds back the error boxes of a batch: a failing save and the reloads after
+// it (lists, section, photos) would each show one while the connection is
+// down. The batch shows what it collected as one box at its end; questions
+// and other boxes go through unchanged.
+class FehlerSammler : public MessageService
+{
+public:
+    FehlerSammler() : m_weiter(MessageService::current()), m_scope(this) {}
+
+    MsgButton show(const MessageRequest &request) override
+    {
+        if (request.kind != MsgKind::Fehler)
+            return m_weiter.show(request);
+        m_fehler << request.text;
+        return escapeAnswer(request.buttons);
+    }
+    std::optional<QString> input(const InputRequest &request) override { return m_weiter.input(request); }
+
+    const QStringList &fehler() const { return m_fehler; }
+
+private:
+    MessageService &m_weiter;
+    ScopedMessageService m_scope;
+    QStringList m_fehler;
+};
+
 } // namespace
 
 void TravoGsgkMainForm::bearbeitungVerbinden()
@@ -606,41 +632,67 @@ int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
     if (anzahl == 0)
         return 0;
     Sanduhr sanduhr;
-    QProgressDialog fortschritt(QStringLiteral("Abschnitte werden berechnet und gespeichert …"), QStringLiteral("Abbrechen"), 0,
-                                anzahl, this);
-    fortschritt.setWindowTitle(QStringLiteral("alle Abschnitte neu rechnen"));
-    fortschritt.setWindowModality(Qt::WindowModal);
-    fortschritt.setMinimumDuration(300);
     int gespeichert = 0;
+    int bearbeitet = 0;
+    bool abgebrochen = false;
     QStringList uebersprungene;
-    for (int row = 0; row < anzahl; ++row) {
-        fortschritt.setValue(row);
-        fortschritt.setLabelText(QStringLiteral("Abschnitt %1 von %2").arg(row + 1).arg(anzahl));
-        if (fortschritt.wasCanceled())
-            break;
-        m_abschnModel->dataSet().moveTo(row);
-        m_bereit = false;
-        DBGridAbschnitte->setCurrentIndex(m_abschnModel->index(row, 0));
-        m_bereit = true;
-        AbschnittWechsel();
-        // Each section is saved on its own: a failure stops the run, the saved
-        // ones stay. One a colleague saved since it was loaded is left to him.
-        bool uebersprungen = false;
-        if (!speichern(false, &uebersprungen)) {
-            if (!uebersprungen)
+    QStringList fehler;
+    {
+        FehlerSammler sammler;
+        QProgressDialog fortschritt(QStringLiteral("Abschnitte werden berechnet und gespeichert …"),
+                                    QStringLiteral("Abbrechen"), 0, anzahl, this);
+        fortschritt.setWindowTitle(QStringLiteral("alle Abschnitte neu rechnen"));
+        fortschritt.setWindowModality(Qt::WindowModal);
+        fortschritt.setMinimumDuration(300);
+        for (int row = 0; row < anzahl; ++row) {
+            fortschritt.setValue(row);
+            fortschritt.setLabelText(QStringLiteral("Abschnitt %1 von %2").arg(row + 1).arg(anzahl));
+            if (fortschritt.wasCanceled())
                 break;
-            uebersprungene << GewNrAbschnLabel->text();
-            continue;
+            m_abschnModel->dataSet().moveTo(row);
+            m_bereit = false;
+            DBGridAbschnitte->setCurrentIndex(m_abschnModel->index(row, 0));
+            m_bereit = true;
+            AbschnittWechsel();
+            // Each section is saved on its own: a failure stops the run, the saved
+            // ones stay. One a colleague saved since it was loaded is left to him.
+            bool uebersprungen = false;
+            if (!speichern(false, &uebersprungen)) {
+                if (!uebersprungen) {
+                    abgebrochen = true;
+                    break;
+                }
+                uebersprungene << GewNrAbschnLabel->text();
+                ++bearbeitet;
+                continue;
+            }
+            ++gespeichert;
+            ++bearbeitet;
         }
-        ++gespeichert;
+        fortschritt.setValue(anzahl);
+        // Back to the first section, as after choosing the water body. After a
+        // lost connection this fails too; its boxes would only repeat the cause.
+        listenNeuLaden(0, 0);
+        fehler = sammler.fehler();
     }
-    fortschritt.setValue(anzahl);
+    QString uebersprungenText;
     if (!uebersprungene.isEmpty())
-        Messages::information(QStringLiteral("Diese Abschnitte wurden während des Rechnens von einem anderen Benutzer "
-                                             "gespeichert und daher nicht neu berechnet:\r")
-                              + uebersprungene.join(QLatin1Char('\r')));
-    // Back to the first section, as after choosing the water body.
-    listenNeuLaden(0, 0);
+        uebersprungenText = QStringLiteral("Diese Abschnitte wurden während des Rechnens von einem anderen Benutzer "
+                                           "gespeichert und daher nicht neu berechnet:\r")
+                            + uebersprungene.join(QLatin1Char('\r'));
+    if (abgebrochen || !fehler.isEmpty()) {
+        // The first failure is the cause; the boxes after it are its echo.
+        QString text = abgebrochen ? QStringLiteral("Das Neuberechnen wurde nach %1 von %2 Abschnitten abgebrochen: ")
+                                         .arg(bearbeitet)
+                                         .arg(anzahl)
+                                   : QString();
+        text += fehler.isEmpty() ? QString() : fehler.first();
+        if (!uebersprungenText.isEmpty())
+            text += QStringLiteral("\r\r") + uebersprungenText;
+        Messages::error(text);
+    } else if (!uebersprungenText.isEmpty()) {
+        Messages::information(uebersprungenText);
+    }
     statusMeldung(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);
     return gespeichert;
 }

@@ -2,6 +2,8 @@
 
 #include "core/workbench/datasetmodel.h"
 
+#include "core/platform/inifile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -43,11 +45,12 @@ QString SpaltenLayout::laden()
         return QString();
     const QString name = QFileInfo(m_datei).fileName();
     const QString unbrauchbar = QStringLiteral("Spaltenanordnung %1 unbrauchbar, Vorgabe verwendet.").arg(name);
-    QFile f(m_datei);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kGroessteDatei)
+    // A FIFO or a device in place of the file must not hang the start.
+    QByteArray inhalt;
+    if (KleineDatei::lesen(m_datei, inhalt, nullptr, kGroessteDatei) != KleineDatei::Ergebnis::Gelesen)
         return unbrauchbar;
     QJsonParseError fehler;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &fehler);
+    const QJsonDocument doc = QJsonDocument::fromJson(inhalt, &fehler);
     if (fehler.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value(QLatin1String("spalten")).isArray())
         return unbrauchbar;
 

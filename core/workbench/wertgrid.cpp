@@ -111,6 +111,7 @@ WertGrid::WertGrid(clAbschnWertFooList *liste, QWidget *parent) : QTableView(par
     horizontalHeader()->setStretchLastSection(true);
 
     m_titel = new QLabel(liste->titelText(), parent);
+    m_titel->setTextFormat(Qt::PlainText);
     QFont tf = m_titel->font();
     tf.setBold(liste->titelFett());
     m_titel->setFont(tf);
@@ -125,6 +126,7 @@ WertGrid::WertGrid(clAbschnWertFooList *liste, QWidget *parent) : QTableView(par
                                                 : QStringLiteral("vom Gewässertyp abhängig"));
     }
     m_summary = new QLabel(parent);
+    m_summary->setTextFormat(Qt::PlainText);
     QFont sf = m_summary->font();
     sf.setBold(true);
     m_summary->setFont(sf);

@@ -360,6 +360,9 @@ private Q_SLOTS:
         SessionFixture f;
         f.gewaesserEinfuegen(QStringLiteral("1"), QStringLiteral("Bach"));
         f.leererAbschnitt(QStringLiteral("1"), 0, 100);
+        // The change log's triggers name every column; they go first.
+        f.sql(QStringLiteral("DROP TRIGGER GSKGEWPARTS_PROT"));
+        f.sql(QStringLiteral("DROP TRIGGER GSKHISTORY_PROT"));
         f.sql(QStringLiteral("ALTER TABLE GSKGEWPARTS DROP UMFELDLINKS"));
         f.sql(QStringLiteral("ALTER TABLE GSKHISTORY DROP BESCHREIBUNG"));
         QCOMPARE(strgHoleAbschnitte("1", -1, &abschnittProc), 0);

@@ -408,6 +408,63 @@ private Q_SLOTS:
         QCOMPARE(tk.open().value(0, 0).toString(), QStringLiteral("KOLLEGE"));
     }
 
+    // A batch that loses its server shows one box, not one from the save and
+    // more from every reload after it.
+    void batchWithoutServerShowsOneMessage_data()
+    {
+        QTest::addColumn<bool>("haengt");
+        QTest::newRow("server gone") << false;
+        QTest::newRow("server hangs") << true;
+    }
+    void batchWithoutServerShowsOneMessage()
+    {
+        QFETCH(bool, haengt);
+        Sitzung a;
+        auto *dm = new PausingDataModule;
+        a.dm.reset(dm);
+        dm->DatabaseName = m_location;
+        dm->UserName = LoopbackServer::user();
+        dm->Password = LoopbackServer::password();
+        dm->Verbindungsoptionen.operationTimeoutSeconds = 2;
+        dm->Verbindungsoptionen.connectTimeoutSeconds = 2;
+        dm->Connect();
+        dm->SqlVorbereiten();
+        a.form = std::make_unique<TravoGsgkMainForm>(*dm, TravoGsgkMainForm::Optionen{});
+        zeileWaehlen(a.form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("200"));
+        const int anzahl = a.form->DBGridAbschnitte->model()->rowCount();
+        QVERIFY(anzahl >= 3);
+        const auto *liste = static_cast<DataSetModel *>(a.form->DBGridAbschnitte->model());
+        const int zweiter = liste->dataSet().value(1, QStringLiteral("ID")).toInt();
+        // The second section is read, then the server goes before it is saved.
+        dm->nachDemLesen = [&](int abschnittId) {
+            if (abschnittId != zweiter)
+                return;
+            dm->nachDemLesen = nullptr;
+            if (haengt)
+                m_server.pause();
+            else
+                m_server.kill();
+        };
+        m_messages.clear();
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), 1);
+        m_server.resume();
+        std::vector<ScriptedMessageService::Shown> fehler;
+        for (const auto &box : m_messages.shown())
+            if (box.request.kind == MsgKind::Fehler)
+                fehler.push_back(box);
+        const QString alle = m_messages.shownTexts().join(QLatin1Char('|'));
+        QCOMPARE(fehler.size(), size_t(1));
+        QVERIFY2(fehler.front().request.text.startsWith(
+                     QStringLiteral("Das Neuberechnen wurde nach 1 von %1 Abschnitten abgebrochen: ").arg(anzahl)),
+                 qPrintable(alle));
+        const QString ursache = haengt ? QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet")
+                                       : QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen");
+        QVERIFY2(fehler.front().request.text.contains(ursache), qPrintable(alle));
+        // Besides the question that started it, nothing else was shown.
+        QCOMPARE(m_messages.shown().size(), size_t(2));
+    }
+
     void serverGoneBetweenTwoSaves_data()
     {
         QTest::addColumn<bool>("vorDemSpeichernZurueck");

@@ -8,6 +8,9 @@
 
 #include <climits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -170,6 +173,106 @@ private Q_SLOTS:
         QCOMPARE(ini.readInteger(QStringLiteral("s"), QStringLiteral("k"), 5), 5);
         QVERIFY(!ini.hasKey(QStringLiteral("s"), QStringLiteral("k")));
         QVERIFY(ini.sections().isEmpty());
+    }
+
+    // Files that must not be read at all: a FIFO would block the start, a
+    // device or a huge file would fill the memory. Each reads as empty, says
+    // why, and is never replaced by a write.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("FIFO") << "fifo" << "Pipe (FIFO)";
+        QTest::newRow("link to a FIFO") << "link-fifo" << "Pipe (FIFO)";
+        QTest::newRow("link to /dev/zero") << "link-zero" << "Gerät";
+        QTest::newRow("a directory") << "dir" << "Verzeichnis";
+        QTest::newRow("larger than the limit") << "huge" << "größer als 4 MiB (4194305 Bytes)";
+        QTest::newRow("no read permission") << "unreadable" << "keine Leseberechtigung";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, grund);
+        const QByteArray pfad = QFile::encodeName(m_path);
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+        QFile::remove(fifo);
+        if (art == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(pfad.constData(), 0600), 0);
+        } else if (art == QLatin1String("link-fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, m_path));
+        } else if (art == QLatin1String("link-zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+        } else if (art == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(m_path));
+        } else if (art == QLatin1String("huge")) {
+            // Starts like a good file: the size alone refuses it.
+            writeBytes(m_path, "[s]\r\nk=v\r\n");
+            QFile file(m_path);
+            QVERIFY(file.resize(KleineDatei::kGrenze + 1));
+        } else {
+            writeBytes(m_path, "[s]\r\nk=v\r\n");
+            QVERIFY(QFile::setPermissions(m_path, QFile::WriteOwner));
+            if (::access(pfad.constData(), R_OK) == 0)
+                QSKIP("this account reads files without read permission (root)");
+        }
+        const IniFile ini(m_path);
+        QCOMPARE(ini.readString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(!ini.hasSection(QStringLiteral("s")));
+        QString erhalten;
+        QCOMPARE(ini.lesbarkeit(&erhalten), KleineDatei::Ergebnis::Abgelehnt);
+        QVERIFY2(erhalten.contains(grund), qPrintable(erhalten));
+        IniFile schreiben(m_path);
+        QVERIFY(!schreiben.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("neu")));
+        QVERIFY(!schreiben.eraseKey(QStringLiteral("s"), QStringLiteral("k")));
+        // What was there is still there, of the same kind.
+        const QFileInfo danach(m_path);
+        if (art == QLatin1String("huge"))
+            QCOMPARE(danach.size(), KleineDatei::kGrenze + 1);
+        if (art.startsWith(QLatin1String("link")))
+            QVERIFY(danach.isSymLink());
+        if (art == QLatin1String("dir"))
+            QVERIFY(danach.isDir());
+        if (art == QLatin1String("unreadable"))
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(m_path);
+        QDir().rmdir(m_path);
+    }
+
+    void smallFilesAreRead_data()
+    {
+        QTest::addColumn<qint64>("groesse");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("exactly the limit") << KleineDatei::kGrenze;
+    }
+    void smallFilesAreRead()
+    {
+        QFETCH(qint64, groesse);
+        QByteArray inhalt(groesse, ' ');
+        writeBytes(m_path, inhalt);
+        QByteArray gelesen("x");
+        QCOMPARE(KleineDatei::lesen(m_path, gelesen), KleineDatei::Ergebnis::Gelesen);
+        QCOMPARE(gelesen.size(), groesse);
+        QCOMPARE(KleineDatei::lesen(m_dir.filePath(QStringLiteral("fehlt.ini")), gelesen), KleineDatei::Ergebnis::Fehlt);
+        QVERIFY(gelesen.isEmpty());
+    }
+
+    // Editors on other systems save with a byte-order mark; such a file is UTF-8.
+    void byteOrderMark()
+    {
+        writeBytes(m_path, QByteArray("\xEF\xBB\xBF[RAVO]\r\nSTRGSERVER=/daten/strg.fdb\r\nNAME=M\xC3\xBCller\r\n"));
+        IniFile ini(m_path);
+        QCOMPARE(ini.readString(QStringLiteral("RAVO"), QStringLiteral("STRGSERVER")), QStringLiteral("/daten/strg.fdb"));
+        QCOMPARE(ini.readString(QStringLiteral("ravo"), QStringLiteral("name")), QStringLiteral("Müller"));
+        QCOMPARE(ini.sections(), QStringList{QStringLiteral("RAVO")});
+        // Written back as UTF-8, the mark kept.
+        QVERIFY(ini.writeString(QStringLiteral("RAVO"), QStringLiteral("ORT"), QStringLiteral("Lüneburg")));
+        QCOMPARE(readBytes(m_path), QByteArray("\xEF\xBB\xBF[RAVO]\r\nSTRGSERVER=/daten/strg.fdb\r\nNAME=M\xC3\xBCller\r\n"
+                                               "ORT=L\xC3\xBCneburg\r\n"));
+        // A section added to a file holding the mark alone follows it.
+        writeBytes(m_path, QByteArray("\xEF\xBB\xBF"));
+        QVERIFY(ini.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("ä")));
+        QCOMPARE(readBytes(m_path), QByteArray("\xEF\xBB\xBF[s]\r\nk=\xC3\xA4\r\n"));
     }
 
     void damagedContentStillReads()

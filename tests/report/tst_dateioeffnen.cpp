@@ -160,7 +160,8 @@ private Q_SLOTS:
         const QByteArray inhalt("\x00\x01neu\xff", 6);
         const QString pfad = ObjektTempDateiSchreiben(inhalt, dateiname, &fehler);
         QVERIFY2(!pfad.isEmpty(), qPrintable(fehler));
-        QCOMPARE(pfad, PlatformDirs::privateTempDirectory() + kopie);
+        QCOMPARE(pfad, ObjektTempVerzeichnis() + kopie);
+        QVERIFY(pfad.startsWith(PlatformDirs::privateTempDirectory()));
         QFile f(pfad);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), inhalt);
@@ -170,6 +171,71 @@ private Q_SLOTS:
         QVERIFY(pfad.startsWith(m_desktop->verzeichnis()));
     }
 
+    void objektFreigabe_data()
+    {
+        QTest::addColumn<QString>("dateiname");
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<bool>("erlaubt");
+
+        const QByteArray jpeg("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+        const QByteArray png("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+        const QByteArray elf("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00", 20);
+        const QByteArray zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+        QTest::newRow("jpg") << QStringLiteral("C:\\Fotos\\Wehr.JPG") << jpeg << true;
+        QTest::newRow("png") << QStringLiteral("/fotos/ufer.png") << png << true;
+        QTest::newRow("pdf") << QStringLiteral("gutachten.pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << true;
+        QTest::newRow("txt") << QStringLiteral("notiz.txt") << QByteArray("Wehr am Ufer links\n") << true;
+        QTest::newRow("text starting with MZ") << QStringLiteral("notiz.txt") << QByteArray("MZ-Messung am Wehr\n") << true;
+        QTest::newRow("zip") << QStringLiteral("fotos.zip") << zip << true;
+        QTest::newRow("jar") << QStringLiteral("werkzeug.jar") << zip << false;
+        QTest::newRow("bat") << QStringLiteral("C:\\temp\\start.bat") << QByteArray("@echo off\r\ndel *.*\r\n") << false;
+        QTest::newRow("cmd") << QStringLiteral("START.CMD") << QByteArray("@echo off\r\n") << false;
+        QTest::newRow("deb") << QStringLiteral("paket.deb") << QByteArray("!<arch>\ndebian-binary   ") << false;
+        QTest::newRow("desktop") << QStringLiteral("start.desktop")
+                                 << QByteArray("[Desktop Entry]\nType=Application\nExec=touch /tmp/x\n") << false;
+        QTest::newRow("sh") << QStringLiteral("lauf.sh") << QByteArray("#!/bin/sh\ntouch x\n") << false;
+        QTest::newRow("script named txt") << QStringLiteral("liesmich.txt") << QByteArray("#!/bin/sh\ntouch x\n") << false;
+        QTest::newRow("html") << QStringLiteral("bericht.html")
+                              << QByteArray("<!DOCTYPE html><html><script>alert(1)</script></html>") << false;
+        QTest::newRow("svg with script")
+            << QStringLiteral("karte.svg")
+            << QByteArray("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>")
+            << false;
+        QTest::newRow("ELF named jpg") << QStringLiteral("foto.jpg") << elf << false;
+        QTest::newRow("DOS program named png") << QStringLiteral("foto.png")
+                                               << QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff", 14)
+                                               << false;
+    }
+
+    // Only data to look at goes to an application: programs, scripts,
+    // packages and script-carrying documents are refused by name or content.
+    void objektFreigabe()
+    {
+        QFETCH(QString, dateiname);
+        QFETCH(QByteArray, inhalt);
+        QFETCH(bool, erlaubt);
+        QCOMPARE(ObjektDarfGeoeffnetWerden(dateiname, inhalt), erlaubt);
+    }
+
+    // A refused object takes the path of a file without application, even
+    // where the desktop has one for its type.
+    void gesperrtesObjektWirdNichtGeoeffnet()
+    {
+        const QString pfad = ObjektTempDateiSchreiben("<html><script>alert(1)</script></html>",
+                                                      QStringLiteral("D:\\x\\seite.htm"));
+        QVERIFY(!pfad.isEmpty());
+        // The report type has an application on this desktop: a plain file of it would open.
+        QVERIFY(AnwendungZugeordnet(pfad));
+        ScriptedMessageService messages;
+        {
+            ScopedMessageService scope(&messages);
+            QVERIFY(!ObjektOeffnen(nullptr, pfad));
+        }
+        QCOMPARE(messages.shownTexts(), QStringList{QStringLiteral("Für ") + pfad + QStringLiteral(" ist keine Anwendung definiert.")});
+        QVERIFY(wacheAbwarten());
+        QVERIFY(!m_desktop->protokoll().contains(pfad));
+    }
+
     void objektKopieWirdGeoeffnet()
     {
         const QString pfad = ObjektTempDateiSchreiben("Foto", QStringLiteral("D:\\Bilder\\Ufer rechts.fluvtest"));
@@ -177,7 +243,7 @@ private Q_SLOTS:
         const int vorher = int(m_desktop->protokoll().size());
         ScriptedMessageService messages;
         ScopedMessageService scope(&messages);
-        QVERIFY(DateiOeffnen(nullptr, pfad));
+        QVERIFY(ObjektOeffnen(nullptr, pfad));
         QVERIFY(m_desktop->warteAufProtokoll(vorher + 1));
         QCOMPARE(m_desktop->protokoll().mid(vorher), QStringList{pfad});
     }

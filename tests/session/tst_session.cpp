@@ -1,4 +1,6 @@
+#include "core/platform/dateioeffnen.h"
 #include "core/platform/hilfe.h"
+#include "core/platform/platformdirs.h"
 #include "core/platform/inifile.h"
 #include "core/platform/messageservice.h"
 #include "core/session/configlookup.h"
@@ -14,6 +16,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" unsigned char strgdlg();
 extern "C" unsigned char strgstop();
@@ -72,6 +77,69 @@ private Q_SLOTS:
         const ConfigErgebnis result = KonfigurationSuchen(win, coredir.path() + QLatin1Char('/'));
         QCOMPARE(result.datenbank, location);
         QCOMPARE(result.server, server);
+    }
+
+    // Whatever stands in place of the configuration file, the lookup returns
+    // and says what it found in which file.
+    void configurationReport_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("bericht"); // "%1" is the configuration file
+        QTest::newRow("complete") << "datei" << QByteArray("[RAVO]\r\nSERVER=s\r\nSTRGSERVER=strg.fdb\r\n")
+                                  << "strg.fdb" << "%1: gelesen; STRGSERVER = strg.fdb.";
+        QTest::newRow("byte-order mark") << "datei" << QByteArray("\xEF\xBB\xBF[RAVO]\nSERVER=s\nSTRGSERVER=b\xC3\xA4r.fdb\n")
+                                         << "bär.fdb" << "%1: gelesen; STRGSERVER = bär.fdb.";
+        QTest::newRow("missing key") << "datei" << QByteArray("[RAVO]\r\nSERVER=s\r\n") << ""
+                                     << "%1: gelesen; Schlüssel STRGSERVER fehlt in [RAVO].";
+        QTest::newRow("empty value") << "datei" << QByteArray("[RAVO]\r\nSERVER=s\r\nSTRGSERVER=\r\n") << ""
+                                     << "%1: gelesen; Schlüssel STRGSERVER in [RAVO] ist leer.";
+        QTest::newRow("missing section") << "datei" << QByteArray("[RAV0]\r\nSERVER=s\r\nSTRGSERVER=x.fdb\r\n") << ""
+                                         << "%1: gelesen; Abschnitt [RAVO] fehlt.";
+        QTest::newRow("FIFO") << "fifo" << QByteArray() << ""
+                              << "%1: nicht gelesen: keine gewöhnliche Datei, sondern eine Pipe (FIFO).";
+        QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << ""
+                                           << "%1: nicht gelesen: keine gewöhnliche Datei, sondern ein Gerät oder Socket.";
+        QTest::newRow("huge file") << "gross" << QByteArray("[RAVO]\r\nSERVER=s\r\nSTRGSERVER=x.fdb\r\n") << ""
+                                   << "%1: nicht gelesen: größer als 4 MiB (4194305 Bytes).";
+        QTest::newRow("unreadable") << "gesperrt" << QByteArray("[RAVO]\r\nSERVER=s\r\nSTRGSERVER=x.fdb\r\n") << ""
+                                    << "%1: nicht gelesen: keine Leseberechtigung.";
+        QTest::newRow("missing file") << "keine" << QByteArray() << "" << "%1: Datei nicht vorhanden.";
+    }
+    void configurationReport()
+    {
+        QFETCH(QString, art);
+        QFETCH(QByteArray, inhalt);
+        QFETCH(QString, location);
+        QFETCH(QString, bericht);
+        QTemporaryDir windir, coredir;
+        const QString win = windir.path() + QLatin1Char('/');
+        const QString cfx = win + QStringLiteral("RAVODBINI.CFX");
+        const QByteArray pfad = QFile::encodeName(cfx);
+        if (art == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(pfad.constData(), 0600), 0);
+        } else if (art == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), cfx));
+        } else if (art != QLatin1String("keine")) {
+            QFile f(cfx);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(inhalt);
+            f.close();
+            if (art == QLatin1String("gross"))
+                QVERIFY(f.resize(KleineDatei::kGrenze + 1));
+            if (art == QLatin1String("gesperrt")) {
+                QVERIFY(QFile::setPermissions(cfx, QFile::WriteOwner));
+                if (::access(pfad.constData(), R_OK) == 0)
+                    QSKIP("this account reads files without read permission (root)");
+            }
+        }
+        const ConfigErgebnis result = KonfigurationSuchen(win, coredir.path() + QLatin1Char('/'));
+        QCOMPARE(result.datenbank, location);
+        QVERIFY2(result.bericht.contains(bericht.arg(cfx)), qPrintable(result.bericht.join(QLatin1Char('\n'))));
+        // The installation file is named too.
+        QVERIFY2(result.bericht.first() == QStringLiteral("%1RAVO32.INI: Datei nicht vorhanden.").arg(win),
+                 qPrintable(result.bericht.join(QLatin1Char('\n'))));
     }
 
     void locationOfBareNames_data()
@@ -185,6 +253,41 @@ private Q_SLOTS:
         QCOMPARE(strgdlg(), 0);
     }
 
+    // Copies of stored objects live in the session's own directory and go
+    // with the session; those of a process that died are removed by the next.
+    void objektKopienEndenMitDerSitzung()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QByteArray vorher = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString basis = PlatformDirs::privateTempDirectory();
+        QVERIFY(basis.startsWith(runtime.path()));
+        // A pid far above any the kernel hands out stands for a process that ended.
+        const QString verwaist = basis + QStringLiteral("objekte-2147483646");
+        QVERIFY(QDir().mkpath(verwaist));
+        QVERIFY(QFile(verwaist + QStringLiteral("/strgtempobjfile.jpg")).open(QIODevice::WriteOnly));
+
+        QStringList kopien;
+        for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.pdf"), QStringLiteral("c.png")})
+            kopien << ObjektTempDateiSchreiben("Inhalt", name);
+        const QString verzeichnis = ObjektTempVerzeichnis();
+        for (const QString &kopie : kopien) {
+            QVERIFY(QFile::exists(kopie));
+            QVERIFY(kopie.startsWith(verzeichnis));
+        }
+        QVERIFY(!QFileInfo::exists(verwaist));
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(verzeichnis).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+
+        SitzungSchliessen();
+        QVERIFY(!QFileInfo::exists(verzeichnis));
+        // Nothing of this process is left beside the directory either.
+        QCOMPARE(QDir(basis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        qputenv("XDG_RUNTIME_DIR", vorher);
+    }
+
     void unreachableDatabaseAsksAgainThreeTimes()
     {
         ScriptedMessageService service;
@@ -237,8 +340,16 @@ private Q_SLOTS:
         qputenv("FLUV_WINDIR", windir.path().toUtf8());
         ScriptedMessageService service;
         ScopedMessageService scope(&service);
+        // A FIFO in place of the configuration file neither blocks the start
+        // nor goes unmentioned.
+        const QString cfx = windir.filePath(QStringLiteral("RAVODBINI.CFX"));
+        QCOMPARE(::mkfifo(QFile::encodeName(cfx).constData(), 0600), 0);
         QVERIFY(!SitzungStarten());
-        QCOMPARE(service.shownTexts(), QStringList{QStringLiteral("Keine Datenbank angegeben.")});
+        QCOMPARE(service.shownTexts().size(), 1);
+        const QString text = service.shownTexts().front();
+        QVERIFY2(text.startsWith(QStringLiteral("Keine Datenbank angegeben.\n\n")), qPrintable(text));
+        QVERIFY2(text.contains(cfx + QStringLiteral(": nicht gelesen: keine gewöhnliche Datei, sondern eine Pipe (FIFO).")),
+                 qPrintable(text));
         QCOMPARE(service.shown().front().request.buttons, std::vector<MsgButton>{MsgButton::Abbrechen});
     }
 };

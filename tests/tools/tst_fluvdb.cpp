@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +103,11 @@ private Q_SLOTS:
         dm.Connect();
         dm.SqlVorbereiten();
         Database &db = dm.RAVODB_Database;
+        // It kept no change log.
+        for (const char *t : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKDATENSULG", "GSKOBJECT", "GSKHISTORY", "RECHTE"})
+            db.executeImmediate(QStringLiteral("DROP TRIGGER %1_PROT").arg(QLatin1String(t)));
+        db.executeImmediate(QStringLiteral("DROP TABLE GSKPROTOKOLL"));
+        db.executeImmediate(QStringLiteral("DROP GENERATOR GEN_GSKPROTOKOLL"));
         // Nor had it roles: every user could write, and insert his own rights row.
         for (const char *sql : {"DROP TRIGGER GSKGEWAESSER_BD", "DROP TRIGGER GSKGEWAESSER_AU",
                                 "DROP EXCEPTION GSK_GEWAESSER_BELEGT", "DROP PROCEDURE P_RECHTE_ANLEGEN",
@@ -277,6 +284,11 @@ private Q_SLOTS:
         db.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNR = '101' WHERE GEWNR = '100'"));
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = '101'")).toInt(), 1);
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKOBJECT WHERE GEWNR = '101'")).toInt(), 1);
+        // The change log came with the upgrade and holds the renumbering.
+        QCOMPARE(wert(db, QStringLiteral("SELECT CAST(AENDERUNGEN AS VARCHAR(200)) FROM GSKPROTOKOLL "
+                                         "WHERE TABELLE = 'GSKGEWAESSER' AND AKTION = 'U' AND SCHLUESSEL = '101'"))
+                     .toString(),
+                 QStringLiteral("GEWNR: 100 → 101"));
         db.detach();
 
         const QString leer = neuerName();
@@ -287,6 +299,57 @@ private Q_SLOTS:
         const Lauf l = fluvdb({"upgrade", leer});
         QCOMPARE(l.exitCode, 1);
         QVERIFY2(l.fehler.contains(QStringLiteral("enthält das Schema nicht")), qPrintable(beschreiben(l)));
+    }
+
+    // "protokoll" lists the change log newest first, filtered by water body
+    // and date; "--aufraeumen" deletes what is older than the days given.
+    void protokoll_data()
+    {
+        QTest::addColumn<QStringList>("optionen");
+        QTest::addColumn<QStringList>("erwartet"); // the entries' first lines, in order
+        QTest::newRow("all") << QStringList{}
+                             << QStringList{QStringLiteral("Geändert  700        700        GEWNAME: Alt → Neu"),
+                                            QStringLiteral("Neu       800        800        GEWNR: – → 800"),
+                                            QStringLiteral("Neu       700        700        GEWNR: – → 700")};
+        QTest::newRow("water body") << QStringList{QStringLiteral("--gewnr"), QStringLiteral("800")}
+                                    << QStringList{QStringLiteral("Neu       800        800        GEWNR: – → 800")};
+        QTest::newRow("since tomorrow")
+            << QStringList{QStringLiteral("--seit"), QDate::currentDate().addDays(1).toString(Qt::ISODate)} << QStringList{};
+        QTest::newRow("limit") << QStringList{QStringLiteral("--anzahl"), QStringLiteral("1")}
+                               << QStringList{QStringLiteral("Geändert  700        700        GEWNAME: Alt → Neu")};
+    }
+    void protokoll()
+    {
+        QFETCH(QStringList, optionen);
+        QFETCH(QStringList, erwartet);
+        const QString path = neuerName();
+        QVERIFY(fluvdb({"create", path}).exitCode == 0);
+        {
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            for (const char *sql : {"INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES ('700', 'Alt')",
+                                    "INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES ('800', 'Acht')",
+                                    "UPDATE GSKGEWAESSER SET GEWNAME = 'Neu' WHERE GEWNR = '700'"})
+                db.executeImmediate(QString::fromLatin1(sql));
+        }
+        const Lauf l = fluvdb(QStringList{QStringLiteral("protokoll"), path} + optionen);
+        QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+        QVERIFY(!l.zeilen.isEmpty());
+        QVERIFY(l.zeilen.first().startsWith(QStringLiteral("Zeit")));
+        // The entries on water bodies, each from its first line (time and user cut off).
+        QStringList gewaesser;
+        for (const QString &zeile : l.zeilen)
+            if (zeile.mid(37, 13) == QLatin1String("GSKGEWAESSER "))
+                gewaesser << zeile.mid(51);
+        QCOMPARE(gewaesser, erwartet);
+        if (!optionen.isEmpty())
+            return;
+        const Lauf weg = fluvdb({QStringLiteral("protokoll"), path, QStringLiteral("--aufraeumen"), QStringLiteral("0")});
+        QVERIFY2(weg.exitCode == 0, qPrintable(beschreiben(weg)));
+        QVERIFY2(weg.zeilen.value(0).endsWith(QStringLiteral("Einträge gelöscht, die älter als 0 Tage waren.")),
+                 qPrintable(beschreiben(weg)));
+        QCOMPARE(fluvdb({QStringLiteral("protokoll"), path}).zeilen.last(), QStringLiteral("0 Einträge"));
+        QCOMPARE(fluvdb({QStringLiteral("protokoll"), path, QStringLiteral("--seit"), QStringLiteral("gestern")}).exitCode, 2);
     }
 
     // The person who creates a database can edit in it: the session started
@@ -303,7 +366,7 @@ private Q_SLOTS:
         QTest::newRow("ISC_USER in other case") << QStringList{} << QStringList{"ISC_USER=anna-lena", "ISC_PASSWORD=x"}
                                                 << QStringList{"ISC_USER=ANNA-LENA", "ISC_PASSWORD=y"} << QString()
                                                 << false;
-        QTest::newRow("--user") << QStringList{"--user", "gis_admin", "--password", "x"} << QStringList{}
+        QTest::newRow("--user") << QStringList{"--user", "gis_admin"} << QStringList{}
                                 << QStringList{} << QStringLiteral("GIS_ADMIN") << false;
         QTest::newRow("embedded default, logon name proposed by the dialog")
             << QStringList{} << QStringList{} << QStringList{} << QString() << false;
@@ -419,6 +482,62 @@ private Q_SLOTS:
         const Lauf boese = fluvdb({"grant", path, "x\" TO PUBLIC --"});
         QCOMPARE(boese.exitCode, 1);
         QVERIFY2(boese.fehler.contains(QStringLiteral("kann kein Benutzername")), qPrintable(beschreiben(boese)));
+    }
+
+    // A password never comes as an argument, and a password file others can
+    // read is refused before any connection is made.
+    void passwoerterNichtAufDerKommandozeile_data()
+    {
+        QTest::addColumn<QStringList>("argumente"); // "DB" and "DATEI" are replaced
+        QTest::addColumn<int>("rechte"); // of the password file (octal), 0: none written; 0600: first line empty
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("--password") << QStringList{"grant", "DB", "x", "--password", "geheim"} << 0
+                                    << "--password: Passwörter werden nicht auf der Kommandozeile";
+        QTest::newRow("--password=") << QStringList{"upgrade", "DB", "--password=geheim"} << 0
+                                     << "--password: Passwörter werden nicht auf der Kommandozeile";
+        QTest::newRow("--password to pruefen") << QStringList{"pruefen", "DB", "--password", "geheim"} << 0
+                                               << "--password: Passwörter werden nicht auf der Kommandozeile";
+        QTest::newRow("adduser with the password as argument")
+            << QStringList{"adduser", "localhost:DB", "anna", "geheim"} << 0
+            << "adduser: Passwörter werden nicht auf der Kommandozeile";
+        QTest::newRow("password file readable by the group")
+            << QStringList{"adduser", "localhost:DB", "anna", "--passwort-datei", "DATEI"} << 0640
+            << "auch für Gruppe oder andere zugänglich (Rechte 640)";
+        QTest::newRow("password file readable by everybody")
+            << QStringList{"grant", "localhost:DB", "anna", "--passwort-datei", "DATEI"} << 0604
+            << "auch für Gruppe oder andere zugänglich (Rechte 604)";
+        QTest::newRow("password file missing")
+            << QStringList{"grant", "localhost:DB", "anna", "--passwort-datei", "DATEI"} << 0
+            << "kann nicht gelesen werden";
+        QTest::newRow("empty password file") << QStringList{"grant", "localhost:DB", "anna", "--passwort-datei", "DATEI"}
+                                             << 0600 << "enthält in der ersten Zeile kein Passwort";
+        QTest::newRow("server without password and no terminal")
+            << QStringList{"grant", "localhost:DB", "anna", "--user", "sysdba"} << 0
+            << "ISC_PASSWORD setzen, --passwort-datei DATEI angeben";
+    }
+    void passwoerterNichtAufDerKommandozeile()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, rechte);
+        QFETCH(QString, meldung);
+        const QString path = neuerName();
+        const QString datei = m_dir.filePath(QStringLiteral("passwort%1").arg(m_n));
+        if (rechte != 0) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(rechte == 0600 ? "\ngeheim\n" : "geheim\n");
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(datei).constData(), mode_t(rechte)) == 0);
+        }
+        for (QString &a : argumente) {
+            a.replace(QStringLiteral("DB"), path);
+            a.replace(QStringLiteral("DATEI"), datei);
+        }
+        const Lauf l = fluvdb(argumente);
+        QVERIFY2(l.exitCode == 2, qPrintable(beschreiben(l)));
+        QVERIFY2(l.fehler.contains(meldung), qPrintable(beschreiben(l)));
+        // Nothing was created on the way.
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

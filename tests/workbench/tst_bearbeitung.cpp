@@ -5,6 +5,7 @@
 #include "core/workbench/historytablemodel.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
+#include "core/workbench/gewaessernummerfrage.h"
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
@@ -201,6 +202,110 @@ private Q_SLOTS:
         eingabeSetzen({QStringLiteral("4711"), QStringLiteral("Doppelt"), QStringLiteral("0"), QStringLiteral("10"), {}, {}});
         QVERIFY(!m_form->NeuesGewaesser());
         QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Das Gewässer 4711 konnte nicht angelegt werden.")));
+    }
+
+    // Numbers and names leave the program as Windows-1252 C strings (the
+    // exports): what cannot travel that way is refused where it is typed.
+    void namesTheExportsCannotCarryAreRefused_data()
+    {
+        QTest::addColumn<QString>("nummer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("meldung"); // empty: accepted
+        const QString steuer = QStringLiteral("%1 enthält das Steuerzeichen %2; es ist dort nicht erlaubt.\r");
+        const QString fremd = QStringLiteral("%1 enthält das Zeichen \u201E%2\u201C (%3), das im Zeichensatz "
+                                             "Windows-1252 nicht vorkommt und nicht weitergegeben werden kann.\r");
+        QTest::newRow("NUL in the number") << QStringLiteral("47") + QChar(0) + QStringLiteral("11") << "Neubach"
+                                           << steuer.arg(QStringLiteral("Die Gewässernummer"), QStringLiteral("U+0000"));
+        QTest::newRow("tab in the name") << "4711" << "Neu\tbach"
+                                         << steuer.arg(QStringLiteral("Der Gewässername"), QStringLiteral("U+0009"));
+        QTest::newRow("C1 control in the name") << "4711" << QStringLiteral("Neu\u0085bach")
+                                                << steuer.arg(QStringLiteral("Der Gewässername"), QStringLiteral("U+0085"));
+        QTest::newRow("DEL in the number") << QStringLiteral("4711\u007F") << "Neubach"
+                                           << steuer.arg(QStringLiteral("Die Gewässernummer"), QStringLiteral("U+007F"));
+        QTest::newRow("Cyrillic letter in the number")
+            << QStringLiteral("4711\u0416") << "Neubach"
+            << fremd.arg(QStringLiteral("Die Gewässernummer"), QStringLiteral("\u0416"), QStringLiteral("U+0416"));
+        QTest::newRow("character beyond the BMP in the name")
+            << "4711" << QStringLiteral("Bach \U0001F30A")
+            << fremd.arg(QStringLiteral("Der Gewässername"), QStringLiteral("\U0001F30A"), QStringLiteral("U+1F30A"));
+        QTest::newRow("both wrong: both named")
+            << QStringLiteral("4711\u0416") << "Neu\tbach"
+            << fremd.arg(QStringLiteral("Die Gewässernummer"), QStringLiteral("\u0416"), QStringLiteral("U+0416"))
+                   + steuer.arg(QStringLiteral("Der Gewässername"), QStringLiteral("U+0009"));
+        QTest::newRow("Windows-1252 beyond Latin-1 is fine")
+            << QStringLiteral("4711-\u20AC") << QStringLiteral("Ölbach \u2013 Süd \u201Ealt\u201C") << QString();
+        QTest::newRow("markup is text, and fine") << "4711" << "<b>x</b>" << QString();
+    }
+    void namesTheExportsCannotCarryAreRefused()
+    {
+        QFETCH(QString, nummer);
+        QFETCH(QString, name);
+        QFETCH(QString, meldung);
+        const int vorher = wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt();
+        eingabeSetzen({nummer, name, QStringLiteral("0"), QStringLiteral("1000"), {}, {}});
+        QCOMPARE(m_form->NeuesGewaesser(), meldung.isEmpty());
+        if (meldung.isEmpty()) {
+            QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), vorher + 1);
+            SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = :NR"));
+            q.setParam(QStringLiteral("NR"), nummer);
+            QCOMPARE(q.open().value(0, 0).toString(), name);
+            return;
+        }
+        QCOMPARE(m_messages.shownTexts().last(), meldung);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), vorher);
+    }
+
+    // A name already stored stays editable: only what is typed now is checked.
+    void storedNamesAreNotCheckedAgain()
+    {
+        typGsgkAbschnittStruc rec;
+        rec.GewNr = QStringLiteral("47\u0416");
+        rec.GewName = QStringLiteral("Alt\tname");
+        rec.GewVon = 0;
+        rec.GewBis = 100;
+        eingabeSetzen({{}, {}, {}, QStringLiteral("200"), {}, {}});
+        QVERIFY(GewAbschnittDialog(0, rec, nullptr));
+        QCOMPARE(rec.GewBis, 200);
+        eingabeSetzen({{}, QStringLiteral("Neu\tname"), {}, {}, {}, {}});
+        QVERIFY(!GewAbschnittDialog(0, rec, nullptr));
+        QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Der Gewässername enthält das Steuerzeichen U+0009")));
+    }
+
+    // Renumbering asks again after a number the exports cannot carry.
+    void renumberingRefusesBadCharacters()
+    {
+        m_messages.addInput(QStringLiteral("4800\u0416"));
+        m_messages.addInput(QStringLiteral("48") + QChar(0));
+        m_messages.addInput(QStringLiteral(" 4800 "));
+        QCOMPARE(NeueGewaesserNummerErfragen(QStringLiteral("100")), std::optional<QString>(QStringLiteral("4800")));
+        QCOMPARE(m_messages.shownTexts(),
+                 QStringList({QStringLiteral("Die Gewässernummer enthält das Zeichen \u201E\u0416\u201C (U+0416), das im "
+                                             "Zeichensatz Windows-1252 nicht vorkommt und nicht weitergegeben werden kann."),
+                              QStringLiteral("Die Gewässernummer enthält das Steuerzeichen U+0000; es ist dort nicht erlaubt.")}));
+    }
+
+    // Names are shown as typed: markup in a name is neither rendered nor
+    // followed (an <img> would load a local file).
+    void labelsShowNamesAsText()
+    {
+        const QString name = QStringLiteral("<b>x</b><img src=\"/nonexistent.png\">");
+        DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("001"), name, 2, 100}, 5);
+        m_form = std::make_unique<TravoGsgkMainForm>(*m_dm, TravoGsgkMainForm::Optionen{});
+        m_form->GewaesserNeuLaden(QStringLiteral("001"));
+        zeigeAbschnitt(1);
+        QVERIFY2(m_form->GewNrAbschnLabel->text().contains(name), qPrintable(m_form->GewNrAbschnLabel->text()));
+        int gefunden = 0;
+        for (QLabel *label : m_form->findChildren<QLabel *>()) {
+            if (!label->text().contains(name))
+                continue;
+            ++gefunden;
+            // The label looks the same once told to show plain text: it did already.
+            label->resize(900, 40);
+            const QImage gezeigt = label->grab().toImage();
+            label->setTextFormat(Qt::PlainText);
+            QVERIFY2(label->grab().toImage() == gezeigt, qPrintable(label->objectName()));
+        }
+        QVERIFY(gefunden >= 2); // the section header and the supplement's heading
     }
 
     void editingASectionKeepsPotentialAndNotes()

@@ -12,14 +12,24 @@
 #include "core/store/verwaisteabschnitte.h"
 #include "core/store/zugriffsrechte.h"
 #include "tools/fluvdb/pruefen.h"
+#include "tools/fluvdb/protokoll.h"
+#include "tools/fluvdb/sicherung.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,10 +56,125 @@ int hilfe()
         "  fluvdb grant <datei | host:/pfad> <name> [bearbeiten | verwalten | lesen]\n"
         "                                                Rolle und W_GEWRECHTE vergeben (Vorgabe: bearbeiten)\n"
         "  fluvdb revoke <datei | host:/pfad> <name>     Schreibrechte entziehen (nur noch lesen)\n"
-        "  fluvdb adduser <host:/pfad> <name> <passwort> Datenbankbenutzer auf dem Server anlegen\n"
+        "  fluvdb adduser <host:/pfad> <name>            Datenbankbenutzer auf dem Server anlegen; sein Passwort\n"
+        "                                                wird abgefragt, aus einer Zeile der Standardeingabe\n"
+        "                                                oder aus --passwort-datei DATEI gelesen\n"
         "  fluvdb configure <datei | host:/pfad>         RAVO32.INI und RAVODBINI.CFX schreiben\n"
-        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+        "  fluvdb backup <datei | host:/pfad> <sicherung> Sicherung (gbak-Format), auch im laufenden Betrieb\n"
+        "  fluvdb restore <sicherung> <datei | host:/pfad> [--ersetzen]\n"
+        "                                                Datenbank aus einer Sicherung anlegen\n"
+        "  fluvdb validate <datei | host:/pfad>          Datenbank prüfen (Rückgabe 3: Fehler gefunden)\n"
+        "  fluvdb protokoll <datei | host:/pfad> [--gewnr X] [--seit JJJJ-MM-TT] [--anzahl N]\n"
+        "                                                Änderungsprotokoll (wer hat was wann geändert)\n"
+        "  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE\n"
+        "                                                Protokolleinträge löschen, die älter als TAGE Tage sind\n"
+        "  (backup, restore, validate: Passwort nur aus ISC_PASSWORD, nie auf der Befehlszeile)\n"
+        "Optionen: --user NAME (sonst ISC_USER, eingebettet SYSDBA). Das Passwort für die Anmeldung\n"
+        "kommt aus ISC_PASSWORD, aus --passwort-datei DATEI (außer bei adduser) oder wird abgefragt.\n"
+        "Eine Passwortdatei darf nur für ihren Eigentümer lesbar sein (chmod 600)."));
     return 2;
+}
+
+// The embedded engine checks no password; this one only fills the field.
+const QString kEingebettetesVorgabePasswort = QStringLiteral("masterkey");
+
+// A password given as an argument is visible to every user of the machine
+// (ps, /proc), so the tool takes none.
+int passwortArgumentAbgelehnt(const QString &option)
+{
+    fehler(QStringLiteral("%1: Passwörter werden nicht auf der Kommandozeile übergeben, dort sind sie für alle "
+                          "Benutzer des Rechners sichtbar. Stattdessen ISC_PASSWORD setzen, --passwort-datei DATEI "
+                          "angeben (nur für den Eigentümer lesbar) oder das Passwort bei der Abfrage eingeben.")
+               .arg(option));
+    return 2;
+}
+
+// One line without its line end.
+QString zeileOhneEnde(QByteArray zeile)
+{
+    while (zeile.endsWith('\n') || zeile.endsWith('\r'))
+        zeile.chop(1);
+    return QString::fromLocal8Bit(zeile);
+}
+
+// The first line of a file that only its owner may read.
+bool passwortAusDatei(const QString &pfad, QString &passwort)
+{
+    const QByteArray name = QFile::encodeName(pfad);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fehler(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
+                   .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        fehler(QStringLiteral("Die Passwortdatei %1 ist keine gewöhnliche Datei.").arg(pfad));
+        ok = false;
+    } else if (ok && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        fehler(QStringLiteral("Die Passwortdatei %1 ist auch für Gruppe oder andere zugänglich (Rechte %2); "
+                              "sie darf nur für ihren Eigentümer lesbar sein (chmod 600 %1).")
+                   .arg(pfad, QString::number(st.st_mode & 07777, 8)));
+        ok = false;
+    }
+    QByteArray inhalt;
+    if (ok) {
+        char puffer[1024];
+        ssize_t n = 0;
+        while (inhalt.size() < 4096 && (n = ::read(fd, puffer, sizeof puffer)) > 0)
+            inhalt.append(puffer, n);
+        if (n < 0) {
+            fehler(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
+                       .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    const qsizetype ende = inhalt.indexOf('\n');
+    passwort = zeileOhneEnde(ende < 0 ? inhalt : inhalt.left(ende));
+    if (passwort.isEmpty()) {
+        fehler(QStringLiteral("Die Passwortdatei %1 enthält in der ersten Zeile kein Passwort.").arg(pfad));
+        return false;
+    }
+    return true;
+}
+
+// On a terminal without echo; otherwise one line of standard input, unless
+// only a terminal will do.
+bool passwortAbfragen(const QString &frage, bool nurTerminal, QString &passwort)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    if (!terminal && nurTerminal)
+        return false;
+    termios alt {};
+    const bool echoAus = terminal && ::tcgetattr(STDIN_FILENO, &alt) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "%s", frage.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    if (echoAus) {
+        termios still = alt;
+        still.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &still);
+    }
+    QByteArray zeile;
+    char puffer[256];
+    bool gelesen = false;
+    while (std::fgets(puffer, sizeof puffer, stdin)) {
+        gelesen = true;
+        zeile.append(puffer);
+        if (zeile.endsWith('\n') || zeile.size() > 4096)
+            break;
+    }
+    if (echoAus) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &alt);
+        std::fprintf(stderr, "\n");
+    }
+    passwort = zeileOhneEnde(zeile);
+    return gelesen && !passwort.isEmpty();
 }
 
 struct Anmeldung
@@ -224,13 +349,21 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    for (const QString &arg : std::as_const(args))
+        if (arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password=")))
+            return passwortArgumentAbgelehnt(QStringLiteral("--password"));
     if (!args.isEmpty() && FluvdbPruefen::zustaendig(args[0]))
         return FluvdbPruefen::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbProtokoll::zustaendig(args[0]))
+        return FluvdbProtokoll::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbSicherung::zustaendig(args[0]))
+        return FluvdbSicherung::ausfuehren(args);
     Anmeldung a;
     a.user = qEnvironmentVariable("ISC_USER");
     a.password = qEnvironmentVariable("ISC_PASSWORD");
     bool demo = false;
     bool anlegen = false;
+    QString passwortDatei;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--demo"))
@@ -239,8 +372,8 @@ int main(int argc, char **argv)
             anlegen = true;
         else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
             a.user = args[++i];
-        else if (args[i] == QLatin1String("--password") && i + 1 < args.size())
-            a.password = args[++i];
+        else if (args[i] == QLatin1String("--passwort-datei") && i + 1 < args.size())
+            passwortDatei = args[++i];
         else if (args[i].startsWith(QLatin1String("--")))
             return hilfe();
         else
@@ -250,14 +383,41 @@ int main(int argc, char **argv)
         return hilfe();
     const QString befehl = positional[0];
     const QString ort = positional[1];
+    const bool neuerBenutzer = befehl == QLatin1String("adduser");
+    if (neuerBenutzer && positional.size() > 3)
+        return passwortArgumentAbgelehnt(QStringLiteral("adduser"));
+    if (neuerBenutzer && positional.size() < 3)
+        return hilfe();
+    // adduser reads the new user's password first, so that a refused file
+    // costs no connection.
+    QString neuesPasswort;
+    if (neuerBenutzer) {
+        if (!passwortDatei.isEmpty()) {
+            if (!passwortAusDatei(passwortDatei, neuesPasswort))
+                return 2;
+        } else if (!passwortAbfragen(QStringLiteral("Passwort für %1: ").arg(positional[2]), false, neuesPasswort)) {
+            fehler(QStringLiteral("Kein Passwort für den neuen Benutzer: es wird abgefragt, aus einer Zeile der "
+                                  "Standardeingabe oder aus --passwort-datei DATEI gelesen."));
+            return 2;
+        }
+    } else if (!passwortDatei.isEmpty()) {
+        if (!passwortAusDatei(passwortDatei, a.password))
+            return 2;
+    }
     if (a.user.isEmpty() && !istServerOrt(ort)) {
         // The embedded engine does not check passwords; the name still owns the objects.
         a.user = QStringLiteral("SYSDBA");
-        a.password = QStringLiteral("masterkey");
+        a.password = kEingebettetesVorgabePasswort;
         a.vorgabe = true;
     }
     if (a.user.isEmpty()) {
-        fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+        fehler(QStringLiteral("Für einen Server wird ein Benutzer gebraucht: --user NAME oder ISC_USER."));
+        return 2;
+    }
+    if (a.password.isEmpty() && istServerOrt(ort)
+        && !passwortAbfragen(QStringLiteral("Passwort für %1 auf %2: ").arg(a.user, ort), true, a.password)) {
+        fehler(QStringLiteral("Für einen Server wird ein Passwort gebraucht: ISC_PASSWORD setzen, "
+                              "--passwort-datei DATEI angeben oder es am Terminal eingeben."));
         return 2;
     }
 
@@ -316,12 +476,10 @@ int main(int argc, char **argv)
             return rechtSetzen(ort, positional[2], *stufe, a);
         }
         if (befehl == QLatin1String("adduser")) {
-            if (positional.size() < 4)
-                return hilfe();
             Database db;
             db.attach(ort, a.user, a.password);
             const QString name = positional[2];
-            if (!SchemaInstaller::benutzerAnlegen(db, name, positional[3])) {
+            if (!SchemaInstaller::benutzerAnlegen(db, name, neuesPasswort)) {
                 fehler(QStringLiteral("Ungültiger Benutzername: %1").arg(name));
                 return 1;
             }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/db/dberror.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Backup, restore and validation of a database through the services manager
+// of the engine that holds it: the server named in "host:/path" or
+// "host/port:/path", else the embedded engine in this process. The backup
+// files are those of gbak; the backup runs online in a snapshot of its own,
+// so other attachments may go on writing.
+//
+// Paths are those of the machine the engine runs on: for a server, the
+// backup file is written and read by the server process.
+class DatenbankSicherung
+{
+public:
+    struct Options
+    {
+        // Seconds to wait for a server to answer a connect (0 = library default).
+        int connectTimeoutSeconds = 10;
+        // Ask the server for wire encryption where it offers it.
+        bool wireEncryption = true;
+    };
+
+    // Called with each line the service reports; false leaves the service
+    // (the call then returns false at once). Whatever it throws leaves it the
+    // same way and is passed on. Firebird 3 has no call that stops a running
+    // service: the engine drops its output and completes the action on its
+    // own, so a cancelled backup file or restored database is not to be used.
+    using Fortschritt = std::function<bool(const QString &zeile)>;
+
+    struct Pruefergebnis
+    {
+        // The lines of the validation, in order.
+        QStringList zeilen;
+        // The lines that report a fault.
+        QStringList befunde;
+        bool abgebrochen = false;
+        bool fehlerGefunden() const { return !befunde.isEmpty(); }
+    };
+
+    DatenbankSicherung(const QString &user, const QString &password);
+    DatenbankSicherung(const QString &user, const QString &password, const Options &options);
+
+    // Writes a backup of database to file; false when the progress stopped it.
+    // An existing file is overwritten (as gbak does).
+    bool backup(const QString &datenbank, const QString &datei, const Fortschritt &fortschritt = {});
+    // Creates database from a backup. An existing database is refused unless
+    // ersetzen is given; then it is replaced (it must not be in use).
+    bool restore(const QString &datei, const QString &datenbank, const Fortschritt &fortschritt = {},
+                 bool ersetzen = false);
+    // Online validation: runs while others are attached, locking one table
+    // at a time.
+    Pruefergebnis validate(const QString &datenbank, const Fortschritt &fortschritt = {});
+
+    // The service manager to use for a database location and the path of the
+    // database on that engine's machine.
+    struct Dienst
+    {
+        QString dienst;
+        QString pfad;
+        bool eingebettet = false;
+    };
+    static Dienst dienstFuer(const QString &datenbank);
+    // True for a validation line that reports a fault.
+    static bool istBefund(const QString &zeile);
+
+private:
+    bool ausfuehren(const QString &datenbank, const QByteArray &spb, const Fortschritt &fortschritt,
+                    const QString &was);
+
+    QString m_user;
+    QString m_password;
+    Options m_options;
+};

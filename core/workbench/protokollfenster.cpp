@@ -1,0 +1,104 @@
+#include "core/workbench/protokollfenster.h"
+
+#include "core/db/dberror.h"
+#include "core/platform/messageservice.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+ProtokollFenster::ProtokollFenster(Database &db, const QString &gewNr, QWidget *parent)
+    : QWidget(parent), m_db(db), m_gewNr(gewNr), m_nurGewaesser(new QCheckBox(this)), m_seit(new QDateEdit(this)),
+      m_anzahl(new QLabel(this)), m_tabelle(new QTableWidget(0, SpaltenAnzahl, this))
+{
+    setWindowTitle(QStringLiteral("Änderungsprotokoll"));
+    m_nurGewaesser->setText(gewNr.isEmpty() ? QStringLiteral("nur das gewählte Gewässer")
+                                            : QStringLiteral("nur Gewässer %1").arg(gewNr));
+    m_nurGewaesser->setChecked(!gewNr.isEmpty());
+    m_nurGewaesser->setEnabled(!gewNr.isEmpty());
+    m_seit->setCalendarPopup(true);
+    m_seit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_seit->setDate(QDate::currentDate().addDays(-30));
+    auto *aktualisieren = new QPushButton(QStringLiteral("Aktualisieren"), this);
+
+    m_tabelle->setHorizontalHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Benutzer"), QStringLiteral("Tabelle"),
+                                          QStringLiteral("Aktion"), QStringLiteral("Schlüssel"), QStringLiteral("Gewässer"),
+                                          QStringLiteral("Änderungen")});
+    m_tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabelle->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabelle->verticalHeader()->setVisible(false);
+    m_tabelle->horizontalHeader()->setStretchLastSection(true);
+    m_tabelle->setWordWrap(true);
+
+    auto *filter = new QHBoxLayout;
+    filter->addWidget(m_nurGewaesser);
+    filter->addSpacing(12);
+    filter->addWidget(new QLabel(QStringLiteral("seit"), this));
+    filter->addWidget(m_seit);
+    filter->addWidget(aktualisieren);
+    filter->addStretch();
+    filter->addWidget(m_anzahl);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filter);
+    layout->addWidget(m_tabelle);
+    resize(900, 500);
+
+    connect(aktualisieren, &QPushButton::clicked, this, [this] { laden(); });
+    connect(m_nurGewaesser, &QCheckBox::toggled, this, [this] { laden(); });
+    connect(m_seit, &QDateEdit::dateChanged, this, [this] { laden(); });
+}
+
+ProtokollFenster *ProtokollFenster::oeffnen(Database &db, const QString &gewNr, QWidget *parent)
+{
+    auto *fenster = new ProtokollFenster(db, gewNr, parent);
+    fenster->setWindowFlag(Qt::Window);
+    fenster->setAttribute(Qt::WA_DeleteOnClose);
+    if (!fenster->laden()) {
+        delete fenster;
+        return nullptr;
+    }
+    fenster->show();
+    return fenster;
+}
+
+bool ProtokollFenster::laden()
+{
+    Protokoll::Filter filter;
+    if (m_nurGewaesser->isChecked())
+        filter.gewNr = m_gewNr;
+    filter.seit = m_seit->date().startOfDay();
+    filter.hoechstens = kHoechstens;
+    try {
+        Protokoll protokoll(m_db);
+        if (!protokoll.vorhanden()) {
+            Messages::information(QStringLiteral("Diese Datenbank führt noch kein Änderungsprotokoll. "
+                                                 "Der Datenbankverwalter richtet es mit \"fluvdb upgrade\" ein."));
+            return false;
+        }
+        m_eintraege = protokoll.lesen(filter);
+    } catch (const DbError &e) {
+        Messages::error(QStringLiteral("Das Änderungsprotokoll kann nicht gelesen werden: ") + e.message());
+        return false;
+    }
+    m_tabelle->setRowCount(int(m_eintraege.size()));
+    for (int r = 0; r < int(m_eintraege.size()); ++r) {
+        const Protokoll::Eintrag &e = m_eintraege[size_t(r)];
+        const QString benutzer = e.rolle.isEmpty() ? e.benutzer : QStringLiteral("%1 (%2)").arg(e.benutzer, e.rolle);
+        const QString texte[SpaltenAnzahl] = {e.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), benutzer, e.tabelle,
+                                              Protokoll::aktionText(e.aktion), e.schluessel, e.gewNr,
+                                              e.aenderungen.join(QLatin1Char('\n'))};
+        for (int c = 0; c < SpaltenAnzahl; ++c)
+            m_tabelle->setItem(r, c, new QTableWidgetItem(texte[c]));
+    }
+    m_tabelle->resizeColumnsToContents();
+    m_tabelle->resizeRowsToContents();
+    m_anzahl->setText(m_eintraege.size() >= size_t(kHoechstens)
+                          ? QStringLiteral("die neuesten %1 Einträge").arg(kHoechstens)
+                          : QStringLiteral("%1 Einträge").arg(m_eintraege.size()));
+    return true;
+}

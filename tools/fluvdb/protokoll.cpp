@@ -1,0 +1,158 @@
+// fluvdb protokoll: who changed what and when, from the database's change log.
+#include "tools/fluvdb/protokoll.h"
+
+#include "core/db/database.h"
+#include "core/store/protokoll.h"
+
+#include <QDate>
+#include <cstdio>
+
+namespace {
+
+constexpr int kFehler = 2;
+
+void zeile(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+}
+
+int fehler(const QString &text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    return kFehler;
+}
+
+int aufruf()
+{
+    return fehler(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb protokoll <datei | host:/pfad> [--gewnr X] [--seit JJJJ-MM-TT] [--anzahl N]\n"
+        "  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE\n"
+        "--aufraeumen löscht die Einträge, die älter als TAGE Tage sind (Rolle FLUV_VERWALTEN).\n"
+        "Optionen: --user NAME (sonst ISC_USER, eingebettet SYSDBA); Passwort aus ISC_PASSWORD."));
+}
+
+struct Aufruf
+{
+    QString ort;
+    QString gewNr;
+    QDate seit;
+    int anzahl = 0;
+    int aufraeumenTage = -1;
+    QString user;
+};
+
+bool lesen(const QStringList &args, Aufruf &a)
+{
+    a.user = qEnvironmentVariable("ISC_USER");
+    QStringList positional;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(QLatin1String("--"))) {
+            positional << arg;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        const QString wert = args[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--gewnr"))
+            a.gewNr = wert;
+        else if (arg == QLatin1String("--seit"))
+            ok = (a.seit = QDate::fromString(wert, Qt::ISODate)).isValid();
+        else if (arg == QLatin1String("--anzahl"))
+            ok = (a.anzahl = wert.toInt(&ok)) > 0 && ok;
+        else if (arg == QLatin1String("--aufraeumen"))
+            ok = (a.aufraeumenTage = wert.toInt(&ok)) >= 0 && ok;
+        else if (arg == QLatin1String("--user"))
+            a.user = wert;
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    if (positional.size() != 1)
+        return false;
+    a.ort = positional[0];
+    return true;
+}
+
+QString spalte(const QString &text, int breite)
+{
+    return text.leftJustified(breite, QLatin1Char(' '), true);
+}
+
+int auflisten(Database &db, const Aufruf &a)
+{
+    Protokoll protokoll(db);
+    Protokoll::Filter filter;
+    filter.gewNr = a.gewNr;
+    if (a.seit.isValid())
+        filter.seit = a.seit.startOfDay();
+    filter.hoechstens = a.anzahl;
+    const std::vector<Protokoll::Eintrag> eintraege = protokoll.lesen(filter);
+    zeile(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+              .arg(spalte(QStringLiteral("Zeit"), 19), spalte(QStringLiteral("Benutzer"), 16),
+                   spalte(QStringLiteral("Tabelle"), 13), spalte(QStringLiteral("Aktion"), 9),
+                   spalte(QStringLiteral("Schlüssel"), 10), spalte(QStringLiteral("Gewässer"), 10),
+                   QStringLiteral("Änderungen")));
+    for (const Protokoll::Eintrag &e : eintraege) {
+        const QString kopf = QStringLiteral("%1 %2 %3 %4 %5 %6 ")
+                                 .arg(spalte(e.zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 19),
+                                      spalte(e.benutzer, 16), spalte(e.tabelle, 13),
+                                      spalte(Protokoll::aktionText(e.aktion), 9), spalte(e.schluessel, 10),
+                                      spalte(e.gewNr, 10));
+        const QString einrueckung(kopf.size(), QLatin1Char(' '));
+        if (e.aenderungen.isEmpty())
+            zeile(kopf.trimmed());
+        for (int i = 0; i < e.aenderungen.size(); ++i)
+            zeile((i == 0 ? kopf : einrueckung) + e.aenderungen[i]);
+    }
+    zeile(QStringLiteral("%1 Einträge").arg(eintraege.size()));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+namespace FluvdbProtokoll {
+
+bool zustaendig(const QString &befehl)
+{
+    return befehl == QLatin1String("protokoll");
+}
+
+int ausfuehren(const QStringList &args)
+{
+    Aufruf a;
+    if (!lesen(args, a))
+        return aufruf();
+    const bool server = a.ort.indexOf(QLatin1Char(':')) > 1 && !a.ort.startsWith(QLatin1Char('/'));
+    if (a.user.isEmpty()) {
+        if (server)
+            return fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
+        a.user = QStringLiteral("SYSDBA");
+    }
+    QString passwort = qEnvironmentVariable("ISC_PASSWORD");
+    if (passwort.isEmpty() && !server)
+        passwort = QStringLiteral("masterkey"); // the embedded engine checks none
+    try {
+        Database db;
+        db.attach(a.ort, a.user.toUpper(), passwort);
+        Protokoll protokoll(db);
+        if (!protokoll.vorhanden())
+            return fehler(QStringLiteral("Die Datenbank hat noch kein Änderungsprotokoll; bitte zuerst fluvdb upgrade ausführen."));
+        if (a.aufraeumenTage >= 0) {
+            const int geloescht = protokoll.aufraeumen(a.aufraeumenTage);
+            zeile(QStringLiteral("%1 Einträge gelöscht, die älter als %2 Tage waren.").arg(geloescht).arg(a.aufraeumenTage));
+            std::fflush(stdout);
+            return 0;
+        }
+        return auflisten(db, a);
+    } catch (const DbError &e) {
+        return fehler(e.message());
+    }
+}
+
+} // namespace FluvdbProtokoll

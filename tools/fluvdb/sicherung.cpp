@@ -1,0 +1,121 @@
+// fluvdb backup / restore / validate: the nightly backup and its way back,
+// through the services manager of the engine that holds the database.
+#include "tools/fluvdb/sicherung.h"
+
+#include "core/db/sicherung.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFertig = 0;
+constexpr int kFehler = 1;
+constexpr int kBefunde = 3;
+
+void zeile(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+int fehler(const QString &text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    return kFehler;
+}
+
+int aufruf()
+{
+    return fehler(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb backup <datei | host:/pfad> <sicherungsdatei>\n"
+        "  fluvdb restore <sicherungsdatei> <datei | host:/pfad> [--ersetzen]\n"
+        "  fluvdb validate <datei | host:/pfad>\n"
+        "Bei einem Server liegt die Sicherungsdatei auf dem Server.\n"
+        "Anmeldung: ISC_USER und ISC_PASSWORD (eingebettet sonst SYSDBA); --user NAME setzt nur den Namen."));
+}
+
+bool istServerOrt(const QString &ort)
+{
+    return !DatenbankSicherung::dienstFuer(ort).eingebettet;
+}
+
+} // namespace
+
+namespace FluvdbSicherung {
+
+bool zustaendig(const QString &befehl)
+{
+    return befehl == QLatin1String("backup") || befehl == QLatin1String("restore")
+        || befehl == QLatin1String("validate");
+}
+
+int ausfuehren(const QStringList &args)
+{
+    QString user = qEnvironmentVariable("ISC_USER");
+    QString password = qEnvironmentVariable("ISC_PASSWORD");
+    bool ersetzen = false;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--ersetzen"))
+            ersetzen = true;
+        else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
+            user = args[++i];
+        else if (args[i].startsWith(QLatin1String("--")))
+            return aufruf();
+        else
+            positional << args[i];
+    }
+    if (positional.isEmpty() || !zustaendig(positional[0]))
+        return aufruf();
+    const QString befehl = positional[0];
+    const int erwartet = befehl == QLatin1String("validate") ? 2 : 3;
+    if (positional.size() != erwartet || (ersetzen && befehl != QLatin1String("restore")))
+        return aufruf();
+    const QString ort = befehl == QLatin1String("restore") ? positional[2] : positional[1];
+    if (user.isEmpty() && !istServerOrt(ort)) {
+        // The embedded engine does not check passwords.
+        user = QStringLiteral("SYSDBA");
+        password = QStringLiteral("masterkey");
+    }
+    if (user.isEmpty())
+        return fehler(QStringLiteral("Für einen Server werden ISC_USER und ISC_PASSWORD gebraucht."));
+
+    const auto melden = [](const QString &text) {
+        zeile(QStringLiteral("  ") + text);
+        return true;
+    };
+    try {
+        DatenbankSicherung sicherung(user, password);
+        if (befehl == QLatin1String("backup")) {
+            zeile(QStringLiteral("Sicherung von %1 nach %2:").arg(ort, positional[2]));
+            sicherung.backup(ort, positional[2], melden);
+            zeile(QStringLiteral("Sicherung abgeschlossen: %1").arg(positional[2]));
+            return kFertig;
+        }
+        if (befehl == QLatin1String("restore")) {
+            zeile(QStringLiteral("Wiederherstellung von %1 nach %2:").arg(positional[1], ort));
+            sicherung.restore(positional[1], ort, melden, ersetzen);
+            zeile(QStringLiteral("Wiederherstellung abgeschlossen: %1").arg(ort));
+            return kFertig;
+        }
+        zeile(QStringLiteral("Prüfung von %1:").arg(ort));
+        const DatenbankSicherung::Pruefergebnis ergebnis = sicherung.validate(ort, melden);
+        if (ergebnis.fehlerGefunden()) {
+            zeile(QStringLiteral("Die Prüfung hat %1 Fehler gefunden:").arg(ergebnis.befunde.size()));
+            for (const QString &befund : ergebnis.befunde)
+                zeile(QStringLiteral("  ") + befund);
+            return kBefunde;
+        }
+        zeile(QStringLiteral("Prüfung abgeschlossen: keine Fehler gefunden."));
+        return kFertig;
+    } catch (const DbError &e) {
+        fehler(e.message());
+        if (befehl == QLatin1String("restore") && !ersetzen && e.message().contains(QLatin1String("existiert bereits")))
+            fehler(QStringLiteral("Mit --ersetzen wird die vorhandene Datenbank überschrieben."));
+        return kFehler;
+    }
+}
+
+} // namespace FluvdbSicherung
