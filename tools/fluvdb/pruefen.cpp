@@ -46,7 +46,7 @@ int aufruf()
         "Archivschlüssel -1 steht für die aktuellen Daten.\n"
         "--gpkg schreibt den Vergleich als Layer vergleich für QGIS; mit --netz werden die Abschnitte\n"
         "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n"
-        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+        "Optionen: --user NAME (sonst ISC_USER; das Passwort aus ISC_PASSWORD, eingebettet SYSDBA)."));
 }
 
 struct Aufruf
@@ -70,7 +70,7 @@ bool lesen(const QStringList &args, Aufruf &a)
 {
     static const QStringList mitWert = {QStringLiteral("--gewnr"), QStringLiteral("--archiv"), QStringLiteral("--von"),
                                         QStringLiteral("--nach"), QStringLiteral("--xlsx"), QStringLiteral("--beschreibung"),
-                                        QStringLiteral("--user"), QStringLiteral("--password"), QStringLiteral("--gpkg"),
+                                        QStringLiteral("--user"), QStringLiteral("--gpkg"),
                                         QStringLiteral("--netz"), QStringLiteral("--gewnr-feld"), QStringLiteral("--richtung")};
     a.user = qEnvironmentVariable("ISC_USER");
     a.password = qEnvironmentVariable("ISC_PASSWORD");
@@ -95,8 +95,6 @@ bool lesen(const QStringList &args, Aufruf &a)
     a.ort = positional[1];
     if (a.werte.contains(QStringLiteral("--user")))
         a.user = a.werte.value(QStringLiteral("--user"));
-    if (a.werte.contains(QStringLiteral("--password")))
-        a.password = a.werte.value(QStringLiteral("--password"));
     if (a.user.isEmpty() && !istServerOrt(a.ort)) {
         // The embedded engine does not check passwords.
         a.user = QStringLiteral("SYSDBA");
@@ -308,7 +306,7 @@ int ausfuehren(const QStringList &args)
     if (!lesen(args, a) || !zustaendig(a.befehl))
         return aufruf();
     if (a.user.isEmpty())
-        return fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+        return fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
     try {
         Database db;
         db.attach(a.ort, a.user, a.password);

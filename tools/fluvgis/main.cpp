@@ -41,7 +41,7 @@ int hilfe()
         "  --gewnr-feld NAME  Feld des Netzes mit der Gewässernummer\n"
         "  --richtung R       Stationierung ab Linienanfang (anfang) oder -ende (ende);\n"
         "                     Linien mit M-Werten werden nach M stationiert\n"
-        "Optionen: --user NAME --password PASSWORT (sonst ISC_USER/ISC_PASSWORD, eingebettet SYSDBA)."));
+        "Optionen: --user NAME (sonst ISC_USER; das Passwort aus ISC_PASSWORD, eingebettet SYSDBA)."));
     return 2;
 }
 
@@ -88,8 +88,12 @@ int main(int argc, char **argv)
             richtung = args[++i];
         else if (a == QLatin1String("--user") && wert)
             user = args[++i];
-        else if (a == QLatin1String("--password") && wert)
-            password = args[++i];
+        else if (a == QLatin1String("--password") || a.startsWith(QLatin1String("--password="))) {
+            // Arguments are visible to every user of the machine (ps).
+            fehler(QStringLiteral("--password: Passwörter werden nicht auf der Kommandozeile angenommen; "
+                                  "bitte ISC_PASSWORD setzen."));
+            return 2;
+        }
         else if (a.startsWith(QLatin1String("--")))
             return hilfe();
         else
@@ -133,7 +137,7 @@ int main(int argc, char **argv)
         password = QStringLiteral("masterkey");
     }
     if (user.isEmpty()) {
-        fehler(QStringLiteral("Für einen Server werden --user und --password (oder ISC_USER/ISC_PASSWORD) gebraucht."));
+        fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
         return 2;
     }
 
