@@ -11,6 +11,7 @@
 #include "core/store/schemainstaller.h"
 #include "core/store/verwaisteabschnitte.h"
 #include "core/store/zugriffsrechte.h"
+#include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/pruefen.h"
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
@@ -33,16 +34,8 @@
 
 namespace {
 
-void ausgabe(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-void fehler(const QString &text)
-{
-    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
-}
+const auto ausgabe = FluvdbAusgabe::zeile;
+const auto fehler = FluvdbAusgabe::fehler;
 
 int hilfe()
 {

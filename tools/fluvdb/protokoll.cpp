@@ -1,4 +1,5 @@
 // fluvdb protokoll: who changed what and when, from the database's change log.
+#include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/protokoll.h"
 
 #include "core/db/database.h"
@@ -11,15 +12,11 @@ namespace {
 
 constexpr int kFehler = 2;
 
-void zeile(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-}
+using FluvdbAusgabe::zeile;
 
 int fehler(const QString &text)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    FluvdbAusgabe::fehler(text);
     return kFehler;
 }
 

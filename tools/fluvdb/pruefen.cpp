@@ -1,5 +1,6 @@
 // fluvdb pruefen / vergleichen / szenario: the acceptance check, the
 // comparison of two versions and the scenario copy, for scripts.
+#include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/pruefen.h"
 
 #include "core/assessment/localenumber.h"
@@ -23,15 +24,11 @@ constexpr int kBefunde = 1;
 constexpr int kFehler = 2;
 constexpr int kMitBericht = 3;
 
-void zeile(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-}
+using FluvdbAusgabe::zeile;
 
 int fehler(const QString &text)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    FluvdbAusgabe::fehler(text);
     return kFehler;
 }
 

@@ -1,5 +1,6 @@
 // fluvdb backup / restore / validate: the nightly backup and its way back,
 // through the services manager of the engine that holds the database.
+#include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/sicherung.h"
 
 #include "core/db/sicherung.h"
@@ -12,16 +13,11 @@ constexpr int kFertig = 0;
 constexpr int kFehler = 1;
 constexpr int kBefunde = 3;
 
-void zeile(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
+using FluvdbAusgabe::zeile;
 
 int fehler(const QString &text)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    FluvdbAusgabe::fehler(text);
     return kFehler;
 }
 
