@@ -13,6 +13,21 @@ bool erlaubtesZeichen(QChar c)
     return c.isLetterOrNumber() || QStringLiteral(" _-.@&,/").contains(c);
 }
 
+// The program's roles granted to a server user (null: the connected one).
+QStringList gewaehrteRollen(Database &db, const QVariant &benutzer)
+{
+    SqlQuery q(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES\n"
+                                  "WHERE RDB$USER = COALESCE(CAST(:BENUTZER AS VARCHAR(63)), CURRENT_USER)\n"
+                                  "  AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'\n"
+                                  "  AND RDB$RELATION_NAME STARTING WITH 'FLUV_' ORDER BY 1"));
+    q.setParam(QStringLiteral("BENUTZER"), benutzer);
+    const DataSet r = q.open();
+    QStringList rollen;
+    for (int i = 0; i < r.recordCount(); ++i)
+        rollen << r.value(i, 0).toString();
+    return rollen;
+}
+
 }
 
 namespace Zugriffsrechte {
@@ -56,28 +71,17 @@ QString serverBenutzer(const QString &rechteName)
 
 QString hoechsteRolle(Database &db)
 {
-    SqlQuery q(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES\n"
-                                  "WHERE RDB$USER = CURRENT_USER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'"));
-    const DataSet rollen = q.open();
+    const QStringList rollen = gewaehrteRollen(db, QVariant());
     QString beste;
     for (RechteStufe stufe : alleStufen)
-        for (int i = 0; i < rollen.recordCount(); ++i)
-            if (rollen.value(i, 0).toString() == rolle(stufe))
-                beste = rolle(stufe);
+        if (rollen.contains(rolle(stufe)))
+            beste = rolle(stufe);
     return beste;
 }
 
 QStringList rollenVon(Database &db, const QString &rechteName)
 {
-    SqlQuery q(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES\n"
-                                  "WHERE RDB$USER = :BENUTZER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'\n"
-                                  "  AND RDB$RELATION_NAME STARTING WITH 'FLUV_' ORDER BY 1"));
-    q.setParam(QStringLiteral("BENUTZER"), rechteName.trimmed().toUpper());
-    const DataSet r = q.open();
-    QStringList rollen;
-    for (int i = 0; i < r.recordCount(); ++i)
-        rollen << r.value(i, 0).toString();
-    return rollen;
+    return gewaehrteRollen(db, rechteName.trimmed().toUpper());
 }
 
 bool darfSchreiben(Database &db)
