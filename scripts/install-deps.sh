@@ -11,7 +11,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
-  libgdal-dev gdal-bin
+  libgdal-dev gdal-bin libexiv2-dev
 )
 # What building and checking the Debian package takes.
 package_tools=(dpkg-dev lintian appstream desktop-file-utils man-db mmdebstrap)

@@ -114,11 +114,9 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             {
                 t.start();
-                modul.gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("GEWNR"), kGewNr);
-                modul.gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-                const DataSet rows = modul.gskSulgByGewNrHistSelectQuery.open();
+                const std::vector<typGsgkSulgGelesen> rows = modul.SulgZeilenFuerGewaesser(kGewNr, -1);
                 select_ms.push_back(double(t.nsecsElapsed()) / 1e6);
-                zeilen = rows.recordCount();
+                zeilen = int(rows.size());
             } // freed before the listing, so the peak is the listing's own
 
             g_anzahl = 0;

@@ -37,6 +37,8 @@ QByteArray buildDpb(const QString &user, const QString &password, const Database
         dpb->insertString(&status, isc_dpb_sql_role_name, options.rolle.toUtf8().constData());
     if (options.connectTimeoutSeconds > 0)
         dpb->insertInt(&status, isc_dpb_connect_timeout, options.connectTimeoutSeconds);
+    if (options.ohneDatenbankTrigger)
+        dpb->insertInt(&status, isc_dpb_no_db_triggers, 1);
     // The providers are named so that a local path is never handed to a
     // server on this machine (which would open the file with its own rights,
     // not the user's) and a server location never to the embedded engine.

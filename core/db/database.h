@@ -47,6 +47,9 @@ public:
         // SQL role to activate at attach (empty: none). The server grants a
         // role's privileges only when it is named here.
         QString rolle;
+        // Database triggers (on connect, on transaction start) do not run. For
+        // files of unknown origin: only the owner or SYSDBA may ask for it.
+        bool ohneDatenbankTrigger = false;
     };
 
     Database();

@@ -248,3 +248,15 @@ DatenbankSicherung::Pruefergebnis DatenbankSicherung::validate(const QString &da
         QStringLiteral("Die Prüfung von %1 ist fehlgeschlagen").arg(datenbank));
     return ergebnis;
 }
+
+void DatenbankSicherung::schreibModusSetzen(const QString &datenbank, bool erzwungen)
+{
+    const Dienst d = dienstFuer(datenbank);
+    FbApi::Status status;
+    FbApi::Owned<IXpbBuilder> spb = startBlock(isc_action_svc_properties);
+    spb->insertString(&status, isc_spb_dbname, d.pfad.toUtf8().constData());
+    const unsigned char modus = erzwungen ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async;
+    spb->insertBytes(&status, isc_spb_prp_write_mode, &modus, 1);
+    ausfuehren(datenbank, bytes(spb.get()), {},
+               QStringLiteral("Der Schreibmodus von %1 ließ sich nicht ändern").arg(datenbank));
+}

@@ -55,6 +55,10 @@ public:
     // Online validation: runs while others are attached, locking one table
     // at a time.
     Pruefergebnis validate(const QString &datenbank, const Fortschritt &fortschritt = {});
+    // Whether the engine writes each changed page through to the disk at once
+    // (forced writes, the engine's default) or leaves that to the operating
+    // system; a bulk load runs several times faster without. Throws DbError.
+    void schreibModusSetzen(const QString &datenbank, bool erzwungen);
 
     // The service manager to use for a database location and the path of the
     // database on that engine's machine.

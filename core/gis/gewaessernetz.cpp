@@ -102,6 +102,11 @@ QString Gewaessernetz::linienProblem(const QString &gewNr) const
     return QString();
 }
 
+const OGRLineString *Gewaessernetz::linie(const QString &gewNr) const
+{
+    return linienProblem(gewNr).isEmpty() ? m_linien.at(gewNr.trimmed()).linie.get() : nullptr;
+}
+
 double Gewaessernetz::abstand(const OGRLineString &linie, double station) const
 {
     const double laenge = linie.get_Length();

@@ -43,6 +43,10 @@ public:
     QString linienProblem(const QString &gewNr) const;
     // Cuts the section [von, bis] out of the water body's line.
     Schnitt schneiden(const QString &gewNr, int von, int bis) const;
+    // The water body's line as read (vertex order, M-values kept); null
+    // when linienProblem names a problem.
+    const OGRLineString *linie(const QString &gewNr) const;
+    StationsRichtung stationsRichtung() const { return m_richtung; }
 
     // Half a station unit: a section end this close beyond the line still counts as on it.
     static constexpr double toleranz = 0.5;

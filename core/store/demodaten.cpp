@@ -1,6 +1,7 @@
 #include "core/store/demodaten.h"
 
 #include "core/assessment/abschnittauswertung.h"
+#include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 
 #include <QBuffer>
@@ -143,6 +144,13 @@ QByteArray fotoBild(int nummer)
     return bytes;
 }
 
+// The data module's writes report by result; the demo data aborts as a whole.
+void erfolgreich(const TRAVODB_DataModule &dm, bool ok)
+{
+    if (!ok)
+        throw DbError(dm.letzterFehler());
+}
+
 } // namespace
 
 QList<Gewaesser> standardGewaesser()
@@ -167,24 +175,22 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
     ScopedTransaction t(db);
     const int gewaessertyp = static_cast<int>(seed % 10);
     if (histKey < 0) {
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNR"), g.nummer);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNAME"), g.name);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("VONSTATION"), 0);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("BISSTATION"), g.abschnitte * g.abschnittLaenge);
-        dm.gskGewINSERTQuery.execute();
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("GEWNR"), g.nummer);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("LAGELINKS"), 4);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("LAGERECHTS"), 2);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("NUTZUNG"), 16);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("GROESSENKL"), 1);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("GEWTYP"), gewaessertyp);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("DATUMERHBG"), QDate(2024, 6, 3));
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("TKBLATTNR"), QStringLiteral("4712"));
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("RDL"), 0);
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("ERGAENZALLG"), QStringLiteral("Kartiert im Vor-Ort-Verfahren."));
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("ERGAENZPOT"), QString());
-        dm.gskGewTypUPDATEQuery.setParam(QStringLiteral("POTENTIAL"), 3);
-        dm.gskGewTypUPDATEQuery.execute();
+        typGsgkAbschnittStruc kopf;
+        kopf.GewNr = g.nummer;
+        kopf.GewName = g.name;
+        kopf.GewBis = g.abschnitte * g.abschnittLaenge;
+        erfolgreich(dm, dm.GewaesserAnlegen(kopf));
+        typGewaesserHauptDaten haupt;
+        haupt.LageLinks = 4;
+        haupt.LageRechts = 2;
+        haupt.Nutzung = 16;
+        haupt.Groessenklasse = 1;
+        haupt.Gewaessertyp = gewaessertyp;
+        haupt.Erhebungsdatum = QDate(2024, 6, 3);
+        haupt.TkBlatt = QStringLiteral("4712");
+        haupt.ErgaenzAllg = QStringLiteral("Kartiert im Vor-Ort-Verfahren.");
+        haupt.Potential = 3;
+        erfolgreich(dm, dm.GewaesserHauptDatenSchreiben(g.nummer, haupt));
     }
 
     SqlQuery archiv(db, QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = :HISTKEY WHERE ID = :ID"));
@@ -208,8 +214,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         rec.Groessenklasse = 1;
         rec.Gewaessertyp = gewaessertyp;
         rec.Verrohrt = false;
-        dm.AbschnittStrucSetzen(2, rec, dm.gskGewAbschnittINSERTQuery);
-        dm.gskGewAbschnittINSERTQuery.execute();
+        erfolgreich(dm, dm.AbschnittAnlegen(rec));
         if (histKey >= 0) {
             archiv.setParam(QStringLiteral("HISTKEY"), histKey);
             archiv.setParam(QStringLiteral("ID"), id);
@@ -270,20 +275,14 @@ void erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
                  {1620, 1, QDate(2024, 6, 3), "Sohlabsturz unterhalb der Brücke"},
                  {3240, 2, QDate(), "Ufer mit Steinschüttung (Datum unbekannt)"},
                  {4400, 3, QDate(2024, 6, 4), "Ortslage, Ufermauer rechts"}};
+    FotoAbfrage objekte(dm);
     int nummer = 1;
     for (const auto &f : fotos) {
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("ID"), -1);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("GEWNR"), liste.front().nummer);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("STATION"), f.station);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("DATEINAME"),
-                                         QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
-                                             .arg(nummer)
-                                             .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")));
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("BEMERKUNG"), QString::fromUtf8(f.bemerkung));
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("RICHTUNG"), f.richtung);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("AUFNAHMEDATUM"), f.datum.isValid() ? QVariant(f.datum) : QVariant());
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("OBJECT"), fotoBild(nummer));
-        dm.gskInsertObjectQuery.execute();
+        objekte.ObjektEinfuegen(liste.front().nummer, f.station,
+                                QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
+                                    .arg(nummer)
+                                    .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")),
+                                fotoBild(nummer), f.richtung, QString::fromUtf8(f.bemerkung), f.datum);
         ++nummer;
     }
 }

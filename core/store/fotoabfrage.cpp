@@ -9,10 +9,17 @@ const QDate kTagNull(1899, 12, 30);
 }
 
 FotoAbfrage::FotoAbfrage(TRAVODB_DataModule &dm)
-    : m_dm(dm), FotoSelectQuery(dm.RAVODB_Database), m_objektLesen(dm.RAVODB_Database)
+    : m_dm(dm), FotoSelectQuery(dm.RAVODB_Database), m_objektLesen(dm.RAVODB_Database),
+      m_objektEinfuegen(dm.RAVODB_Database), m_objektAendern(dm.RAVODB_Database)
 {
     FotoAbfrageAufbauen();
     m_objektLesen.setSql(QStringLiteral("SELECT OBJECT FROM GSKOBJECT WHERE ID = :ID"));
+    m_objektEinfuegen.setSql(
+        QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, STATION, DATEINAME, BEMERKUNG, RICHTUNG, AUFNAHMEDATUM, OBJECT)\n"
+                       "VALUES (:ID, :GEWNR, :STATION, :DATEINAME, :BEMERKUNG, :RICHTUNG, :AUFNAHMEDATUM, :OBJECT)"));
+    m_objektAendern.setSql(QStringLiteral("UPDATE GSKOBJECT SET STATION = :STATION, BEMERKUNG = :BEMERKUNG,\n"
+                                          "  AUFNAHMEDATUM = :AUFNAHMEDATUM, RICHTUNG = :RICHTUNG\n"
+                                          "WHERE ID = :ID"));
 }
 
 void FotoAbfrage::FotoAbfrageAufbauen()
@@ -53,7 +60,7 @@ DataSet FotoAbfrage::FotosLesen(const Filter &filter)
 void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname,
                                   const QByteArray &inhalt, int richtung, const QString &bemerkung, const QDate &datum)
 {
-    SqlQuery &q = m_dm.gskInsertObjectQuery;
+    SqlQuery &q = m_objektEinfuegen;
     q.setParam(QStringLiteral("ID"), -1);
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("STATION"), station);
@@ -71,7 +78,7 @@ void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QStri
 
 void FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung)
 {
-    SqlQuery &q = m_dm.gskUpdateObjectQuery;
+    SqlQuery &q = m_objektAendern;
     q.setParam(QStringLiteral("ID"), id);
     q.setParam(QStringLiteral("STATION"), station);
     q.setParam(QStringLiteral("BEMERKUNG"), bemerkung);

@@ -8,9 +8,9 @@
 
 class TRAVODB_DataModule;
 
-// The photo and object statements of the workbench: the filtered list of a
-// water body's entries and the writes of single entries. Inserts and updates
-// use the data module's shared statements.
+// The photo and object statements: the filtered list of a water body's
+// entries and the reads and writes of single entries, on the data module's
+// connection.
 class FotoAbfrage
 {
 public:
@@ -57,4 +57,6 @@ private:
     TRAVODB_DataModule &m_dm;
     SqlQuery FotoSelectQuery;
     SqlQuery m_objektLesen;
+    SqlQuery m_objektEinfuegen;
+    SqlQuery m_objektAendern;
 };

@@ -120,8 +120,7 @@ TRAVODB_DataModule::TRAVODB_DataModule()
       gskGewUPDATEQuery(RAVODB_Database), gskGewAbschnittINSERTQuery(RAVODB_Database),
       gskGewAbschnittUPDATEQuery(RAVODB_Database), gskDeleteSulgByGewPartTypIdQuery(RAVODB_Database),
       gskSulgINSERTQuery(RAVODB_Database), gskGewTypUPDATEQuery(RAVODB_Database),
-      gskInsertObjectQuery(RAVODB_Database), QueryUebersicht(RAVODB_Database),
-      gskUpdateObjectQuery(RAVODB_Database), gskQuerySelectUsedHistKey(RAVODB_Database),
+      QueryUebersicht(RAVODB_Database), gskQuerySelectUsedHistKey(RAVODB_Database),
       gskGewAbschArchivUpdateQuery(RAVODB_Database), gskSulgByGewPartSelectQuery(RAVODB_Database),
       gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
       UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
@@ -311,13 +310,6 @@ void TRAVODB_DataModule::SqlVorbereiten()
     SqlSetzen(gskSulgINSERTQuery,
               {QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, KEINEDATEN, WERT_R)"),
                QStringLiteral("VALUES (:GEWPARTID, :TYPID, :TEMPLATEID, :WERT_L, :WERT_M, :KEINEDATEN, :WERT_R)")});
-    SqlSetzen(gskInsertObjectQuery,
-              {QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, STATION, DATEINAME, BEMERKUNG, RICHTUNG, AUFNAHMEDATUM, OBJECT)"),
-               QStringLiteral("VALUES (:ID, :GEWNR, :STATION, :DATEINAME, :BEMERKUNG, :RICHTUNG, :AUFNAHMEDATUM, :OBJECT)")});
-    SqlSetzen(gskUpdateObjectQuery,
-              {QStringLiteral("UPDATE GSKOBJECT SET STATION = :STATION, BEMERKUNG = :BEMERKUNG,"),
-               QStringLiteral("  AUFNAHMEDATUM = :AUFNAHMEDATUM, RICHTUNG = :RICHTUNG"),
-               QStringLiteral("WHERE ID = :ID")});
     SqlSetzen(gskSulgByGewPartSelectQuery,
               {QStringLiteral("SELECT GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN FROM GSKDATENSULG"),
                QStringLiteral("WHERE GEWPARTID = :GEWPARTID")});
@@ -479,25 +471,22 @@ bool TRAVODB_DataModule::sulgErsetzen(int gewPartId, int typId, const std::vecto
 {
     if (schreibenVerweigert())
         return false;
-    const bool eigeneTransaktion = !RAVODB_Database.inTransaction();
     try {
-        if (eigeneTransaktion)
-            RAVODB_Database.startTransaction();
+        // Inside the caller's transaction a failure leaves it to be rolled back.
+        ScopedTransaction t(RAVODB_Database);
         bool ok = SulgLoeschen(gewPartId, typId);
         for (size_t i = 0; ok && i < zeilen.size(); ++i)
             ok = SulgEinfuegen(zeilen[i]);
         if (!ok) {
-            if (eigeneTransaktion)
-                RAVODB_Database.rollback();
+            // The single-value write noted the database's message; it runs
+            // inside a transaction, so the connection is not rebuilt there.
+            m_fehlerArt = FehlerArt::Datenbank;
             return false;
         }
-        if (eigeneTransaktion)
-            RAVODB_Database.commit();
+        t.commit();
         return true;
-    } catch (const DbError &) {
-        if (eigeneTransaktion)
-            RAVODB_Database.rollback();
-        return false;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
     }
 }
 
@@ -683,8 +672,7 @@ bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archi
         t.commit();
         return true;
     } catch (const DbError &e) {
-        m_letzterFehler = e.message();
-        return false;
+        return fehlerMerken(e);
     }
 }
 

@@ -78,7 +78,9 @@ enum class SpeicherStatus {
 double datumAlsZahl(const QDate &date);
 QDate zahlAlsDatum(double days);
 
-// The session's connection and every statement the rest of the core shares.
+// The session's connection and the typed operations on the database. Its
+// statements are its own: other code calls the operations (or, inside
+// core/store, runs statements of its own on RAVODB_Database).
 class TRAVODB_DataModule : public SulgSchreiber
 {
 public:
@@ -93,35 +95,6 @@ public:
     Database::Options Verbindungsoptionen;
 
     Database RAVODB_Database;
-    SqlQuery RAVORechteSelectQuery;
-    SqlQuery RAVORechteInsertQuery;
-    SqlQuery gskTemplVorgabeSelecrQuery;
-    SqlQuery gskGewAbschDatenSelectQuery;
-    SqlQuery gskSelectGewQuery;
-    SqlQuery gskSelectGewPartsQuery;
-    SqlQuery gskSelectTypIDvorgabenQuery;
-    SqlQuery gskGewINSERTQuery;
-    SqlQuery gskGewUPDATEQuery;
-    SqlQuery gskGewAbschnittINSERTQuery;
-    SqlQuery gskGewAbschnittUPDATEQuery;
-    SqlQuery gskDeleteSulgByGewPartTypIdQuery;
-    SqlQuery gskSulgINSERTQuery;
-    SqlQuery gskGewTypUPDATEQuery;
-    SqlQuery gskInsertObjectQuery;
-    SqlQuery QueryUebersicht;
-    SqlQuery gskUpdateObjectQuery;
-    SqlQuery gskQuerySelectUsedHistKey;
-    SqlQuery gskGewAbschArchivUpdateQuery;
-    // Further statements of the core, kept here so that SQL has one home.
-    SqlQuery gskSulgByGewPartSelectQuery;      // all single values of one section
-    SqlQuery gskSulgByGewNrHistSelectQuery;    // all single values of a water body's version
-    SqlQuery gskGewPartGenQuery;               // P_GETGEWPARTGEN
-    SqlQuery UpdateWerteQuery;                 // the result columns of one section
-    SqlQuery gskAbschnittVersionQuery;         // row version of one section
-    SqlQuery gskAbschnittSperrenQuery;         // the same, locking the row
-    SqlQuery gskGewVersionQuery;               // row version of one water body
-    SqlQuery gskGewVersionSperrenQuery;        // the same, locking the row
-    SqlQuery gskGewBelegungQuery;              // sections of every version and objects of one water number
 
     // Opens the connection with the settings above (throws DbError) and with
     // the highest of the program's roles granted to the user, and asks the
@@ -141,15 +114,14 @@ public:
     // Sets up the two rights statements only.
     void RechteSqlVorbereiten();
 
-    // Record transfer: kind 1 = water-body part, 2 = section part.
+    // Record transfer from a list row: kind 1 = water-body part, 2 = section part.
     bool AbschnittStrucLesen(int art, typGsgkAbschnittStruc &rec, const DataSet &query) const;
-    bool AbschnittStrucSetzen(int art, const typGsgkAbschnittStruc &rec, SqlQuery &query) const;
 
     // Single values; errors give false; neither starts nor ends a transaction.
     bool SulgLoeschen(int gewPartId, int typId);
     bool SulgEinfuegen(const typGsgkSulgZeile &zeile);
-    // Replaces the rows of one section and type in one transaction (or in the
-    // caller's explicit transaction, which it then leaves open).
+    // Replaces the rows of one section and type in one transaction (or as
+    // part of the caller's, which a failure then leaves to be rolled back).
     bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override;
 
     // Composite writes: all or nothing; false on any failure. A write given
@@ -259,6 +231,34 @@ public:
     std::vector<typGsgkTypKatalog> AlleKatalogeLaden();
 
 private:
+    // The shared statements; their texts are set by SqlVorbereiten.
+    SqlQuery RAVORechteSelectQuery;
+    SqlQuery RAVORechteInsertQuery;
+    SqlQuery gskTemplVorgabeSelecrQuery;
+    SqlQuery gskGewAbschDatenSelectQuery;
+    SqlQuery gskSelectGewQuery;
+    SqlQuery gskSelectGewPartsQuery;
+    SqlQuery gskSelectTypIDvorgabenQuery;
+    SqlQuery gskGewINSERTQuery;
+    SqlQuery gskGewUPDATEQuery;
+    SqlQuery gskGewAbschnittINSERTQuery;
+    SqlQuery gskGewAbschnittUPDATEQuery;
+    SqlQuery gskDeleteSulgByGewPartTypIdQuery;
+    SqlQuery gskSulgINSERTQuery;
+    SqlQuery gskGewTypUPDATEQuery;
+    SqlQuery QueryUebersicht;
+    SqlQuery gskQuerySelectUsedHistKey;
+    SqlQuery gskGewAbschArchivUpdateQuery;
+    SqlQuery gskSulgByGewPartSelectQuery;      // all single values of one section
+    SqlQuery gskSulgByGewNrHistSelectQuery;    // all single values of a water body's version
+    SqlQuery gskGewPartGenQuery;               // P_GETGEWPARTGEN
+    SqlQuery UpdateWerteQuery;                 // the result columns of one section
+    SqlQuery gskAbschnittVersionQuery;         // row version of one section
+    SqlQuery gskAbschnittSperrenQuery;         // the same, locking the row
+    SqlQuery gskGewVersionQuery;               // row version of one water body
+    SqlQuery gskGewVersionSperrenQuery;        // the same, locking the row
+    SqlQuery gskGewBelegungQuery;              // sections of every version and objects of one water number
+
     QString m_letzterFehler;
     FehlerArt m_fehlerArt = FehlerArt::Keiner;
     bool m_serverSchreibrecht = true;
@@ -276,6 +276,7 @@ private:
     // Why the water body cannot be deleted; empty when nothing refers to it.
     QString gewaesserBelegung(const QString &gewNr);
     void SqlSetzen(SqlQuery &query, const QStringList &lines);
+    bool AbschnittStrucSetzen(int art, const typGsgkAbschnittStruc &rec, SqlQuery &query) const;
 };
 
 // Validity of a renumbering answer: not empty, not the old number, at most 50 characters.

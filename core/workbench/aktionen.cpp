@@ -37,9 +37,10 @@ constexpr AktionBeschreibung kAktionen[] = {
     {AktionId::SzenarioAnlegen, "Szenario anlegen …", -1},
     {AktionId::GeoPaketExportieren, "Bänder als GeoPackage für QGIS …", -1},
     {AktionId::AenderungsprotokollZeigen, "Änderungsprotokoll …", -1},
+    {AktionId::LieferungEinspielen, "Lieferung einspielen …", -1},
 };
 
-static_assert(std::size(kAktionen) == std::size_t(AktionId::AenderungsprotokollZeigen) + 1, "one description per id");
+static_assert(std::size(kAktionen) == std::size_t(AktionId::LieferungEinspielen) + 1, "one description per id");
 
 constexpr bool inIdReihenfolge()
 {

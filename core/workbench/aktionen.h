@@ -35,6 +35,7 @@ enum class AktionId {
     SzenarioAnlegen,
     GeoPaketExportieren,
     AenderungsprotokollZeigen,
+    LieferungEinspielen,
 };
 
 struct AktionBeschreibung

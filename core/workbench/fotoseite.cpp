@@ -1,9 +1,15 @@
 #include "core/workbench/fotoseite.h"
 
 #include "core/db/dberror.h"
+#include "core/gis/demonetz.h"
+#include "core/gis/fotostandort.h"
+#include "core/gis/gewaessernetz.h"
+#include "core/platform/bildmetadaten.h"
 #include "core/platform/dateioeffnen.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/fotoabfrage.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_texte.h"
@@ -11,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -59,11 +66,24 @@ void hilfeKontext(QWidget *w, int kontext)
     w->setProperty("helpContext", kontext);
 }
 
-// Only the title of the date column is right aligned.
+// Only the title of the date column is right aligned. The water number
+// cell carries the entry's thumbnail.
 class FotoModel : public DataSetModel
 {
 public:
     using DataSetModel::DataSetModel;
+
+    std::function<QVariant(int zeile)> vorschau;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DecorationRole && vorschau && index.isValid()) {
+            const int feld = fieldColumn(index.column());
+            if (feld >= 0 && dataSet().columns().at(feld).compare(kGewNr, Qt::CaseInsensitive) == 0)
+                return vorschau(index.row());
+        }
+        return DataSetModel::data(index, role);
+    }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -109,10 +129,31 @@ void pfeil(QPainter &p, QPointF von, QPointF nach)
     p.fillPath(spitze, p.pen().color());
 }
 
+// A picture scaled down to fit the frame, turned as its EXIF orientation
+// says; null when the content is no picture.
+QImage vorschaubild(const QByteArray &inhalt, const QSize &rahmen)
+{
+    QBuffer puffer;
+    puffer.setData(inhalt);
+    puffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&puffer);
+    reader.setAutoTransform(true);
+    // Decoding at a reduced size is much cheaper for large photos; a square
+    // bound keeps enough pixels whichever way the picture is turned.
+    const QSize roh = reader.size();
+    const int kante = 4 * std::max(rahmen.width(), rahmen.height());
+    if (roh.isValid() && (roh.width() > kante || roh.height() > kante))
+        reader.setScaledSize(roh.scaled(kante, kante, Qt::KeepAspectRatio));
+    const QImage bild = reader.read();
+    if (bild.isNull())
+        return QImage();
+    return bild.scaled(rahmen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
-    : QWidget(parent), m_abfrage(std::make_unique<FotoAbfrage>(dm))
+    : QWidget(parent), m_dm(dm), m_abfrage(std::make_unique<FotoAbfrage>(dm))
 {
     setObjectName(QStringLiteral("FotoSeite"));
 
@@ -149,6 +190,10 @@ FotoSeite::FotoSeite(TRAVODB_DataModule &dm, QWidget *parent)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     });
+    model->vorschau = [this](int zeile) { return listenVorschau(zeile); };
+    // Some hundred kilobytes of thumbnails at most.
+    m_listenVorschau.setMaxCost(256);
+    FotoGrid->setIconSize(listenVorschauGroesse());
     FotoGrid->setModel(m_model);
     // Its holder keeps the list's design width; the layout designer may move
     // and resize the list inside it.
@@ -316,11 +361,6 @@ void FotoSeite::setBearbeitbar(bool bearbeitbar)
     btnNeuesObjekt->setEnabled(bearbeitbar);
 }
 
-void FotoSeite::setDialogAusfuehren(DialogAusfuehren ausfuehren)
-{
-    m_dialogAusfuehren = std::move(ausfuehren);
-}
-
 void FotoSeite::FotosAbfragen()
 {
     if (m_gewNr.isEmpty())
@@ -376,6 +416,8 @@ void FotoSeite::spaltenSetzen()
     const std::pair<QString, int> sichtbar[] = {{kGewNr, 125}, {kStation, 55}, {kRichtung, 61}, {kDatum, 75}};
     for (int c = 0; c < ds.columnCount(); ++c)
         FotoGrid->setColumnHidden(c, true);
+    // Measuring the columns must not load every entry's thumbnail.
+    m_listenVorschauAus = true;
     for (const auto &[feld, breite] : sichtbar) {
         const int c = ds.fieldIndex(feld);
         if (c < 0)
@@ -385,6 +427,7 @@ void FotoSeite::spaltenSetzen()
         FotoGrid->resizeColumnToContents(c);
         FotoGrid->setColumnWidth(c, std::max(breite, FotoGrid->columnWidth(c)));
     }
+    m_listenVorschauAus = false;
     const int r = ds.fieldIndex(kRichtung);
     if (r >= 0 && !dynamic_cast<RichtungDelegate *>(FotoGrid->itemDelegateForColumn(r)))
         FotoGrid->setItemDelegateForColumn(r, new RichtungDelegate(FotoGrid));
@@ -449,6 +492,43 @@ void FotoSeite::vorschauSkalieren()
     imgBild->setPixmap(QPixmap::fromImage(m_bild.scaled(ziel, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+QSize FotoSeite::listenVorschauGroesse()
+{
+    // The list's rows are 19 pixels high.
+    return QSize(23, 17);
+}
+
+QVariant FotoSeite::listenVorschau(int zeile)
+{
+    const DataSet &ds = m_model->dataSet();
+    if (m_listenVorschauAus || zeile < 0 || zeile >= ds.recordCount())
+        return QVariant();
+    // Only what the file name calls a picture is read from the database.
+    static const QList<QByteArray> bildformate = QImageReader::supportedImageFormats();
+    const QByteArray endung = DateiErweiterung(ds.value(zeile, kDateiname).toString()).mid(1).toLower().toLatin1();
+    if (endung.isEmpty() || !bildformate.contains(endung))
+        return QVariant();
+    const int id = ds.value(zeile, kId).toInt();
+    if (const QPixmap *bild = m_listenVorschau.object(id))
+        return *bild;
+    if (m_ohneListenVorschau.contains(id))
+        return QVariant();
+    QImage bild;
+    try {
+        bild = vorschaubild(m_abfrage->ObjektLesen(id), listenVorschauGroesse());
+    } catch (const DbError &) {
+        // Drawing the list is no place for a message; the entry shows no thumbnail.
+    }
+    if (bild.isNull()) {
+        m_ohneListenVorschau.insert(id);
+        return QVariant();
+    }
+    auto *pixmap = new QPixmap(QPixmap::fromImage(bild));
+    const QPixmap kopie = *pixmap;
+    m_listenVorschau.insert(id, pixmap, 1);
+    return kopie;
+}
+
 QIcon FotoSeite::typSymbol(const QString &pfad)
 {
     const QMimeType typ = QMimeDatabase().mimeTypeForFile(pfad);
@@ -507,7 +587,31 @@ bool FotoSeite::ObjektDialog(int modus, const QString &gewNr, int vonStation, QD
     dlg.dtpAufnahmedatum->setDate(datum.isValid() ? datum : QDate::currentDate());
     dlg.setRichtung(richtung);
     dlg.memoBemerkungen->setPlainText(bemerkung.join(QLatin1Char('\n')));
-    const int ergebnis = m_dialogAusfuehren ? m_dialogAusfuehren(dlg) : dlg.exec();
+    if (modus == TObjInsertDlgForm::Einfuegen) {
+        // The network beside the database is read once per dialog, and only
+        // for a photo that has a position.
+        struct Netz
+        {
+            bool gelesen = false;
+            std::unique_ptr<Gewaessernetz> netz;
+            QString fehler;
+        };
+        auto netz = std::make_shared<Netz>();
+        const QString datenbank = m_dm.DatabaseName;
+        dlg.setVorschlagen([netz, datenbank, gewNr](const QString &datei) {
+            const BildMetadaten daten = BildMetadaten::lesen(datei);
+            if (daten.hatPosition() && !netz->gelesen) {
+                netz->gelesen = true;
+                if (const std::optional<DemoNetz::Quelle> quelle = DemoNetz::nebenDatenbank(datenbank))
+                    netz->netz = Gewaessernetz::oeffnen(quelle->datei, quelle->gewNrFeld, quelle->richtung, netz->fehler);
+            }
+            FotoStandort::Vorschlag v = FotoStandort::vorschlagen(daten, netz->netz.get(), gewNr);
+            if (daten.hatPosition() && !netz->fehler.isEmpty())
+                v.hinweise << netz->fehler;
+            return v;
+        });
+    }
+    const int ergebnis = DialogAusfuehren(dlg);
     if (ergebnis != QDialog::Accepted)
         return false;
     station = dlg.station();

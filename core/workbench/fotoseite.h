@@ -3,8 +3,10 @@
 #include "core/db/dataset.h"
 
 #include <QDate>
+#include <QCache>
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -35,10 +37,6 @@ class FotoSeite : public QWidget
     Q_OBJECT
 
 public:
-    // Runs the entry dialog modally and returns its result code; tests fill
-    // the dialog's controls and accept it instead.
-    using DialogAusfuehren = std::function<int(TObjInsertDlgForm &)>;
-
     explicit FotoSeite(TRAVODB_DataModule &dm, QWidget *parent = nullptr);
     ~FotoSeite() override;
 
@@ -54,13 +52,14 @@ public:
     bool bearbeitbar() const { return m_bearbeitbar; }
     // File holding the content of the current entry; "" when none.
     const QString &objektTempDatei() const { return m_objektTempDatei; }
-    void setDialogAusfuehren(DialogAusfuehren ausfuehren);
 
     const QString &gewNr() const { return m_gewNr; }
     // The listed entries (all columns of GSKOBJECT) with the current row.
     const DataSet &fotos() const;
     // True when the preview shows the entry as a picture (false: type icon).
     bool vorschauIstBild() const { return m_vorschauIstBild; }
+    // Size of the pictures' thumbnails in the list.
+    static QSize listenVorschauGroesse();
 
     // Fills the entry dialog, runs it and, when confirmed, returns its values
     // through the in/out arguments. modus 0 inserts, 1 edits.
@@ -112,10 +111,11 @@ private:
     void vorschauSkalieren();
     void bildLeeren();
     void zeitraumAktivSetzen();
+    QVariant listenVorschau(int zeile);
 
+    TRAVODB_DataModule &m_dm;
     std::unique_ptr<FotoAbfrage> m_abfrage;
     DataSetModel *m_model = nullptr;
-    DialogAusfuehren m_dialogAusfuehren;
     bool m_bearbeitbar = true;
     bool m_zeileSetzen = false;
     QString m_gewNr;
@@ -126,4 +126,9 @@ private:
     QString m_objektTempDatei;
     QImage m_bild;
     bool m_vorschauIstBild = false;
+    // Thumbnails by entry ID (an entry's content never changes); entries
+    // whose content is no picture are remembered so as not to read them again.
+    QCache<int, QPixmap> m_listenVorschau;
+    QSet<int> m_ohneListenVorschau;
+    bool m_listenVorschauAus = false;
 };

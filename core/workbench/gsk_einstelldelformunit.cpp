@@ -1,5 +1,6 @@
 #include "core/workbench/gsk_einstelldelformunit.h"
 
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 
@@ -55,7 +56,7 @@ TVoreinstellungDeleteForm::TVoreinstellungDeleteForm(QWidget *parent) : QDialog(
 bool EinstellungenLoeschenDialog(bool &designer, bool &gewaesser, bool &abschnitte, QWidget *parent)
 {
     TVoreinstellungDeleteForm dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogAusfuehren(dialog) != QDialog::Accepted)
         return false;
     designer = dialog.chkBxDesigner->isChecked();
     gewaesser = dialog.chkBxGewaesser->isChecked();

@@ -1,6 +1,7 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 
 #include "core/platform/cp1252.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gsk_texte.h"
@@ -19,8 +20,6 @@
 #include <tuple>
 
 namespace {
-
-Tgew_abschnitt_Form::Ausfuehrer g_ausfuehrer;
 
 QLineEdit *stationsFeld(QWidget *parent)
 {
@@ -244,22 +243,10 @@ typGsgkAbschnittStruc Tgew_abschnitt_Form::datensatz() const
     return rec;
 }
 
-Tgew_abschnitt_Form::Ausfuehrer Tgew_abschnitt_Form::setAusfuehrer(Ausfuehrer a)
-{
-    Ausfuehrer vorher = std::move(g_ausfuehrer);
-    g_ausfuehrer = std::move(a);
-    return vorher;
-}
-
-int Tgew_abschnitt_Form::ausfuehren(Tgew_abschnitt_Form &form)
-{
-    return g_ausfuehrer ? g_ausfuehrer(form) : form.exec();
-}
-
 bool GewAbschnittDialog(int modus, typGsgkAbschnittStruc &rec, QWidget *owner)
 {
     Tgew_abschnitt_Form form(modus, rec, owner);
-    if (Tgew_abschnitt_Form::ausfuehren(form) != QDialog::Accepted)
+    if (DialogAusfuehren(form) != QDialog::Accepted)
         return false;
     typGsgkAbschnittStruc neu = form.datensatz();
     neu.AbschnittId = rec.AbschnittId;

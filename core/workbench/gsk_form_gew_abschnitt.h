@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QLocale>
-#include <functional>
 
 class QCheckBox;
 class AuswahlGruppe;
@@ -63,11 +62,6 @@ public:
     QCheckBox *chkBxVerrohrt = nullptr;
     QPushButton *btnAbbrechen = nullptr;
     QPushButton *btnUebernehmen = nullptr;
-
-    // Runs the dialog; tests replace how it is run.
-    using Ausfuehrer = std::function<int(Tgew_abschnitt_Form &)>;
-    static Ausfuehrer setAusfuehrer(Ausfuehrer a);
-    static int ausfuehren(Tgew_abschnitt_Form &form);
 
 private:
     int m_modus;

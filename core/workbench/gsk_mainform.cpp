@@ -1,6 +1,7 @@
 #include "core/workbench/gsk_mainform.h"
 
 #include "core/assessment/gsk_scale.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
@@ -8,14 +9,24 @@
 #include "core/session/sitzung.h"
 #include "core/session/versionsinfodlgform.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/ausrichtungsflaeche.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/benutzerlayout.h"
+#include "core/workbench/datensatznavigator.h"
+#include "core/workbench/einspielfenster.h"
+#include "core/workbench/ergebnispanel.h"
+#include "core/workbench/ergebnistafel.h"
+#include "core/workbench/ergaenzungsblatt.h"
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/knopfleiste.h"
+#include "core/workbench/kopfleiste.h"
 #include "core/workbench/menuesymbole.h"
+#include "core/workbench/parameterseite.h"
 #include "core/workbench/protokollfenster.h"
+#include "core/workbench/statusleiste.h"
 #include "core/workbench/wertgrid.h"
 #include "core/workbench/zeilenwaechter.h"
 
@@ -68,26 +79,9 @@ std::vector<int> tabListen(int hp)
     }
 }
 
-QString hpTabPanel(int hp)
-{
-    if (hp == 5)
-        return QStringLiteral("Panel_5_Ufer");
-    if (hp == 6)
-        return QStringLiteral("Panel_6_Umfeld");
-    return QStringLiteral("Panel_%1").arg(hp);
-}
-
 void hilfeKontext(QWidget *w, int kontext)
 {
     w->setProperty("helpContext", kontext);
-}
-
-// Bold in the window's own font (a style sheet would fall back to the system font).
-void fettSetzen(QWidget *w)
-{
-    QFont f = w->font();
-    f.setBold(true);
-    w->setFont(f);
 }
 
 bool istSeparatorSpalte(const QString &feld)
@@ -193,35 +187,9 @@ TravoGsgkMainForm::~TravoGsgkMainForm()
 
 // ---------------------------------------------------------------- layout
 
-QLabel *TravoGsgkMainForm::neuesPanel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *p = new QLabel(text, parent);
-    p->setTextFormat(Qt::PlainText);
-    p->setObjectName(name);
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setAlignment(Qt::AlignCenter);
-    p->setAutoFillBackground(true);
-    p->setMinimumHeight(20);
-    panels.insert(name, p);
-    return p;
-}
-
 void TravoGsgkMainForm::panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText)
 {
-    if (!panel)
-        return;
-    // Dark classes get white text, light classes black. A palette, not a
-    // style sheet: panels are recoloured on every section change.
-    const int helligkeit = (farbe.red * 299 + farbe.green * 587 + farbe.blue * 114) / 1000;
-    const QColor hintergrund(farbe.red, farbe.green, farbe.blue);
-    if (panel->palette().color(QPalette::Window) != hintergrund) {
-        QPalette p = panel->palette();
-        p.setColor(QPalette::Window, hintergrund);
-        p.setColor(QPalette::WindowText, helligkeit < 140 ? Qt::white : Qt::black);
-        panel->setPalette(p);
-    }
-    if (mitText && panel->text() != text)
-        panel->setText(text);
+    ergebnisPanelFaerben(panel, farbe, text, mitText);
 }
 
 QAction *TravoGsgkMainForm::neueAktion(QMenu *menu, AktionId id, bool verfuegbar)
@@ -293,6 +261,14 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::AenderungsprotokollZeigen, true), &QAction::triggered, this,
             [this] { ProtokollFenster::oeffnen(m_dm.RAVODB_Database, m_gewNr, this); });
+    // A delivery may replace the shown sections: entries first, the lists anew after.
+    connect(neueAktion(pruefung, AktionId::LieferungEinspielen, true), &QAction::triggered, this, [this] {
+        if (!aenderungenSichern(Umfang::Gewaesser))
+            return;
+        EinspielFenster fenster(m_dm.RAVODB_Database, this);
+        DialogAusfuehren(fenster);
+        GewaesserNeuLaden(m_gewNr);
+    });
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
     connect(neueAktion(info, AktionId::Hilfe, true), &QAction::triggered, this, [this] { Hilfe::zeigen(5, this); });
@@ -308,34 +284,10 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     haupt->setSpacing(3);
     menuesAufbauen(haupt);
 
-    // Control bar.
-    HeaderBand = new QLabel(QStringLiteral("  fluv · Strukturgütekartierung der Fließgewässer"), this);
-    HeaderBand->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-weight: bold; padding: 3px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a3d7a, stop:1 #6fa8dc); }"));
-    haupt->addWidget(HeaderBand);
-    auto *leiste = new QHBoxLayout();
-    GewNrAbschnLabel = new QLabel(this);
-    GewNrAbschnLabel->setObjectName(QStringLiteral("GewNrAbschnLabel"));
-    // Names are data: "<img src=…>" in a name must show as typed, not load a file.
-    GewNrAbschnLabel->setTextFormat(Qt::PlainText);
-    GewNrAbschnLabel->setStyleSheet(QStringLiteral("QLabel { color: blue; font-weight: bold; font-family: Arial; font-size: 12px; }"));
-    GewNrAbschnLabel->setMinimumWidth(380);
-    leiste->addWidget(GewNrAbschnLabel, 1);
-    const std::pair<const char *, const char *> bars[] = {{"PanelBar1", "1"}, {"PanelBar2", "2"}, {"PanelBar4", "4"},
-                                                          {"PanelBar3", "3"}, {"PanelBar5", "5"}, {"PanelBar6", "6"},
-                                                          {"PanelBarSumme", "Gesamt"}};
-    for (const auto &[name, text] : bars) {
-        QLabel *p = neuesPanel(QString::fromLatin1(name), QString::fromUtf8(text), this);
-        p->setFixedWidth(std::string_view(text).size() > 1 ? 56 : 32);
-        panelFaerben(p, KlassenFarbe(0), QString(), false);
-        leiste->addWidget(p);
-    }
-    leiste->addSpacing(12);
-    DBlookupCbBoxUSEDHISTKEYS = new QComboBox(this);
-    DBlookupCbBoxUSEDHISTKEYS->setObjectName(QStringLiteral("DBlookupCbBoxUSEDHISTKEYS"));
-    DBlookupCbBoxUSEDHISTKEYS->setToolTip(QStringLiteral("Archivliste: alle verwendeten Archive"));
-    DBlookupCbBoxUSEDHISTKEYS->setMinimumWidth(220);
+    auto *kopf = new KopfLeiste(this);
+    HeaderBand = kopf->HeaderBand;
+    GewNrAbschnLabel = kopf->GewNrAbschnLabel;
+    DBlookupCbBoxUSEDHISTKEYS = kopf->DBlookupCbBoxUSEDHISTKEYS;
     connect(DBlookupCbBoxUSEDHISTKEYS, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (index != m_archivIndex && !aenderungenSichern(Umfang::Gewaesser, true)) {
             QSignalBlocker b(DBlookupCbBoxUSEDHISTKEYS);
@@ -345,8 +297,7 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
         m_archivIndex = index;
         GewaesserWechsel();
     });
-    leiste->addWidget(DBlookupCbBoxUSEDHISTKEYS);
-    haupt->addLayout(leiste);
+    haupt->addWidget(kopf);
 
     // Group box with the pages and the buttons.
     auto *gruppe = new QGroupBox(this);
@@ -356,67 +307,34 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     hilfeKontext(PageControl1, 600);
     PageControl1->addTab(gewaesserSeiteAufbauen(), QStringLiteral("Gewässer"));
-    for (int hp : kTabReihenfolge)
-        PageControl1->addTab(parameterSeiteAufbauen(hp, tabListen(hp)), QString::fromUtf8(kHpNamen[hp]));
+    for (int hp : kTabReihenfolge) {
+        auto *seite = new ParameterSeite(hp, tabListen(hp), *m_auswertung);
+        grids.insert(seite->grids().begin(), seite->grids().end());
+        PageControl1->addTab(seite, QString::fromUtf8(kHpNamen[hp]));
+    }
     m_fotoSeite = new FotoSeite(m_dm, gruppe);
     m_fotoSeite->setBearbeitbar(m_optionen.bearbeitbar);
     PageControl1->addTab(m_fotoSeite, QStringLiteral("Fotos"));
-    PageControl1->addTab(ergaenzungsblattAufbauen(), QStringLiteral("Ergänzungsblatt"));
+    m_ergaenzungsBlatt = new ErgaenzungsBlatt(m_optionen.bearbeitbar);
+    PageControl1->addTab(m_ergaenzungsBlatt, QStringLiteral("Ergänzungsblatt"));
     gruppenLayout->addWidget(PageControl1, 1);
 
-    auto *knoepfe = new QHBoxLayout();
-    btnBerechnen = new QPushButton(QStringLiteral("berechnen"), gruppe);
-    btnBerechnen->setObjectName(QStringLiteral("btnBerechnen"));
-    hilfeKontext(btnBerechnen, 3060);
+    auto *knoepfe = new KnopfLeiste(gruppe);
+    btnBerechnen = knoepfe->btnBerechnen;
+    btnVerwerfen = knoepfe->btnVerwerfen;
+    btnHTML = knoepfe->btnHTML;
+    btnSpeichern = knoepfe->btnSpeichern;
     connect(btnBerechnen, &QPushButton::clicked, this, &TravoGsgkMainForm::btnBerechnenClick);
-    btnVerwerfen = new QPushButton(QStringLiteral("verwerfen"), gruppe);
-    btnVerwerfen->setObjectName(QStringLiteral("btnVerwerfen"));
-    hilfeKontext(btnVerwerfen, 3050);
-    btnVerwerfen->setEnabled(false);
-    btnHTML = new QPushButton(QStringLiteral("HTML anzeigen"), gruppe);
-    btnHTML->setObjectName(QStringLiteral("btnHTML"));
-    hilfeKontext(btnHTML, 3040);
-    btnHTML->setEnabled(false);
-    auto *link = new QLabel(QStringLiteral("<a href=\"https://fluv.example.org\"><b>fluv.example.org</b></a><br>"
-                                           "Gewässerstruktur · Kartierung · Bewertung"),
-                            gruppe);
-    link->setOpenExternalLinks(true);
-    btnSpeichern = new QPushButton(QStringLiteral("speichern"), gruppe);
-    btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
-    hilfeKontext(btnSpeichern, 3070);
-    btnSpeichern->setEnabled(false);
-    knoepfe->addWidget(btnBerechnen);
-    knoepfe->addWidget(btnVerwerfen);
-    knoepfe->addWidget(btnHTML);
-    knoepfe->addSpacing(16);
-    knoepfe->addWidget(link);
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(btnSpeichern);
-    gruppenLayout->addLayout(knoepfe);
+    gruppenLayout->addWidget(knoepfe);
     haupt->addWidget(gruppe, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(true);
-    const int breiten[6] = {150, 75, 200, 60, 200, 50};
-    for (int i = 0; i < 6; ++i) {
-        m_statusPanels[i] = new QLabel(StatusBar1);
-        m_statusPanels[i]->setTextFormat(Qt::PlainText);
-        m_statusPanels[i]->setMinimumWidth(breiten[i]);
-        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        StatusBar1->addWidget(m_statusPanels[i], i == 5 ? 1 : 0);
-    }
-    m_statusPanels[1]->setText(QStringLiteral("angelegt"));
-    m_statusPanels[3]->setText(QStringLiteral("bearbeitet"));
-    // The database name can be long: the read-only mark goes first, so it stays visible.
-    m_statusGrundText = (m_optionen.bearbeitbar ? QString() : QStringLiteral("nur Lesen · ")) + m_dm.DatabaseName;
-    m_statusPanels[5]->setText(m_statusGrundText);
-    m_statusPanels[5]->setToolTip(m_optionen.bearbeitbar
-                                      ? m_dm.DatabaseName
-                                      : m_dm.DatabaseName + QStringLiteral("\nNur Lesen: kein Bearbeitungsrecht (W_GEWRECHTE)"));
-    m_statusZeit.setSingleShot(true);
-    connect(&m_statusZeit, &QTimer::timeout, this, [this] { m_statusPanels[5]->setText(m_statusGrundText); });
+    m_statusLeiste = new StatusLeiste(m_dm.DatabaseName, m_optionen.bearbeitbar, this);
+    StatusBar1 = m_statusLeiste;
     haupt->addWidget(StatusBar1);
 
+    for (QLabel *l : findChildren<QLabel *>())
+        if (istErgebnisPanel(l))
+            panels.insert(l->objectName(), l);
     for (auto &[typ, grid] : grids)
         grid->setBearbeitbar(m_optionen.bearbeitbar);
     popupMenuesAufbauen();
@@ -463,7 +381,7 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
                 GewaesserWechsel();
             });
     obenLayout->addWidget(AusrichtungsFlaeche::umschliessen(DBGridGewaesser, oben), 1);
-    obenLayout->addLayout(navigatorAufbauen(DBGridGewaesser, oben));
+    obenLayout->addWidget(navigatorAufbauen(DBGridGewaesser, oben));
 
     PageControl2 = new QTabWidget(splitter);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
@@ -484,56 +402,16 @@ QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
     PageControl2->addTab(AusrichtungsFlaeche::umschliessen(DBGridUebersicht, PageControl2), QStringLiteral("Übersicht"));
     PageControl2->addTab(abschnitteSeiteAufbauen(), QStringLiteral("Abschnitte"));
 
-    auto *ergaenzung = new QWidget(PageControl2);
-    hilfeKontext(ergaenzung, 3030);
-    auto *el = new QVBoxLayout(ergaenzung);
-    m_ergaenzungKopf = new QLabel(ergaenzung);
-    m_ergaenzungKopf->setTextFormat(Qt::PlainText);
-    fettSetzen(m_ergaenzungKopf);
-    el->addWidget(m_ergaenzungKopf);
-    m_abschnittMemo = new QPlainTextEdit(ergaenzung);
-    m_abschnittMemo->setReadOnly(!m_optionen.bearbeitbar);
-    el->addWidget(m_abschnittMemo, 1);
-    auto *potBox = new QGroupBox(QStringLiteral("Potential Abschnitt"), ergaenzung);
-    auto *potLayout = new QHBoxLayout(potBox);
-    m_abschnittPotential = new QButtonGroup(this);
-    for (int i = 0; i <= 7; ++i) {
-        auto *r = new QRadioButton(i == 0 ? QStringLiteral("0 ") : QString::number(i), potBox);
-        r->setEnabled(m_optionen.bearbeitbar);
-        m_abschnittPotential->addButton(r, i);
-        potLayout->addWidget(r);
-    }
-    el->addWidget(potBox);
-    PageControl2->addTab(ergaenzung, QStringLiteral("Ergänzungen, Potential"));
+    m_abschnittErgaenzung = new AbschnittErgaenzung(m_optionen.bearbeitbar, PageControl2);
+    PageControl2->addTab(m_abschnittErgaenzung, QStringLiteral("Ergänzungen, Potential"));
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     return splitter;
 }
 
-QHBoxLayout *TravoGsgkMainForm::navigatorAufbauen(QTableView *grid, QWidget *parent)
+DatensatzNavigator *TravoGsgkMainForm::navigatorAufbauen(QTableView *grid, QWidget *parent)
 {
-    auto *nav = new QHBoxLayout();
-    const std::pair<QStyle::StandardPixmap, int> knoepfe[] = {{QStyle::SP_MediaSkipBackward, 0},
-                                                              {QStyle::SP_MediaSeekBackward, 1},
-                                                              {QStyle::SP_MediaSeekForward, 2},
-                                                              {QStyle::SP_MediaSkipForward, 3}};
-    const char *const tipps[] = {"erster Datensatz", "vorheriger Datensatz", "nächster Datensatz", "letzter Datensatz"};
-    for (const auto &[symbol, art] : knoepfe) {
-        auto *b = new QToolButton(parent);
-        b->setIcon(style()->standardIcon(symbol));
-        b->setToolTip(QString::fromUtf8(tipps[art]));
-        connect(b, &QToolButton::clicked, this, [this, grid, art = art] {
-            const int n = grid->model()->rowCount();
-            if (n == 0)
-                return;
-            const int row = grid->currentIndex().row();
-            const int ziel = art == 0 ? 0 : art == 1 ? std::max(0, row - 1) : art == 2 ? std::min(n - 1, row + 1) : n - 1;
-            aktuelleZeileSetzen(grid, ziel);
-        });
-        nav->addWidget(b);
-    }
-    nav->addStretch(1);
-    return nav;
+    return new DatensatzNavigator(grid, [this, grid](int zeile) { aktuelleZeileSetzen(grid, zeile); }, parent);
 }
 
 QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
@@ -569,156 +447,14 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
                 AbschnittWechsel();
             });
     links->addWidget(AusrichtungsFlaeche::umschliessen(DBGridAbschnitte, seite), 1);
-    links->addLayout(navigatorAufbauen(DBGridAbschnitte, seite));
+    links->addWidget(navigatorAufbauen(DBGridAbschnitte, seite));
     layout->addLayout(links, 3);
 
-    // Summary panels in the order 1, 2, 4, 3, 5, 6 and the total.
-    auto *mitte = new QVBoxLayout();
-    mitte->setSpacing(3);
-    for (int hp : kTabReihenfolge) {
-        auto *zeile = new QHBoxLayout();
-        QLabel *p = neuesPanel(QStringLiteral("Panel_%1_1").arg(hp), QStringLiteral("%1) ").arg(hp), seite);
-        p->setMinimumWidth(130);
-        panelFaerben(p, KlassenFarbe(0), QString(), false);
-        zeile->addWidget(p, 1);
-        if (hp == 5 || hp == 6) {
-            for (const char *seiteName : {"links", "rechts"}) {
-                QLabel *s = neuesPanel(QStringLiteral("Panel_%1_%2").arg(hp).arg(QLatin1String(seiteName)), QString(), seite);
-                s->setFixedWidth(18);
-                panelFaerben(s, KlassenFarbe(0), QString(), false);
-                zeile->addWidget(s);
-            }
-        }
-        mitte->addLayout(zeile);
-    }
-    mitte->addSpacing(8);
-    auto *gesamt = new QHBoxLayout();
-    QLabel *g = neuesPanel(QStringLiteral("Panel_7_1"), QStringLiteral("GESAMT "), seite);
-    g->setMinimumHeight(28);
-    QFont gf = g->font();
-    gf.setBold(true);
-    g->setFont(gf);
-    panelFaerben(g, KlassenFarbe(0), QString(), false);
-    QLabel *gl = neuesPanel(QStringLiteral("PanelGesamtLinks"), QString(), seite);
-    QLabel *gr = neuesPanel(QStringLiteral("PanelGesamtRechts"), QString(), seite);
-    for (QLabel *s : {gl, gr}) {
-        s->setFixedWidth(18);
-        panelFaerben(s, KlassenFarbe(0), QString(), false);
-    }
-    gesamt->addWidget(gl);
-    gesamt->addWidget(g, 1);
-    gesamt->addWidget(gr);
-    mitte->addLayout(gesamt);
-    mitte->addStretch(1);
-    layout->addLayout(mitte, 1);
+    layout->addWidget(new ErgebnisTafel(seite), 1);
 
     // Header data of the current section, display only.
     m_abschnittKopf = new AbschnittKopf(seite);
     layout->addWidget(m_abschnittKopf, 2);
-    return seite;
-}
-
-QWidget *TravoGsgkMainForm::parameterSeiteAufbauen(int hp, const std::vector<int> &typen)
-{
-    auto *seite = new QWidget();
-    hilfeKontext(seite, hp * 100);
-    auto *layout = new QVBoxLayout(seite);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *scroll = new QScrollArea(seite);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *flaeche = new QWidget();
-    flaeche->setObjectName(QStringLiteral("Flaeche_%1").arg(hp));
-
-    // Grids flow in columns from top to bottom; each keeps its own position
-    // so that a user layout can move it later.
-    constexpr int kOben = 26;
-    constexpr int kHoeheMax = 560;
-    constexpr int kZeilenMax = 14;
-    int x = 8;
-    int y = kOben;
-    int spaltenBreite = 0;
-    for (int typ : typen) {
-        clAbschnWertFooList *liste = m_auswertung->liste(typ);
-        auto *grid = new WertGrid(liste, flaeche);
-        hilfeKontext(grid, typ);
-        grids[typ] = grid;
-        int breite = 4;
-        for (int c = 0; c < liste->columnCount(); ++c)
-            if (liste->columnVisible(c))
-                breite += grid->columnWidth(c);
-        breite = std::max(breite + 24, 300);
-        const int zeilen = std::min(liste->rowCount(), kZeilenMax);
-        const int hoehe = grid->horizontalHeader()->height() + grid->verticalHeader()->defaultSectionSize() * zeilen + 6;
-        if (y > kOben && y + hoehe > kHoeheMax) {
-            x += spaltenBreite + 16;
-            y = kOben;
-            spaltenBreite = 0;
-        }
-        grid->setGeometry(x, y, breite, hoehe);
-        spaltenBreite = std::max(spaltenBreite, breite);
-        y += hoehe + 30;
-    }
-    flaeche->setMinimumSize(x + spaltenBreite + 12, kHoeheMax + 8);
-    scroll->setWidget(flaeche);
-    scroll->setWidgetResizable(true);
-    layout->addWidget(scroll, 1);
-
-    if (hp == 5 || hp == 6) {
-        auto *seiten = new QWidget(seite);
-        seiten->setObjectName(hp == 5 ? QStringLiteral("PanelUferLinksRechts") : QStringLiteral("PanelUmfeldLinksRechts"));
-        auto *sl = new QHBoxLayout(seiten);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(0);
-        const QString l = hp == 5 ? QStringLiteral("PanelUferLinks") : QStringLiteral("Panel_6_UmfeldLinks");
-        const QString r = hp == 5 ? QStringLiteral("PanelUferRechts") : QStringLiteral("Panel_6_UmfeldRechts");
-        for (const QString &name : {l, r}) {
-            QLabel *p = neuesPanel(name, QString(), seiten);
-            panelFaerben(p, KlassenFarbe(0), QString(), false);
-            sl->addWidget(p, 1);
-        }
-        layout->addWidget(seiten);
-    }
-    QLabel *balken = neuesPanel(hpTabPanel(hp), QString(), seite);
-    hilfeKontext(balken, hp * 100);
-    balken->setMinimumHeight(24);
-    QFont bf = balken->font();
-    bf.setBold(true);
-    balken->setFont(bf);
-    panelFaerben(balken, KlassenFarbe(0), QString(), false);
-    layout->addWidget(balken);
-    return seite;
-}
-
-QWidget *TravoGsgkMainForm::ergaenzungsblattAufbauen()
-{
-    auto *seite = new QWidget();
-    hilfeKontext(seite, 2000);
-    auto *layout = new QVBoxLayout(seite);
-    auto *kopf1 = new QLabel(QStringLiteral(" allgemeine Ergänzungen (Gesamtgewässer)"), seite);
-    fettSetzen(kopf1);
-    layout->addWidget(kopf1);
-    m_gewErgaenzAllg = new QPlainTextEdit(seite);
-    m_gewErgaenzAllg->setObjectName(QStringLiteral("GewErgaenzAllg"));
-    m_gewErgaenzAllg->setReadOnly(!m_optionen.bearbeitbar);
-    layout->addWidget(m_gewErgaenzAllg, 1);
-    auto *kopf2 = new QLabel(QStringLiteral(" Entwicklungspotential Gesamtgewässer"), seite);
-    fettSetzen(kopf2);
-    layout->addWidget(kopf2);
-    auto *pot = new QWidget(seite);
-    auto *pl = new QHBoxLayout(pot);
-    m_gewPotential = new QButtonGroup(this);
-    for (int i = 0; i <= 7; ++i) {
-        auto *r = new QRadioButton(i == 0 ? QStringLiteral("0 ") : QString::number(i), pot);
-        r->setEnabled(m_optionen.bearbeitbar);
-        m_gewPotential->addButton(r, i);
-        pl->addWidget(r);
-    }
-    pl->addStretch(1);
-    layout->addWidget(pot);
-    m_gewErgaenzPot = new QPlainTextEdit(seite);
-    m_gewErgaenzPot->setReadOnly(!m_optionen.bearbeitbar);
-    layout->addWidget(m_gewErgaenzPot, 1);
     return seite;
 }
 
@@ -761,8 +497,7 @@ void TravoGsgkMainForm::popupMenuesAufbauen()
 
 void TravoGsgkMainForm::statusMeldung(const QString &text, int millisekunden)
 {
-    m_statusPanels[5]->setText(text);
-    m_statusZeit.start(millisekunden);
+    m_statusLeiste->meldung(text, millisekunden);
 }
 
 bool TravoGsgkMainForm::istArchivVerwalter() const
@@ -852,11 +587,9 @@ void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
 void TravoGsgkMainForm::statusZeileFuellen()
 {
     const DataSet &g = m_gewModel->dataSet();
-    m_statusPanels[0]->setText(m_gewNr);
-    m_statusPanels[2]->setText(g.fieldString(QStringLiteral("ANGELEGT")) + QLatin1Char(' ')
-                               + datumZeit(g.field(QStringLiteral("ANGELEGTAM"))));
-    m_statusPanels[4]->setText(g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ')
-                               + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
+    m_statusLeiste->gewaesserZeigen(
+        m_gewNr, g.fieldString(QStringLiteral("ANGELEGT")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("ANGELEGTAM"))),
+        g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
 }
 
 void TravoGsgkMainForm::GewaesserWechsel()
@@ -869,17 +602,9 @@ void TravoGsgkMainForm::GewaesserWechsel()
     m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
     m_fotoSeite->setGewaesser(m_gewNr, g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
     statusZeileFuellen();
-    {
-        QSignalBlocker b1(m_gewErgaenzAllg), b2(m_gewErgaenzPot);
-        const int pot = g.fieldInt(QStringLiteral("POTENTIAL"));
-        if (QAbstractButton *r = m_gewPotential->button(pot))
-            r->setChecked(true);
-        m_gewErgaenzAllg->setPlainText(g.fieldString(QStringLiteral("ERGAENZALLG")));
-        m_gewErgaenzPot->setPlainText(g.fieldString(QStringLiteral("ERGAENZPOT")));
-        m_geladen.gewAllgemein = m_gewErgaenzAllg->toPlainText();
-        m_geladen.gewPotentialText = m_gewErgaenzPot->toPlainText();
-        m_geladen.gewPotential = std::max(0, m_gewPotential->checkedId());
-    }
+    m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
+                                  g.fieldInt(QStringLiteral("POTENTIAL"))});
+    m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
     AbschnittListeNeuLaden(0);
 }
 
@@ -959,7 +684,7 @@ void TravoGsgkMainForm::abschnittLeeren()
 {
     m_abschnittId = 0;
     GewNrAbschnLabel->clear();
-    m_ergaenzungKopf->clear();
+    m_abschnittErgaenzung->setKopf(QString());
     m_auswertung->AbschnittLaden(0, {});
 }
 
@@ -980,7 +705,7 @@ void TravoGsgkMainForm::AbschnittWechsel()
     const QString label = m_gewNr + QLatin1Char(' ') + m_gewName + QStringLiteral(" Abschnitt ")
                           + QString::number(m_abschnittVon) + QStringLiteral(" - ") + QString::number(m_abschnittBis);
     GewNrAbschnLabel->setText(label);
-    m_ergaenzungKopf->setText(label);
+    m_abschnittErgaenzung->setKopf(label);
     m_abschnittId = id;
     AbschnittLaden();
 }
@@ -989,11 +714,8 @@ void TravoGsgkMainForm::abschnittKopfZeigen()
 {
     const DataSet &a = m_abschnModel->dataSet();
     m_abschnittKopf->anzeigen(AbschnittKopf::ausAbschnitt(a));
-    if (QAbstractButton *r = m_abschnittPotential->button(a.fieldInt(QStringLiteral("POTENTIAL"))))
-        r->setChecked(true);
-    m_abschnittMemo->setPlainText(a.fieldString(QStringLiteral("ERGAENZPOT")));
-    m_geladen.abschnittText = m_abschnittMemo->toPlainText();
-    m_geladen.abschnittPotential = std::max(0, m_abschnittPotential->checkedId());
+    m_abschnittErgaenzung->anzeigen({QString(), a.fieldString(QStringLiteral("ERGAENZPOT")), a.fieldInt(QStringLiteral("POTENTIAL"))});
+    m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
 }
 
 void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
@@ -1028,7 +750,7 @@ void TravoGsgkMainForm::btnBerechnenClick()
 void TravoGsgkMainForm::mainParameterShown(const MainParameterDisplay &d)
 {
     const int n = d.nummer;
-    panelFaerben(panel(hpTabPanel(n)), d.mitte.farbe, d.mitte.text, true);
+    panelFaerben(panel(hauptParameterPanelName(n)), d.mitte.farbe, d.mitte.text, true);
     panelFaerben(panel(QStringLiteral("PanelBar%1").arg(n)), d.mitte.farbe, QString(), false);
     panelFaerben(panel(QStringLiteral("Panel_%1_1").arg(n)), d.mitte.farbe, d.summaryText, true);
     if (d.hatSeiten) {

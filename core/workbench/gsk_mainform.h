@@ -6,6 +6,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/aktionen.h"
 #include "core/workbench/datasetmodel.h"
+#include "core/workbench/ergaenzungsblatt.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <map>
 
 class QAction;
+class AbschnittErgaenzung;
 class AbschnittKopf;
 class PruefungsFenster;
 class VergleichsFenster;
@@ -28,11 +30,13 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class StatusLeiste;
 class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 class TRAVODB_DataModule;
 class BenutzerLayout;
+class DatensatzNavigator;
 class FotoSeite;
 class WertGrid;
 
@@ -181,14 +185,11 @@ private:
     QWidget *gewaesserSeiteAufbauen();
     QWidget *abschnitteSeiteAufbauen();
     // First, prior, next, last record of a list grid.
-    QHBoxLayout *navigatorAufbauen(QTableView *grid, QWidget *parent);
-    QWidget *parameterSeiteAufbauen(int hp, const std::vector<int> &typen);
-    QWidget *ergaenzungsblattAufbauen();
+    DatensatzNavigator *navigatorAufbauen(QTableView *grid, QWidget *parent);
     void menuesAufbauen(QVBoxLayout *layout);
     void popupMenuesAufbauen();
     QAction *neueAktion(QMenu *menu, AktionId id, bool verfuegbar);
     std::map<AktionId, QAction *> m_aktionen;
-    QLabel *neuesPanel(const QString &name, const QString &text, QWidget *parent);
     void statusZeileFuellen();
     void abschnittKopfZeigen();
     void abschnittLeeren();
@@ -245,11 +246,8 @@ private:
     // counts as unchanged.
     struct Ergaenzungen
     {
-        QString gewAllgemein;
-        QString gewPotentialText;
-        int gewPotential = 0;
-        QString abschnittText;
-        int abschnittPotential = 0;
+        typErgaenzung gewaesser;
+        typErgaenzung abschnitt;
     };
     Ergaenzungen m_geladen;
     int m_archivIndex = -1;  // the selector's entry the shown lists belong to
@@ -257,19 +255,11 @@ private:
 
     // Header data of the section ("Abschnitte" tab, display only).
     AbschnittKopf *m_abschnittKopf = nullptr;
-    QLabel *m_ergaenzungKopf = nullptr;
-    QPlainTextEdit *m_abschnittMemo = nullptr;
-    QButtonGroup *m_abschnittPotential = nullptr;
-    // Supplement sheet of the water body.
-    QPlainTextEdit *m_gewErgaenzAllg = nullptr;
-    QPlainTextEdit *m_gewErgaenzPot = nullptr;
-    QButtonGroup *m_gewPotential = nullptr;
-    QLabel *m_statusPanels[6] = {};
-    // A passing note goes into the last panel for a while: the status bar's
-    // own messages would hide all six panels meanwhile.
+    AbschnittErgaenzung *m_abschnittErgaenzung = nullptr;
+    ErgaenzungsBlatt *m_ergaenzungsBlatt = nullptr;
+    StatusLeiste *m_statusLeiste = nullptr; // StatusBar1
+    // A passing note in the status bar's last panel.
     void statusMeldung(const QString &text, int millisekunden);
-    QString m_statusGrundText;
-    QTimer m_statusZeit;
     std::unique_ptr<BenutzerLayout> m_benutzerLayout;
     FotoSeite *m_fotoSeite = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/report/htmlbericht.h"
 #include "core/report/tabellenexport.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/historydefform.h"
@@ -153,9 +154,10 @@ BerichtDaten TravoGsgkMainForm::berichtDaten() const
     const QDate datum = m_gewModel->dataSet().field(QStringLiteral("DATUMERHBG")).toDate();
     daten.erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate();
     daten.gewaessertyp = m_abschnittKopf->gewaessertypText();
-    daten.potential = std::max(0, m_abschnittPotential->checkedId());
-    daten.potentialNotizen = NotizZeilen(m_abschnittMemo->toPlainText());
-    daten.allgemeineNotizen = NotizZeilen(m_gewErgaenzAllg->toPlainText());
+    const typErgaenzung abschnitt = m_abschnittErgaenzung->ergaenzung();
+    daten.potential = abschnitt.potential;
+    daten.potentialNotizen = NotizZeilen(abschnitt.potentialText);
+    daten.allgemeineNotizen = NotizZeilen(m_ergaenzungsBlatt->ergaenzung().allgemein);
     return daten;
 }
 

@@ -5,11 +5,13 @@
 #include "core/assessment/gsk_stddefs.h"
 #include "core/platform/messageservice.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/gewaessernummerfrage.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/neuberechnungslauf.h"
 #include "core/workbench/wertgrid.h"
 
 #include <QAction>
@@ -267,9 +269,10 @@ typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 {
     // The header controls show the current section's values; the water body's row receives those.
     typGewaesserHauptDaten d = m_abschnittKopf->kopf();
-    d.ErgaenzAllg = m_gewErgaenzAllg->toPlainText();
-    d.ErgaenzPot = m_gewErgaenzPot->toPlainText();
-    d.Potential = std::max(0, m_gewPotential->checkedId());
+    const typErgaenzung blatt = m_ergaenzungsBlatt->ergaenzung();
+    d.ErgaenzAllg = blatt.allgemein;
+    d.ErgaenzPot = blatt.potentialText;
+    d.Potential = blatt.potential;
     return d;
 }
 
@@ -363,11 +366,11 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
         // Only the water body's own data can have changed.
         return gewaesserSchreiben(nichtGespeichert);
 
-    const QString memo = m_abschnittMemo->toPlainText();
-    const int potential = std::max(0, m_abschnittPotential->checkedId());
+    const typErgaenzung ergaenzung = m_abschnittErgaenzung->ergaenzung();
     int neueVersion = -1;
     const bool pruefen = nachfragen || uebersprungen;
-    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, pruefen, *m_auswertung, memo, potential, neueVersion);
+    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, pruefen, *m_auswertung, ergaenzung.potentialText,
+                                                    ergaenzung.potential, neueVersion);
     if (uebersprungen && (status == SpeicherStatus::FremdGespeichert || status == SpeicherStatus::Geloescht)) {
         *uebersprungen = true;
         return false;
@@ -389,7 +392,8 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
             btnVerwerfenClick();
             return false;
         }
-        status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, false, *m_auswertung, memo, potential, neueVersion);
+        status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, false, *m_auswertung, ergaenzung.potentialText,
+                                         ergaenzung.potential, neueVersion);
     }
     if (status != SpeicherStatus::Gespeichert) {
         fehlerZeigen(nichtGespeichert, fehlerText());
@@ -438,10 +442,7 @@ bool TravoGsgkMainForm::btnSpeichernClick()
 void TravoGsgkMainForm::GewaesserHauptDatenAusDbHolen()
 {
     // What was loaded from the water-body row, or saved since.
-    if (QAbstractButton *r = m_gewPotential->button(m_geladen.gewPotential))
-        r->setChecked(true);
-    m_gewErgaenzAllg->setPlainText(m_geladen.gewAllgemein);
-    m_gewErgaenzPot->setPlainText(m_geladen.gewPotentialText);
+    m_ergaenzungsBlatt->anzeigen(m_geladen.gewaesser);
 }
 
 void TravoGsgkMainForm::btnVerwerfenClick()
@@ -466,26 +467,20 @@ bool TravoGsgkMainForm::abschnittGeaendert()
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         if (liste->isModified())
             return true;
-    return m_abschnittMemo->toPlainText() != m_geladen.abschnittText
-        || std::max(0, m_abschnittPotential->checkedId()) != m_geladen.abschnittPotential;
+    return m_abschnittErgaenzung->ergaenzung() != m_geladen.abschnitt;
 }
 
 bool TravoGsgkMainForm::ergaenzungsblattGeaendert() const
 {
     if (m_gewNr.isEmpty())
         return false;
-    return m_gewErgaenzAllg->toPlainText() != m_geladen.gewAllgemein
-        || m_gewErgaenzPot->toPlainText() != m_geladen.gewPotentialText
-        || std::max(0, m_gewPotential->checkedId()) != m_geladen.gewPotential;
+    return m_ergaenzungsBlatt->ergaenzung() != m_geladen.gewaesser;
 }
 
 void TravoGsgkMainForm::eingabenAlsGeladenMerken()
 {
-    m_geladen.gewAllgemein = m_gewErgaenzAllg->toPlainText();
-    m_geladen.gewPotentialText = m_gewErgaenzPot->toPlainText();
-    m_geladen.gewPotential = std::max(0, m_gewPotential->checkedId());
-    m_geladen.abschnittText = m_abschnittMemo->toPlainText();
-    m_geladen.abschnittPotential = std::max(0, m_abschnittPotential->checkedId());
+    m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
+    m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
 }
 
 void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
@@ -494,12 +489,7 @@ void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
         grid->liste()->cancelEdit();
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         liste->setModified(false);
-    {
-        QSignalBlocker b(m_abschnittMemo);
-        m_abschnittMemo->setPlainText(m_geladen.abschnittText);
-        if (QAbstractButton *r = m_abschnittPotential->button(m_geladen.abschnittPotential))
-            r->setChecked(true);
-    }
+    m_abschnittErgaenzung->anzeigen(m_geladen.abschnitt);
     if (umfang == Umfang::Gewaesser)
         GewaesserHauptDatenAusDbHolen();
 }
@@ -618,81 +608,24 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
 
 int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
 {
-    MessageRequest frage;
-    frage.kind = MsgKind::Bestaetigen;
-    frage.text = QStringLiteral("Alle Abschnitte berechnen und speichern?");
-    frage.buttons = {MsgButton::Ja, MsgButton::Nein};
-    frage.defaultButton = MsgButton::Nein;
-    if (MessageService::current().show(frage) != MsgButton::Ja)
+    if (!NeuberechnungsLauf::bestaetigt())
         return 0;
-    // The run moves through every section and reloads the lists.
+    // The run reads the stored sections: pending entries are saved first.
     if (!aenderungenSichern(Umfang::Gewaesser))
         return 0;
-    const int anzahl = m_abschnModel->rowCount();
-    if (anzahl == 0)
+    if (m_abschnModel->rowCount() == 0)
         return 0;
-    Sanduhr sanduhr;
-    int gespeichert = 0;
-    int bearbeitet = 0;
-    bool abgebrochen = false;
-    QStringList uebersprungene;
-    QStringList fehler;
+    NeuberechnungsLauf lauf(m_dm, this);
+    lauf.ausfuehren(m_gewNr, gewaehlterArchivSchluessel());
+    QStringList nachher;
     {
-        FehlerSammler sammler;
-        QProgressDialog fortschritt(QStringLiteral("Abschnitte werden berechnet und gespeichert …"),
-                                    QStringLiteral("Abbrechen"), 0, anzahl, this);
-        fortschritt.setWindowTitle(QStringLiteral("alle Abschnitte neu rechnen"));
-        fortschritt.setWindowModality(Qt::WindowModal);
-        fortschritt.setMinimumDuration(300);
-        for (int row = 0; row < anzahl; ++row) {
-            fortschritt.setValue(row);
-            fortschritt.setLabelText(QStringLiteral("Abschnitt %1 von %2").arg(row + 1).arg(anzahl));
-            if (fortschritt.wasCanceled())
-                break;
-            m_abschnModel->dataSet().moveTo(row);
-            m_bereit = false;
-            DBGridAbschnitte->setCurrentIndex(m_abschnModel->index(row, 0));
-            m_bereit = true;
-            AbschnittWechsel();
-            // Each section is saved on its own: a failure stops the run, the saved
-            // ones stay. One a colleague saved since it was loaded is left to him.
-            bool uebersprungen = false;
-            if (!speichern(false, &uebersprungen)) {
-                if (!uebersprungen) {
-                    abgebrochen = true;
-                    break;
-                }
-                uebersprungene << GewNrAbschnLabel->text();
-                ++bearbeitet;
-                continue;
-            }
-            ++gespeichert;
-            ++bearbeitet;
-        }
-        fortschritt.setValue(anzahl);
         // Back to the first section, as after choosing the water body. After a
         // lost connection this fails too; its boxes would only repeat the cause.
+        FehlerSammler sammler;
         listenNeuLaden(0, 0);
-        fehler = sammler.fehler();
+        nachher = sammler.fehler();
     }
-    QString uebersprungenText;
-    if (!uebersprungene.isEmpty())
-        uebersprungenText = QStringLiteral("Diese Abschnitte wurden während des Rechnens von einem anderen Benutzer "
-                                           "gespeichert und daher nicht neu berechnet:\r")
-                            + uebersprungene.join(QLatin1Char('\r'));
-    if (abgebrochen || !fehler.isEmpty()) {
-        // The first failure is the cause; the boxes after it are its echo.
-        QString text = abgebrochen ? QStringLiteral("Das Neuberechnen wurde nach %1 von %2 Abschnitten abgebrochen: ")
-                                         .arg(bearbeitet)
-                                         .arg(anzahl)
-                                   : QString();
-        text += fehler.isEmpty() ? QString() : fehler.first();
-        if (!uebersprungenText.isEmpty())
-            text += QStringLiteral("\r\r") + uebersprungenText;
-        Messages::error(text);
-    } else if (!uebersprungenText.isEmpty()) {
-        Messages::information(uebersprungenText);
-    }
-    statusMeldung(QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert).arg(anzahl), 10000);
-    return gespeichert;
+    lauf.ergebnisMelden(nachher);
+    statusMeldung(lauf.statusText(), 10000);
+    return lauf.gespeichert();
 }

@@ -1,5 +1,6 @@
 #include "core/workbench/historydefform.h"
 
+#include "core/platform/dialogausfuehrung.h"
 #include "core/workbench/historytablemodel.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-THistoryDefForm::DialogRunner g_runner = nullptr;
 
 // Cells are filled with their background and the text placed one pixel
 // below the top: one pixel in from the left, three pixels before the right
@@ -183,17 +182,10 @@ int THistoryDefForm::aktuellerSchluessel() const
     return IBOTable1->isEmpty() ? 0 : IBOTable1->feld(HistoryTable::ColHistKey).toInt();
 }
 
-THistoryDefForm::DialogRunner THistoryDefForm::setDialogRunner(DialogRunner runner)
-{
-    const DialogRunner previous = g_runner;
-    g_runner = runner;
-    return previous;
-}
-
 int THistoryDefForm::ArchivWaehlen(Database &db, QWidget *parent)
 {
     THistoryDefForm dialog(db, parent);
-    const int result = g_runner ? g_runner(dialog) : dialog.exec();
+    const int result = DialogAusfuehren(dialog);
     return result == QDialog::Accepted ? dialog.aktuellerSchluessel() : -1;
 }
 

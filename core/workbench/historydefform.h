@@ -39,13 +39,7 @@ public:
     // HISTKEY of the current row; 0 when the table is empty.
     int aktuellerSchluessel() const;
 
-    // Runs the dialog modally and returns its result code. The default runs
-    // exec(); batch hosts and tests install one that answers by itself.
-    using DialogRunner = int (*)(THistoryDefForm &dialog);
-    // Installs a runner (nullptr: exec) and returns the previous one.
-    static DialogRunner setDialogRunner(DialogRunner runner);
-
-    // Shows the dialog; the HISTKEY of the current row when it is closed
+    // Shows the dialog (through DialogAusfuehren); the HISTKEY of the current row when it is closed
     // with "übernehmen" (0 for an empty table), otherwise -1.
     static int ArchivWaehlen(Database &db, QWidget *parent = nullptr);
 

@@ -64,6 +64,14 @@ TObjInsertDlgForm::TObjInsertDlgForm(QWidget *parent) : QDialog(parent)
     felder->addWidget(dtpAufnahmedatum, zeile++, 1, 1, 2);
     layout->addLayout(felder);
 
+    lblBilddaten = new QLabel(this);
+    lblBilddaten->setObjectName(QStringLiteral("lblBilddaten"));
+    lblBilddaten->setWordWrap(true);
+    lblBilddaten->setMaximumWidth(420);
+    lblBilddaten->setStyleSheet(QStringLiteral("color: #1f3d7a; font-style: italic;"));
+    lblBilddaten->hide();
+    layout->addWidget(lblBilddaten);
+
     auto *richtungBox = new QGroupBox(QStringLiteral("Blickrichtung"), this);
     auto *richtungLayout = new QGridLayout(richtungBox);
     rgrpBlickrichtung = new QButtonGroup(this);
@@ -94,6 +102,7 @@ TObjInsertDlgForm::TObjInsertDlgForm(QWidget *parent) : QDialog(parent)
     connect(btnUebernehmen, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnDatei, &QPushButton::clicked, this, &TObjInsertDlgForm::DateiWaehlen);
     connect(edtStation, &QLineEdit::editingFinished, this, &TObjInsertDlgForm::StationVerlassen);
+    connect(edtDateiname, &QLineEdit::textChanged, this, &TObjInsertDlgForm::dateinameGeaendert);
     setRichtung(0);
 }
 
@@ -166,6 +175,54 @@ void TObjInsertDlgForm::DateiWaehlen()
         dlg.selectFile(edtDateiname->text().trimmed());
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         edtDateiname->setText(QDir::toNativeSeparators(dlg.selectedFiles().constFirst()));
+}
+
+void TObjInsertDlgForm::setVorschlagen(Vorschlagen vorschlagen)
+{
+    m_vorschlagen = std::move(vorschlagen);
+    dateinameGeaendert();
+}
+
+void TObjInsertDlgForm::dateinameGeaendert()
+{
+    if (m_modus != Einfuegen || !m_vorschlagen)
+        return;
+    const QString name = edtDateiname->text().trimmed();
+    // Typing passes through many names: only an existing file is read, once.
+    const bool datei = QFileInfo(name).isFile();
+    if (name == m_vorschlagDatei || (!datei && m_vorschlagDatei.isEmpty()))
+        return;
+    if (!m_ohneVorschlag)
+        m_ohneVorschlag = Werte{dtpAufnahmedatum->date(), edtStation->text(), richtung()};
+    dtpAufnahmedatum->setDate(m_ohneVorschlag->datum);
+    edtStation->setText(m_ohneVorschlag->station);
+    setRichtung(m_ohneVorschlag->richtung);
+    lblBilddaten->clear();
+    lblBilddaten->hide();
+    m_vorschlagDatei.clear();
+    if (!datei)
+        return;
+
+    m_vorschlagDatei = name;
+    const FotoStandort::Vorschlag v = m_vorschlagen(name);
+    QStringList hinweise = v.hinweise;
+    if (v.datum)
+        dtpAufnahmedatum->setDate(*v.datum);
+    if (v.station) {
+        if (*v.station >= m_vonStation && *v.station <= m_bisStation)
+            edtStation->setText(QString::number(*v.station));
+        else
+            hinweise << QStringLiteral("Station %1 liegt nicht im Gewässer (%2 bis %3)")
+                            .arg(*v.station).arg(m_vonStation).arg(m_bisStation);
+    }
+    if (v.richtung)
+        setRichtung(*v.richtung);
+    if (hinweise.isEmpty())
+        return;
+    const bool vorgeschlagen = v.datum || v.richtung || (v.station && *v.station >= m_vonStation && *v.station <= m_bisStation);
+    lblBilddaten->setText((vorgeschlagen ? QStringLiteral("aus den Bilddaten: ") : QStringLiteral("Bilddaten: "))
+                          + hinweise.join(QStringLiteral("; ")));
+    lblBilddaten->show();
 }
 
 void TObjInsertDlgForm::done(int r)

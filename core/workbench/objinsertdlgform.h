@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/gis/fotostandort.h"
+
 #include <QDialog>
+#include <functional>
 
 class QButtonGroup;
 class QDateEdit;
@@ -18,6 +21,8 @@ class TObjInsertDlgForm : public QDialog
 
 public:
     enum Modus { Einfuegen = 0, Bearbeiten = 1 };
+    // What the photo file named in the dialog proposes (date, station, direction).
+    using Vorschlagen = std::function<FotoStandort::Vorschlag(const QString &datei)>;
 
     explicit TObjInsertDlgForm(QWidget *parent = nullptr);
 
@@ -38,6 +43,11 @@ public:
     void StationVerlassen();
     void DateiWaehlen();
 
+    // In insert mode, naming an existing file fills in what its picture data
+    // proposes and lists it in lblBilddaten; the user confirms with OK.
+    // Another file first restores the values the dialog had before.
+    void setVorschlagen(Vorschlagen vorschlagen);
+
     QLabel *HeaderBand = nullptr;
     QLineEdit *edtGewNr = nullptr;
     QLineEdit *edtStation = nullptr;
@@ -45,6 +55,7 @@ public:
     QLineEdit *edtDateiname = nullptr;
     QPushButton *btnDatei = nullptr;
     QDateEdit *dtpAufnahmedatum = nullptr;
+    QLabel *lblBilddaten = nullptr;
     QButtonGroup *rgrpBlickrichtung = nullptr;
     QRadioButton *rbRichtung[5] = {};
     QPlainTextEdit *memoBemerkungen = nullptr;
@@ -54,7 +65,20 @@ public:
     void done(int r) override;
 
 private:
+    void dateinameGeaendert();
+
+    struct Werte
+    {
+        QDate datum;
+        QString station;
+        int richtung = 0;
+    };
+
     int m_modus = Einfuegen;
+    Vorschlagen m_vorschlagen;
+    QString m_vorschlagDatei;
+    // The values before the first proposal.
+    std::optional<Werte> m_ohneVorschlag;
     int m_vonStation = 0;
     int m_bisStation = 0;
 };

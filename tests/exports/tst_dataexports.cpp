@@ -1,6 +1,7 @@
 #include "core/assessment/abschnittauswertung.h"
 #include "core/exports/gsk_dataexports.h"
 #include "core/platform/cp1252.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/session/sitzung.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/historytablemodel.h"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -104,16 +106,18 @@ class TestDataExports : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<DialogAntwort<THistoryDefForm>> m_archivDialog;
+
 private Q_SLOTS:
     void init()
     {
         g_empfangen = {};
         g_antwort = Antwort::Keine;
         g_dialogLaeufe = 0;
-        THistoryDefForm::setDialogRunner(&dialogBeantworten);
+        m_archivDialog = std::make_unique<DialogAntwort<THistoryDefForm>>(&dialogBeantworten);
     }
 
-    void cleanup() { THistoryDefForm::setDialogRunner(nullptr); }
+    void cleanup() { m_archivDialog.reset(); }
 
     void sectionListing_data()
     {

@@ -1,3 +1,4 @@
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/historytablemodel.h"
@@ -47,8 +48,6 @@ class TestHistoryDefForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { THistoryDefForm::setDialogRunner(nullptr); }
-
     void layout()
     {
         SessionFixture f;
@@ -237,7 +236,7 @@ private Q_SLOTS:
         QFETCH(bool, uebernehmen);
         g_waehleKey = waehle;
         g_uebernehmen = uebernehmen;
-        THistoryDefForm::setDialogRunner(&dialogBeantworten);
+        DialogAntwort<THistoryDefForm> antwort(&dialogBeantworten);
         QTEST(THistoryDefForm::ArchivWaehlen(f.dm().RAVODB_Database), "ergebnis");
     }
 

@@ -40,17 +40,6 @@ public:
         }
         return ok;
     }
-
-    // Runs after a section's values were read for the window (the batch reads each one).
-    std::function<void(int abschnittId)> nachDemLesen;
-
-    bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version) override
-    {
-        const bool ok = TRAVODB_DataModule::AbschnittWerteLesen(abschnittId, zeilen, version);
-        if (nachDemLesen)
-            nachDemLesen(abschnittId);
-        return ok;
-    }
 };
 
 struct Sitzung
@@ -362,27 +351,24 @@ private Q_SLOTS:
                  antwort == MsgButton::Ja ? QStringLiteral("von mir") : QStringLiteral("vom Kollegen"));
     }
 
-    // A section a colleague saves while the batch runs is left to him and listed.
-    void batchSkipsASectionSavedMeanwhile()
+    // A section a colleague is saving while the batch runs (his transaction
+    // holds the row) is left to his save and listed; every other section is
+    // saved by the batch, and his change is not lost. A save he committed
+    // meanwhile is recomputed from his values (see tst_neuberechnung).
+    void batchLeavesASectionBeingSavedToItsSaver()
     {
-        Sitzung a = oeffnen(QStringLiteral("200"), 0, true);
+        Sitzung a = oeffnen(QStringLiteral("200"));
         Sitzung kollege = oeffnen(QStringLiteral("200"));
         const int anzahl = a.form->DBGridAbschnitte->model()->rowCount();
         QVERIFY(anzahl >= 3);
         const auto *liste = static_cast<DataSetModel *>(a.form->DBGridAbschnitte->model());
         const int ziel = liste->dataSet().value(2, QStringLiteral("ID")).toInt();
-        static_cast<PausingDataModule &>(*a.dm).nachDemLesen = [&](int abschnittId) {
-            if (abschnittId != ziel)
-                return;
-            static_cast<PausingDataModule &>(*a.dm).nachDemLesen = nullptr;
-            SqlQuery q(kollege.dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'KOLLEGE' WHERE ID = :ID"));
-            q.setParam(QStringLiteral("ID"), abschnittId);
-            q.execute();
-        };
         Database db;
         db.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
+        // Stale results everywhere: the batch has every section to write.
+        db.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0 WHERE GEWNR = '200'"));
         const auto versionen = [&] {
-            SqlQuery q(db, QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '200' ORDER BY ID"));
+            SqlQuery q(db, QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '200' AND HISTKEY IS NULL ORDER BY ID"));
             const DataSet r = q.open();
             std::map<int, int> v;
             for (int i = 0; i < r.recordCount(); ++i)
@@ -390,9 +376,15 @@ private Q_SLOTS:
             return v;
         };
         const std::map<int, int> vorher = versionen();
+        Database &kollegenDb = kollege.dm->RAVODB_Database;
+        kollegenDb.startTransaction();
+        SqlQuery q(kollegenDb, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'KOLLEGE' WHERE ID = :ID"));
+        q.setParam(QStringLiteral("ID"), ziel);
+        q.execute();
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
         QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), anzahl - 1);
+        kollegenDb.commit();
         QVERIFY2(gezeigt(QStringLiteral("von einem anderen Benutzer gespeichert und daher nicht neu berechnet")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         const std::map<int, int> nachher = versionen();
@@ -420,7 +412,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, haengt);
         Sitzung a;
-        auto *dm = new PausingDataModule;
+        auto *dm = new TRAVODB_DataModule;
         a.dm.reset(dm);
         dm->DatabaseName = m_location;
         dm->UserName = LoopbackServer::user();
@@ -431,23 +423,15 @@ private Q_SLOTS:
         dm->SqlVorbereiten();
         a.form = std::make_unique<TravoGsgkMainForm>(*dm, TravoGsgkMainForm::Optionen{});
         zeileWaehlen(a.form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("200"));
-        const int anzahl = a.form->DBGridAbschnitte->model()->rowCount();
-        QVERIFY(anzahl >= 3);
-        const auto *liste = static_cast<DataSetModel *>(a.form->DBGridAbschnitte->model());
-        const int zweiter = liste->dataSet().value(1, QStringLiteral("ID")).toInt();
-        // The second section is read, then the server goes before it is saved.
-        dm->nachDemLesen = [&](int abschnittId) {
-            if (abschnittId != zweiter)
-                return;
-            dm->nachDemLesen = nullptr;
-            if (haengt)
-                m_server.pause();
-            else
-                m_server.kill();
-        };
+        QVERIFY(a.form->DBGridAbschnitte->model()->rowCount() >= 3);
+        // The server goes after the window loaded the water body, before the batch reads it.
+        if (haengt)
+            m_server.pause();
+        else
+            m_server.kill();
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), 1);
+        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), 0);
         m_server.resume();
         std::vector<ScriptedMessageService::Shown> fehler;
         for (const auto &box : m_messages.shown())
@@ -455,8 +439,7 @@ private Q_SLOTS:
                 fehler.push_back(box);
         const QString alle = m_messages.shownTexts().join(QLatin1Char('|'));
         QCOMPARE(fehler.size(), size_t(1));
-        QVERIFY2(fehler.front().request.text.startsWith(
-                     QStringLiteral("Das Neuberechnen wurde nach 1 von %1 Abschnitten abgebrochen: ").arg(anzahl)),
+        QVERIFY2(fehler.front().request.text.startsWith(QStringLiteral("Das Neuberechnen wurde abgebrochen: ")),
                  qPrintable(alle));
         const QString ursache = haengt ? QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet")
                                        : QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen");

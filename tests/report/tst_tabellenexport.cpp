@@ -130,16 +130,15 @@ private Q_SLOTS:
         QCOMPARE(x.letzteZeile(), 3);
     }
 
-    // The overview statement of the data module: its result columns arrive as
+    // The overview of the data module: its result columns arrive as
     // floating-point fields, stations and keys do not.
     void uebersichtAusDatenbank()
     {
         TRAVODB_DataModule dm;
         oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T1"), QStringLiteral("Testbach"), 3, 100}, 7);
-        dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), QStringLiteral("T1"));
-        dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        DataSet set = dm.QueryUebersicht.open();
+        DataSet set;
+        QVERIFY(dm.UebersichtLesen(QStringLiteral("T1"), -1, set));
         QCOMPARE(set.recordCount(), 3);
 
         const QString datei = mappe(QStringLiteral("datenbank"));
@@ -173,9 +172,8 @@ private Q_SLOTS:
         dm.RAVODB_Database.executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = NULL, GESAMT = NULL WHERE GEWNR = 'T2'"));
 
-        dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("T2"));
-        dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        DataSet abschnitte = dm.gskSelectGewPartsQuery.open();
+        DataSet abschnitte;
+        QVERIFY(dm.AbschnittListeLesen(QStringLiteral("T2"), -1, abschnitte));
         QCOMPARE(abschnitte.recordCount(), 2);
         const QString datei = m_desktop->verzeichnis() + QStringLiteral("leer.csv");
         QVERIFY(QueryAlsTextSpeichern(abschnitte, datei, QLatin1Char('\t'), false));
@@ -190,9 +188,8 @@ private Q_SLOTS:
             QCOMPARE(felder.value(gesamt), QByteArray());
         }
 
-        dm.QueryUebersicht.setParam(QStringLiteral("GEWNR"), QStringLiteral("T2"));
-        dm.QueryUebersicht.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        DataSet uebersicht = dm.QueryUebersicht.open();
+        DataSet uebersicht;
+        QVERIFY(dm.UebersichtLesen(QStringLiteral("T2"), -1, uebersicht));
         const QString mappeDatei = mappe(QStringLiteral("leer"));
         QVERIFY(UebersichtArbeitsmappeSchreiben(mappeDatei, QStringLiteral("T2 Leerbach"), uebersicht));
         XlsxLeser x;

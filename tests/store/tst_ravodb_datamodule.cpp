@@ -1,6 +1,7 @@
 #include "core/assessment/abschnittauswertung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
+#include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/gewaessernummerfrage.h"
 #include "tests/support/testdatabase.h"
@@ -16,6 +17,13 @@ bool umbenennen(TRAVODB_DataModule &dm, const QString &alt)
 {
     const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
     return neu && dm.GewaesserUmbenennen(alt, *neu);
+}
+
+// One of the two lists of a version's sections, named as the test rows name them.
+bool liste(TRAVODB_DataModule &dm, const QString &welche, const QString &gewNr, int archiv, DataSet &rows)
+{
+    return welche == QLatin1String("Uebersicht") ? dm.UebersichtLesen(gewNr, archiv, rows)
+                                                 : dm.AbschnittListeLesen(gewNr, archiv, rows);
 }
 
 class Fixture
@@ -34,11 +42,11 @@ public:
 
     void gewaesser(const QString &nr)
     {
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNR"), nr);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("GEWNAME"), QStringLiteral("Bach ") + nr);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("VONSTATION"), 0);
-        dm.gskGewINSERTQuery.setParam(QStringLiteral("BISSTATION"), 1000);
-        dm.gskGewINSERTQuery.execute();
+        typGsgkAbschnittStruc rec;
+        rec.GewNr = nr;
+        rec.GewName = QStringLiteral("Bach ") + nr;
+        rec.GewBis = 1000;
+        QVERIFY2(dm.GewaesserAnlegen(rec), qPrintable(dm.letzterFehler()));
     }
 
     // histKey < 0: current data.
@@ -49,8 +57,8 @@ public:
         rec.AbschnittId = dm.NeueAbschnittId();
         rec.AbschnittVon = von;
         rec.AbschnittBis = von + 100;
-        dm.AbschnittStrucSetzen(2, rec, dm.gskGewAbschnittINSERTQuery);
-        dm.gskGewAbschnittINSERTQuery.execute();
+        if (!dm.AbschnittAnlegen(rec))
+            throw DbError(dm.letzterFehler());
         if (histKey >= 0)
             exec(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = %1 WHERE ID = %2").arg(histKey).arg(rec.AbschnittId));
         return rec.AbschnittId;
@@ -63,15 +71,7 @@ public:
 
     void objekt(const QString &nr, int station)
     {
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("ID"), -1);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("GEWNR"), nr);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("STATION"), station);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("DATEINAME"), QStringLiteral("foto.png"));
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("BEMERKUNG"), QString());
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("RICHTUNG"), 0);
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("AUFNAHMEDATUM"), QVariant());
-        dm.gskInsertObjectQuery.setParam(QStringLiteral("OBJECT"), QByteArray("bild"));
-        dm.gskInsertObjectQuery.execute();
+        FotoAbfrage(dm).ObjektEinfuegen(nr, station, QStringLiteral("foto.png"), QByteArray("bild"), 0, QString(), QDate());
     }
 
     void exec(const QString &sql) { SqlQuery(db(), sql).execute(); }
@@ -586,9 +586,8 @@ private Q_SLOTS:
         setzen.setParam(QStringLiteral("ID"), id);
         setzen.execute();
 
-        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), nr);
-        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        const DataSet liste = f.dm.gskSelectGewPartsQuery.open();
+        DataSet liste;
+        QVERIFY(f.dm.AbschnittListeLesen(nr, -1, liste));
         QCOMPARE(liste.recordCount(), 1);
         typGsgkAbschnittStruc rec;
         QVERIFY(f.dm.AbschnittStrucLesen(2, rec, liste));
@@ -605,8 +604,7 @@ private Q_SLOTS:
         QCOMPARE(rec.Groessenklasse, 2);
         QCOMPARE(rec.Gewaessertyp, 9);
 
-        QVERIFY(f.dm.AbschnittStrucSetzen(2, rec, f.dm.gskGewAbschnittUPDATEQuery));
-        QCOMPARE(f.dm.gskGewAbschnittUPDATEQuery.execute(), 1);
+        QVERIFY2(f.dm.AbschnittAendern(rec), qPrintable(f.dm.letzterFehler()));
 
         SqlQuery lesen(f.db(), QStringLiteral("SELECT RDL, DATUMERHBG, TKBLATTNR, NUTZUNG, GEWTYP, ERGAENZPOT, POTENTIAL, "
                                               "GEWNR FROM GSKGEWPARTS WHERE ID = :ID"));
@@ -628,7 +626,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("abfrage");
         QTest::addColumn<int>("histKey");
         QTest::addColumn<QList<int>>("vonStationen"); // expected rows, in order
-        for (const char *abfrage : {"gskSelectGewPartsQuery", "QueryUebersicht"}) {
+        for (const char *abfrage : {"Abschnittsliste", "Uebersicht"}) {
             const QString a = QString::fromLatin1(abfrage);
             QTest::addRow("%s, -1: current data", abfrage) << a << -1 << QList<int>{0, 200};
             QTest::addRow("%s, -2: current data", abfrage) << a << -2 << QList<int>{0, 200};
@@ -655,10 +653,8 @@ private Q_SLOTS:
         f.abschnitt(QStringLiteral("other"), 0);
         f.abschnitt(QStringLiteral("other"), 100, 2006);
 
-        SqlQuery &q = abfrage == QLatin1String("QueryUebersicht") ? f.dm.QueryUebersicht : f.dm.gskSelectGewPartsQuery;
-        q.setParam(QStringLiteral("GEWNR"), nr);
-        q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
-        const DataSet rows = q.open();
+        DataSet rows;
+        QVERIFY(liste(f.dm, abfrage, nr, histKey, rows));
         QList<int> von;
         for (int i = 0; i < rows.recordCount(); ++i)
             von << rows.value(i, 0).toInt();
@@ -671,7 +667,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("abfrage");
         QTest::addColumn<QStringList>("spalten"); // name=source expression
-        QTest::newRow("section list") << "gskSelectGewPartsQuery"
+        QTest::newRow("section list") << "Abschnittsliste"
                                       << QStringList{"VONSTATION=VONSTATION",
                                                      "BISSTATION=BISSTATION",
                                                      "GEWNR=GEWNR",
@@ -708,7 +704,7 @@ private Q_SLOTS:
                                                      "POTENTIAL=POTENTIAL",
                                                      // for the lost-update check; the grid hides it
                                                      "ROWVERSION=ROWVERSION"};
-        QTest::newRow("overview") << "QueryUebersicht"
+        QTest::newRow("overview") << "Uebersicht"
                                   << QStringList{"VON=VONSTATION",   "BIS=BISSTATION",
                                                  "GESAMT=GESAMT",    "CONSTANT=0",
                                                  "MWLINKS=MITTELWERTLINKS", "MWRECHTS=MITTELWERTRECHTS",
@@ -745,10 +741,8 @@ private Q_SLOTS:
             *feld = (w += 0.125);
         QVERIFY(f.dm.ErgebnisseSpeichern(id, e, QStringLiteral("E"), 6));
 
-        SqlQuery &q = abfrage == QLatin1String("QueryUebersicht") ? f.dm.QueryUebersicht : f.dm.gskSelectGewPartsQuery;
-        q.setParam(QStringLiteral("GEWNR"), QStringLiteral("1"));
-        q.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        const DataSet rows = q.open();
+        DataSet rows;
+        QVERIFY(liste(f.dm, abfrage, QStringLiteral("1"), -1, rows));
         QStringList namen, quellen;
         for (const QString &s : spalten) {
             namen << s.section(QLatin1Char('='), 0, 0);
@@ -760,8 +754,6 @@ private Q_SLOTS:
         const DataSet erwartet = quelle.open();
         for (int c = 0; c < namen.size(); ++c)
             QVERIFY2(rows.value(0, c) == erwartet.value(0, c), qPrintable(namen[c]));
-        // Callers that change the sort replace the last line.
-        QVERIFY(q.sql().split(QLatin1Char('\n')).last().startsWith(QLatin1String("ORDER BY")));
     }
 
     void verwendeteArchive()
@@ -775,7 +767,8 @@ private Q_SLOTS:
         f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Archiv 2006')"));
         f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2010, 'ungenutzt')"));
 
-        const DataSet rows = f.dm.gskQuerySelectUsedHistKey.open();
+        DataSet rows;
+        QVERIFY(f.dm.ArchivSchluesselLesen(rows));
         QStringList gelesen;
         for (const DataSet::Row &r : rows.rows())
             gelesen << (r[0].isNull() ? QStringLiteral("-") : r[0].toString()) + QLatin1Char('|') + r[1].toString();
@@ -879,9 +872,8 @@ private Q_SLOTS:
         DemoDaten::gewaesserErzeugen(f.dm, g, 23);
         const std::vector<typGsgkTypKatalog> kataloge = f.dm.AlleKatalogeLaden();
 
-        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), g.nummer);
-        f.dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), -1);
-        const DataSet abschnitte = f.dm.gskSelectGewPartsQuery.open();
+        DataSet abschnitte;
+        QVERIFY(f.dm.AbschnittListeLesen(g.nummer, -1, abschnitte));
         QCOMPARE(abschnitte.recordCount(), 12);
 
         const std::pair<const char *, double typAbschnittErgebnisse::*> spalten[] = {

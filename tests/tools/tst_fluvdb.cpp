@@ -231,9 +231,9 @@ private Q_SLOTS:
         // Recreated water bodies show their sections again, archives included.
         if (wiederhergestellt.contains(QStringLiteral("4711|0|400"))) {
             for (const auto &[archiv, anzahl] : {std::pair{-1, 3}, std::pair{2006, 2}}) {
-                dm.gskSelectGewPartsQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("4711"));
-                dm.gskSelectGewPartsQuery.setParam(QStringLiteral("HISTKEYPARAM"), archiv);
-                QCOMPARE(dm.gskSelectGewPartsQuery.open().recordCount(), anzahl);
+                DataSet abschnitte;
+                QVERIFY(dm.AbschnittListeLesen(QStringLiteral("4711"), archiv, abschnitte));
+                QCOMPARE(abschnitte.recordCount(), anzahl);
             }
         }
         dm.Disconnect();
@@ -350,6 +350,50 @@ private Q_SLOTS:
                  qPrintable(beschreiben(weg)));
         QCOMPARE(fluvdb({QStringLiteral("protokoll"), path}).zeilen.last(), QStringLiteral("0 Einträge"));
         QCOMPARE(fluvdb({QStringLiteral("protokoll"), path, QStringLiteral("--seit"), QStringLiteral("gestern")}).exitCode, 2);
+    }
+
+    // "neu-rechnen" recomputes one water body or the whole database, saves
+    // only what changed and says so; a section the server refuses stops it
+    // with exit code 2 and the section named.
+    void neuRechnen()
+    {
+        const QString path = neuerName();
+        QVERIFY(fluvdb({"create", path, "--demo"}).exitCode == 0);
+        {
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            db.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = NULL WHERE GEWNR = '5836' AND HISTKEY IS NULL"));
+            db.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET HP1 = -1 WHERE GEWNR = '27146' AND VONSTATION = 0"));
+        }
+        Lauf l = fluvdb({QStringLiteral("neu-rechnen"), path, QStringLiteral("--gewnr"), QStringLiteral("5836")});
+        QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+        QVERIFY2(l.zeilen.contains(QStringLiteral("  150 von 300 Abschnitten berechnet")), qPrintable(beschreiben(l)));
+        QCOMPARE(l.zeilen.last(), QStringLiteral("300 Abschnitte gelesen, 300 mit geänderten Ergebnissen, 300 gespeichert"));
+
+        l = fluvdb({QStringLiteral("neu-rechnen"), path});
+        QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+        QCOMPARE(l.zeilen.last(), QStringLiteral("535 Abschnitte gelesen, 1 mit geänderten Ergebnissen, 1 gespeichert"));
+
+        {
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            db.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET HP1 = -1 WHERE GEWNR = '58342'"));
+            db.executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST_GESPERRT 'Abschnitt gesperrt'"));
+            db.executeImmediate(QStringLiteral("CREATE TRIGGER T_TEST_GESPERRT FOR GSKGEWPARTS ACTIVE BEFORE UPDATE AS "
+                                               "BEGIN IF (NEW.GEWNR = '58342' AND NEW.VONSTATION = 300) THEN "
+                                               "EXCEPTION E_TEST_GESPERRT; END"));
+        }
+        l = fluvdb({QStringLiteral("neu-rechnen"), path, QStringLiteral("--gewnr"), QStringLiteral("58342")});
+        QCOMPARE(l.exitCode, 2);
+        QCOMPARE(l.zeilen.last(), QStringLiteral("20 Abschnitte gelesen, 20 mit geänderten Ergebnissen, 3 gespeichert"));
+        QVERIFY2(l.fehler.contains(QStringLiteral("58342 Erlenbach Abschnitt 300 - 400 konnte nicht gespeichert werden")),
+                 qPrintable(beschreiben(l)));
+
+        for (const QStringList &falsch : {QStringList{QStringLiteral("neu-rechnen")},
+                                          QStringList{QStringLiteral("neu-rechnen"), path, QStringLiteral("--archiv"),
+                                                      QStringLiteral("x")},
+                                          QStringList{QStringLiteral("neu-rechnen"), path, QStringLiteral("--gewnr")}})
+            QCOMPARE(fluvdb(falsch).exitCode, 2);
     }
 
     // The person who creates a database can edit in it: the session started
@@ -511,6 +555,16 @@ private Q_SLOTS:
             << "kann nicht gelesen werden";
         QTest::newRow("empty password file") << QStringList{"grant", "localhost:DB", "anna", "--passwort-datei", "DATEI"}
                                              << 0600 << "enthält in der ersten Zeile kein Passwort";
+        // The other commands take the same login options.
+        QTest::newRow("password file readable by everybody, to protokoll")
+            << QStringList{"protokoll", "localhost:DB", "--passwort-datei", "DATEI"} << 0604
+            << "auch für Gruppe oder andere zugänglich (Rechte 604)";
+        QTest::newRow("password file missing, to vergleichen")
+            << QStringList{"vergleichen", "localhost:DB", "--gewnr", "1", "--von", "-1", "--nach", "1", "--user",
+                           "sysdba", "--passwort-datei", "DATEI"}
+            << 0 << "kann nicht gelesen werden";
+        QTest::newRow("--user without its value, to pruefen") << QStringList{"pruefen", "DB", "--user"} << 0
+                                                                << "--user braucht einen Wert";
         QTest::newRow("server without password and no terminal")
             << QStringList{"grant", "localhost:DB", "anna", "--user", "sysdba"} << 0
             << "ISC_PASSWORD setzen, --passwort-datei DATEI angeben";

@@ -1,4 +1,5 @@
 #include "core/assessment/gsk_stddefs.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/workbench/historydefform.h"
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<TravoGsgkMainForm> m_form;
     ScriptedMessageService m_messages;
     std::unique_ptr<ScopedMessageService> m_scope;
+    std::unique_ptr<DialogAntwort<Tgew_abschnitt_Form>> m_eingabe;
 
     static std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &path)
     {
@@ -60,7 +62,8 @@ private:
 
     void eingabeSetzen(const DialogEingabe &e)
     {
-        Tgew_abschnitt_Form::setAusfuehrer([e](Tgew_abschnitt_Form &f) {
+        // Answers every later section dialog of the test case.
+        m_eingabe = std::make_unique<DialogAntwort<Tgew_abschnitt_Form>>([e](Tgew_abschnitt_Form &f) {
             auto setzen = [](QLineEdit *edit, const QString &text) {
                 if (!text.isNull()) {
                     edit->setText(text);
@@ -116,7 +119,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Tgew_abschnitt_Form::setAusfuehrer({});
+        m_eingabe.reset();
         m_form.reset();
         m_scope.reset();
         m_dm.reset();
@@ -381,6 +384,31 @@ private Q_SLOTS:
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
     }
 
+    // A section the server refuses stops the batch with one box naming it;
+    // the sections before it stay saved, none after it is written.
+    void batchStopsAtARefusedSection()
+    {
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST_GESPERRT 'Abschnitt gesperrt'"));
+        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+            "CREATE TRIGGER T_TEST_GESPERRT FOR GSKGEWPARTS ACTIVE BEFORE UPDATE AS BEGIN "
+            "IF (NEW.VONSTATION = 200 AND NEW.HISTKEY IS NULL) THEN EXCEPTION E_TEST_GESPERRT; END"));
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 2);
+        QCOMPARE(m_messages.shown().size(), size_t(2));
+        const MessageRequest &box = m_messages.shown().back().request;
+        QCOMPARE(box.kind, MsgKind::Fehler);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Das Neuberechnen wurde nach 2 von 6 Abschnitten abgebrochen: "
+                                                    "100 Aabach Abschnitt 200 - 300 konnte nicht gespeichert werden:\r")),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("Abschnitt gesperrt")), qPrintable(box.text));
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0 AND VONSTATION < 200")).toInt(), 2);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GESAMT > 0")).toInt(), 2);
+        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.last()->text(), QStringLiteral("2 von 6 Abschnitten neu berechnet und gespeichert"));
+        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
+    }
+
     void failedSaveKeepsEntriesAndStoredData()
     {
         const int id = m_form->aktuelleAbschnittId();
@@ -459,7 +487,7 @@ private Q_SLOTS:
     void copyingSectionsIntoAnArchiveKeepsCopiesInTheShownData()
     {
         // The archive dialog answers "übernehmen" on the row of archive 2006.
-        THistoryDefForm::setDialogRunner([](THistoryDefForm &d) {
+        DialogAntwort<THistoryDefForm> archiv([](THistoryDefForm &d) {
             for (int r = 0; r < d.IBOTable1->rowCount(); ++r) {
                 d.IBOTable1->moveTo(r);
                 if (d.aktuellerSchluessel() == 2006)
@@ -478,7 +506,6 @@ private Q_SLOTS:
             QCOMPARE(m_form->aktuelleAbschnittId(), id);
             m_form->AbschnittInArchivKopieren();
         }
-        THistoryDefForm::setDialogRunner(nullptr);
         const QList<int> nachher = abschnittIds();
         QCOMPARE(nachher.size(), 6);
         for (int i = 0; i < 3; ++i) {

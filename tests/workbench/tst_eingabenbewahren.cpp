@@ -1,5 +1,6 @@
 // Typed entries are never lost by moving away from a section: every move asks
 // first, and a right click does not move.
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
@@ -131,7 +132,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Tgew_abschnitt_Form::setAusfuehrer({});
         m_form.reset();
         m_scope.reset();
         m_dm.reset();
@@ -269,7 +269,7 @@ private Q_SLOTS:
         m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(1, 0));
         const int id = m_form->aktuelleAbschnittId();
         m_form->PageControl2->setCurrentIndex(1);
-        Tgew_abschnitt_Form::setAusfuehrer([uebernehmen](Tgew_abschnitt_Form &f) {
+        DialogAntwort<Tgew_abschnitt_Form> tkBlatt([uebernehmen](Tgew_abschnitt_Form &f) {
             f.TkBlattEdit->setText(QStringLiteral("7021"));
             return int(uebernehmen ? QDialog::Accepted : QDialog::Rejected);
         });
@@ -283,7 +283,7 @@ private Q_SLOTS:
         q.setParam(QStringLiteral("ID"), id);
         QCOMPARE(q.open().value(0, 0).toString() == QStringLiteral("7021"), uebernehmen);
         // A new section: the sheet stays, the current section stays current.
-        Tgew_abschnitt_Form::setAusfuehrer([](Tgew_abschnitt_Form &f) {
+        DialogAntwort<Tgew_abschnitt_Form> neuerAbschnitt([](Tgew_abschnitt_Form &f) {
             f.AbschnVonEdit->setText(QStringLiteral("0"));
             f.AbschnBisEdit->setText(QStringLiteral("50"));
             return int(QDialog::Accepted);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         wertEintippen();
         const int id = m_form->aktuelleAbschnittId();
         bool dialogGezeigt = false;
-        Tgew_abschnitt_Form::setAusfuehrer([&dialogGezeigt](Tgew_abschnitt_Form &) {
+        DialogAntwort<Tgew_abschnitt_Form> bearbeiten([&dialogGezeigt](Tgew_abschnitt_Form &) {
             dialogGezeigt = true;
             return int(QDialog::Rejected);
         });
@@ -321,7 +321,7 @@ private Q_SLOTS:
     // A result never computed is 0 to every evaluation, and the grid says so.
     void neverComputedResultsShowAsZero()
     {
-        Tgew_abschnitt_Form::setAusfuehrer([](Tgew_abschnitt_Form &f) {
+        DialogAntwort<Tgew_abschnitt_Form> neuerAbschnitt([](Tgew_abschnitt_Form &f) {
             f.AbschnVonEdit->setText(QStringLiteral("0"));
             f.AbschnBisEdit->setText(QStringLiteral("50"));
             return int(QDialog::Accepted);

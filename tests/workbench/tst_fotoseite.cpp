@@ -1,9 +1,13 @@
+#include "core/gis/demonetz.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/fotoseite.h"
 #include "core/workbench/objinsertdlgform.h"
+#include "tests/gis/netzfixture.h"
+#include "tests/platform/exiffixture.h"
 #include "tests/support/testdatabase.h"
 
 #include <QAction>
@@ -24,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+#include <ogr_spatialref.h>
 
 namespace {
 
@@ -57,6 +62,34 @@ QStringList bemerkungen(const FotoSeite &seite)
         l << seite.fotos().value(r, QStringLiteral("BEMERKUNG")).toString();
     return l;
 }
+
+QByteArray bytes(const QString &pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(pfad));
+    return f.readAll();
+}
+
+// A point of the networks' grid (UTM 32N) as a photo's GPS position.
+void position(ExifFixture::Tags &tags, double x, double y)
+{
+    OGRSpatialReference utm;
+    utm.importFromEPSG(25832);
+    utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    OGRSpatialReference geo;
+    geo.importFromEPSG(4326);
+    geo.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> t(OGRCreateCoordinateTransformation(&utm, &geo));
+    if (!t || !t->Transform(1, &x, &y))
+        qFatal("no transformation");
+    tags.laenge = x;
+    tags.breite = y;
+}
+
+// A river flowing east over 1000 m; the mouth is its last vertex (station 0).
+constexpr double kX = 500000;
+constexpr double kY = 5600000;
 
 const QString kSchliessFrage = QStringLiteral("Keine Datei angegeben oder  Datei existiert nicht.\r\nTrotzdem beenden?");
 
@@ -240,7 +273,7 @@ private Q_SLOTS:
         ScriptedMessageService meldungen;
         ScopedMessageService installiert(&meldungen);
         auto s = seite(gewNr, 10, 90);
-        s->setDialogAusfuehren([&](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort1([&](TObjInsertDlgForm &dlg) {
             // Start values of a new entry.
             [&] {
                 QCOMPARE(dlg.HeaderBand->text(), QStringLiteral("Objekt einfügen"));
@@ -293,7 +326,7 @@ private Q_SLOTS:
         ScriptedMessageService meldungen;
         ScopedMessageService installiert(&meldungen);
         auto s = seite(QStringLiteral("UNLESBAR"));
-        s->setDialogAusfuehren([&](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort2([&](TObjInsertDlgForm &dlg) {
             dlg.edtDateiname->setText(pfad);
             dlg.btnUebernehmen->click();
             return dlg.result();
@@ -346,7 +379,7 @@ private Q_SLOTS:
         ScopedMessageService installiert(&meldungen);
         auto s = seite(gewNr);
         bool zu = false;
-        s->setDialogAusfuehren([&](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort3([&](TObjInsertDlgForm &dlg) {
             QObject::connect(&dlg, &QDialog::finished, [&] { zu = true; });
             dlg.edtDateiname->setText(name);
             (uebernehmen ? dlg.btnUebernehmen : dlg.btnAbbrechen)->click();
@@ -405,7 +438,7 @@ private Q_SLOTS:
         ScopedMessageService installiert(&meldungen);
         auto s = seite(gewNr, 0, 2000);
         const int id = s->fotos().fieldInt(QStringLiteral("ID"));
-        s->setDialogAusfuehren([&](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort4([&](TObjInsertDlgForm &dlg) {
             [&] {
                 QCOMPARE(dlg.HeaderBand->text(), QStringLiteral("Objekt bearbeiten"));
                 QVERIFY(!dlg.edtDateiname->isEnabled());
@@ -442,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(s->fotos().fieldInt(QStringLiteral("STATION")), 1500);
 
         // Cancelling changes nothing.
-        s->setDialogAusfuehren([](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort5([](TObjInsertDlgForm &dlg) {
             dlg.edtStation->setText(QStringLiteral("7"));
             dlg.btnAbbrechen->click();
             return dlg.result();
@@ -487,7 +520,7 @@ private Q_SLOTS:
         QVERIFY(!s->actEintragHinzufuegen->isEnabled());
         QVERIFY(!s->actEintragLoeschen->isEnabled());
         bool dialog = false;
-        s->setDialogAusfuehren([&](TObjInsertDlgForm &dlg) {
+        DialogAntwort<TObjInsertDlgForm> antwort6([&](TObjInsertDlgForm &dlg) {
             dialog = true;
             dlg.btnUebernehmen->click();
             return dlg.result();
@@ -552,6 +585,172 @@ private Q_SLOTS:
         QVERIFY(!s->vorschauIstBild());
         QCOMPARE(s->PageControlObjekt->currentWidget(), s->tabBildinformation);
         QVERIFY(s->imgBild->pixmap().width() <= symbol * s->devicePixelRatio());
+    }
+
+    void insertProposesFromPhotoData_data()
+    {
+        QTest::addColumn<QString>("aktion"); // "übernehmen", "abbrechen", "ändern"
+        QTest::addColumn<int>("station");
+        QTest::addColumn<int>("richtung");
+        QTest::addColumn<int>("gewBis");
+        QTest::addColumn<QString>("hinweis");
+        const QString amFluss = QStringLiteral("aus den Bilddaten: Aufnahmedatum 15.08.2023; Station 700 (20 m neben "
+                                               "der Linie); Blickrichtung 0°: nach links");
+        QTest::newRow("übernommen") << "übernehmen" << 700 << 3 << 1000 << amFluss;
+        QTest::newRow("abgebrochen") << "abbrechen" << 0 << 0 << 1000 << amFluss;
+        QTest::newRow("vom Benutzer geändert") << "ändern" << 650 << 1 << 1000 << amFluss;
+        // The line is longer than the water body's stations: the start station stays.
+        QTest::newRow("Station außerhalb des Gewässers")
+            << "übernehmen" << 0 << 3 << 500
+            << QStringLiteral("aus den Bilddaten: Aufnahmedatum 15.08.2023; Station 700 (20 m neben der Linie); "
+                              "Blickrichtung 0°: nach links; Station 700 liegt nicht im Gewässer (0 bis 500)");
+    }
+
+    void insertProposesFromPhotoData()
+    {
+        QFETCH(QString, aktion);
+        QFETCH(int, station);
+        QFETCH(int, richtung);
+        QFETCH(int, gewBis);
+        QFETCH(QString, hinweis);
+
+        const QString gewNr = QStringLiteral("GPS ") + QTest::currentDataTag();
+        const QString netz = DemoNetz::dateiFuer(m_dm->DatabaseName);
+        NetzFixture::schreiben(netz, {NetzFixture::Linie(gewNr, {{kX, kY}, {kX + 1000, kY}})});
+        // 20 m north of the river at station 700, looking north: at the left bank.
+        ExifFixture::Tags tags;
+        tags.aufnahme = QStringLiteral("2023:08:15 10:30:00");
+        position(tags, kX + 300, kY + 20);
+        tags.richtung = 0;
+        const QString foto = ExifFixture::schreiben(TestDatabase::workDirectory() + QStringLiteral("ufer links.jpg"), tags);
+
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        auto s = seite(gewNr, 0, gewBis);
+        DialogAntwort<TObjInsertDlgForm> antwort7([&](TObjInsertDlgForm &dlg) {
+            [&] { QVERIFY(!dlg.lblBilddaten->isVisibleTo(&dlg)); }();
+            dlg.edtDateiname->setText(foto);
+            [&] {
+                QCOMPARE(dlg.dtpAufnahmedatum->date(), QDate(2023, 8, 15));
+                QCOMPARE(dlg.edtStation->text(), QString::number(gewBis < 700 ? 0 : 700));
+                QCOMPARE(dlg.richtung(), 3);
+                QVERIFY(dlg.lblBilddaten->isVisibleTo(&dlg));
+                QCOMPARE(dlg.lblBilddaten->text(), hinweis);
+            }();
+            if (aktion == QStringLiteral("ändern")) {
+                dlg.edtStation->setText(QStringLiteral("650"));
+                dlg.rbRichtung[1]->setChecked(true);
+            }
+            (aktion == QLatin1String("abbrechen") ? dlg.btnAbbrechen : dlg.btnUebernehmen)->click();
+            return dlg.result();
+        });
+        s->EintragHinzufuegen();
+        QFile::remove(netz);
+        QVERIFY(meldungen.shown().empty());
+
+        const DataSet ds = gelesen(gewNr);
+        if (aktion == QLatin1String("abbrechen")) {
+            QCOMPARE(ds.recordCount(), 0);
+            return;
+        }
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), station);
+        QCOMPARE(ds.value(0, QStringLiteral("RICHTUNG")).toInt(), richtung);
+        QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2023, 8, 15));
+        // The photo is stored as it is: the file's own bytes, EXIF included.
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(foto));
+    }
+
+    void photoWithoutProposalsKeepsTheStartValues()
+    {
+        const QString gewNr = QStringLiteral("OHNE GPS");
+        QFile::remove(DemoNetz::dateiFuer(m_dm->DatabaseName));
+        const QString ohne = ExifFixture::schreiben(TestDatabase::workDirectory() + QStringLiteral("ohne.jpg"), {});
+        ExifFixture::Tags tags;
+        tags.aufnahme = QStringLiteral("2020:01:02 03:04:05");
+        position(tags, kX, kY);
+        tags.richtung = 90;
+        const QString mit = ExifFixture::schreiben(TestDatabase::workDirectory() + QStringLiteral("mit.jpg"), tags);
+        const QString kaputt = datei(QStringLiteral("kaputt.jpg"), bytes(mit).left(60));
+
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        auto s = seite(gewNr, 10, 90);
+        DialogAntwort<TObjInsertDlgForm> antwort8([&](TObjInsertDlgForm &dlg) {
+            const auto startwerte = [&] {
+                QCOMPARE(dlg.dtpAufnahmedatum->date(), QDate::currentDate());
+                QCOMPARE(dlg.edtStation->text(), QStringLiteral("10"));
+                QCOMPARE(dlg.richtung(), 0);
+            };
+            const auto ohneHinweis = [&] { QVERIFY(!dlg.lblBilddaten->isVisibleTo(&dlg)); };
+            dlg.edtDateiname->setText(ohne);
+            startwerte();
+            ohneHinweis();
+
+            // Without a network only the date is proposed; the position is shown.
+            dlg.edtDateiname->setText(mit);
+            [&] {
+                QCOMPARE(dlg.dtpAufnahmedatum->date(), QDate(2020, 1, 2));
+                QCOMPARE(dlg.edtStation->text(), QStringLiteral("10"));
+                QCOMPARE(dlg.richtung(), 0);
+                QVERIFY(dlg.lblBilddaten->isVisibleTo(&dlg));
+                QVERIFY2(dlg.lblBilddaten->text().contains(QStringLiteral("(kein Gewässernetz bekannt: keine Station)")),
+                         qPrintable(dlg.lblBilddaten->text()));
+            }();
+
+            // Another file takes the proposals of the first back.
+            dlg.edtDateiname->setText(kaputt);
+            startwerte();
+            [&] {
+                QVERIFY2(dlg.lblBilddaten->text().startsWith(QStringLiteral("Bilddaten: Die Bilddaten sind nicht lesbar")),
+                         qPrintable(dlg.lblBilddaten->text()));
+            }();
+            dlg.edtDateiname->setText(ohne);
+            startwerte();
+            ohneHinweis();
+            dlg.btnUebernehmen->click();
+            return dlg.result();
+        });
+        s->EintragHinzufuegen();
+        QVERIFY(meldungen.shown().empty());
+        const DataSet ds = gelesen(gewNr);
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), 10);
+        QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate::currentDate());
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(ohne));
+    }
+
+    void listShowsTurnedThumbnails()
+    {
+        const QString gewNr = QStringLiteral("DAUMEN");
+        ExifFixture::Tags hochkant;
+        // Shown turned 90 degrees clockwise: the red left half comes on top.
+        hochkant.orientierung = 6;
+        const QString foto = ExifFixture::schreiben(TestDatabase::workDirectory() + QStringLiteral("hoch.jpg"), hochkant);
+        eintrag(gewNr, 300, 0, QDate(), QStringLiteral("Foto"), QStringLiteral("C:\\fotos\\hoch.JPG"), bytes(foto));
+        eintrag(gewNr, 200, 0, QDate(), QStringLiteral("Plan"), QStringLiteral("C:\\dok\\plan.pdf"), "%PDF-1.4\n%%EOF\n");
+        eintrag(gewNr, 100, 0, QDate(), QStringLiteral("kaputt"), QStringLiteral("C:\\fotos\\kaputt.jpg"), "kein Bild");
+
+        auto s = seite(gewNr);
+        QCOMPARE(bemerkungen(*s), QStringList({"Foto", "Plan", "kaputt"}));
+        const int spalte = s->fotos().fieldIndex(QStringLiteral("GEWNR"));
+        const auto vorschau = [&](int zeile) {
+            return s->FotoGrid->model()->index(zeile, spalte).data(Qt::DecorationRole).value<QPixmap>();
+        };
+        const QImage bild = vorschau(0).toImage();
+        const QSize rahmen = FotoSeite::listenVorschauGroesse();
+        QVERIFY(!bild.isNull());
+        QCOMPARE(bild.height(), rahmen.height());
+        QVERIFY2(bild.width() < bild.height(), qPrintable(QString::number(bild.width())));
+        const QColor oben = bild.pixelColor(bild.width() / 2, 2);
+        const QColor unten = bild.pixelColor(bild.width() / 2, bild.height() - 3);
+        QVERIFY2(oben.red() > 200 && oben.blue() < 80, qPrintable(oben.name()));
+        QVERIFY2(unten.blue() > 200 && unten.red() < 80, qPrintable(unten.name()));
+        // Neither a document nor a damaged picture has one.
+        QVERIFY(vorschau(1).isNull());
+        QVERIFY(vorschau(2).isNull());
+        // The list shows the same thumbnail again.
+        QCOMPARE(vorschau(0).toImage(), bild);
     }
 };
 

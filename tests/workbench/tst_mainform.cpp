@@ -4,6 +4,7 @@
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/workbench/datensatznavigator.h"
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
@@ -68,11 +69,11 @@ private Q_SLOTS:
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 12, 100}, 3);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 4, 100}, 9, 2006);
         // A water body without sections.
-        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("GEWNR"), QStringLiteral("200"));
-        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("GEWNAME"), QStringLiteral("Leerbach"));
-        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("VONSTATION"), 0);
-        m_dm->gskGewINSERTQuery.setParam(QStringLiteral("BISSTATION"), 500);
-        m_dm->gskGewINSERTQuery.execute();
+        typGsgkAbschnittStruc leer;
+        leer.GewNr = QStringLiteral("200");
+        leer.GewName = QStringLiteral("Leerbach");
+        leer.GewBis = 500;
+        QVERIFY(m_dm->GewaesserAnlegen(leer));
     }
 
     void startShowsFirstWaterBodyAndSection()
@@ -148,9 +149,11 @@ private Q_SLOTS:
         QVERIFY(view);
         // The navigator sits under its grid, in the grid's holder's parent.
         QWidget *seite = view->parentWidget()->parentWidget();
+        auto *navigator = seite->findChild<DatensatzNavigator *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(navigator);
         for (const QString &tipp : klicks) {
             QToolButton *knopf = nullptr;
-            for (QToolButton *b : seite->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            for (QToolButton *b : navigator->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
                 if (b->toolTip() == tipp)
                     knopf = b;
             QVERIFY2(knopf, qPrintable(tipp));

@@ -2,6 +2,7 @@
 // writes the configuration files that point the program at a database.
 #include "core/db/database.h"
 #include "core/gis/demonetz.h"
+#include "core/platform/anmeldedaten.h"
 #include "core/platform/inifile.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
@@ -13,6 +14,8 @@
 #include "core/store/zugriffsrechte.h"
 #include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/pruefen.h"
+#include "tools/fluvdb/neurechnen.h"
+#include "tools/fluvdb/lieferung.h"
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
 
@@ -22,15 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,15 +56,18 @@ int hilfe()
         "                                                Änderungsprotokoll (wer hat was wann geändert)\n"
         "  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE\n"
         "                                                Protokolleinträge löschen, die älter als TAGE Tage sind\n"
-        "  (backup, restore, validate: Passwort nur aus ISC_PASSWORD, nie auf der Befehlszeile)\n"
-        "Optionen: --user NAME (sonst ISC_USER, eingebettet SYSDBA). Das Passwort für die Anmeldung\n"
-        "kommt aus ISC_PASSWORD, aus --passwort-datei DATEI (außer bei adduser) oder wird abgefragt.\n"
-        "Eine Passwortdatei darf nur für ihren Eigentümer lesbar sein (chmod 600)."));
+        "  fluvdb ausgeben <datei | host:/pfad> <paket> --gewnr X [--gewnr Y …] [--archiv K]\n"
+        "                                                Los als Paket an eine Firma ausgeben\n"
+        "  fluvdb liefern <datei> <paket> [--gewnr X …] [--archiv K]\n"
+        "                                                bearbeitetes Los als Lieferpaket schreiben\n"
+        "  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] [--bericht DATEI.xlsx]\n"
+        "                                                Lieferung prüfen und übernehmen (Rolle FLUV_VERWALTEN)\n"
+        "  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]\n"
+        "                                                Ergebnisse aus den Einzelwerten neu berechnen und speichern\n"
+        "Bei adduser gilt --passwort-datei für das Passwort des neuen Benutzers.\n")
+          + Anmeldedaten::hilfeText());
     return 2;
 }
-
-// The embedded engine checks no password; this one only fills the field.
-const QString kEingebettetesVorgabePasswort = QStringLiteral("masterkey");
 
 // A password given as an argument is visible to every user of the machine
 // (ps, /proc), so the tool takes none.
@@ -82,115 +80,19 @@ int passwortArgumentAbgelehnt(const QString &option)
     return 2;
 }
 
-// One line without its line end.
-QString zeileOhneEnde(QByteArray zeile)
-{
-    while (zeile.endsWith('\n') || zeile.endsWith('\r'))
-        zeile.chop(1);
-    return QString::fromLocal8Bit(zeile);
-}
-
-// The first line of a file that only its owner may read.
-bool passwortAusDatei(const QString &pfad, QString &passwort)
-{
-    const QByteArray name = QFile::encodeName(pfad);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        fehler(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
-                   .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        fehler(QStringLiteral("Die Passwortdatei %1 ist keine gewöhnliche Datei.").arg(pfad));
-        ok = false;
-    } else if (ok && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        fehler(QStringLiteral("Die Passwortdatei %1 ist auch für Gruppe oder andere zugänglich (Rechte %2); "
-                              "sie darf nur für ihren Eigentümer lesbar sein (chmod 600 %1).")
-                   .arg(pfad, QString::number(st.st_mode & 07777, 8)));
-        ok = false;
-    }
-    QByteArray inhalt;
-    if (ok) {
-        char puffer[1024];
-        ssize_t n = 0;
-        while (inhalt.size() < 4096 && (n = ::read(fd, puffer, sizeof puffer)) > 0)
-            inhalt.append(puffer, n);
-        if (n < 0) {
-            fehler(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
-                       .arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
-            ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        return false;
-    const qsizetype ende = inhalt.indexOf('\n');
-    passwort = zeileOhneEnde(ende < 0 ? inhalt : inhalt.left(ende));
-    if (passwort.isEmpty()) {
-        fehler(QStringLiteral("Die Passwortdatei %1 enthält in der ersten Zeile kein Passwort.").arg(pfad));
-        return false;
-    }
-    return true;
-}
-
-// On a terminal without echo; otherwise one line of standard input, unless
-// only a terminal will do.
-bool passwortAbfragen(const QString &frage, bool nurTerminal, QString &passwort)
-{
-    const bool terminal = ::isatty(STDIN_FILENO);
-    if (!terminal && nurTerminal)
-        return false;
-    termios alt {};
-    const bool echoAus = terminal && ::tcgetattr(STDIN_FILENO, &alt) == 0;
-    if (terminal) {
-        std::fprintf(stderr, "%s", frage.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-    if (echoAus) {
-        termios still = alt;
-        still.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &still);
-    }
-    QByteArray zeile;
-    char puffer[256];
-    bool gelesen = false;
-    while (std::fgets(puffer, sizeof puffer, stdin)) {
-        gelesen = true;
-        zeile.append(puffer);
-        if (zeile.endsWith('\n') || zeile.size() > 4096)
-            break;
-    }
-    if (echoAus) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &alt);
-        std::fprintf(stderr, "\n");
-    }
-    passwort = zeileOhneEnde(zeile);
-    return gelesen && !passwort.isEmpty();
-}
-
-struct Anmeldung
-{
-    QString user;
-    QString password;
-    // No name was given: the embedded engine's default is used.
-    bool vorgabe = false;
-};
+using Anmeldung = Anmeldedaten;
 
 bool istServerOrt(const QString &ort)
 {
-    // "host:/path" or "host/port:/path"; a plain path (or a drive letter) is a file.
-    const int colon = ort.indexOf(QLatin1Char(':'));
-    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
+    return Anmeldedaten::istServerOrt(ort);
 }
 
 std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const Anmeldung &a)
 {
     auto dm = std::make_unique<TRAVODB_DataModule>();
     dm->DatabaseName = ort;
-    dm->UserName = a.user;
-    dm->Password = a.password;
+    dm->UserName = a.benutzer();
+    dm->Password = a.passwort();
     dm->Connect();
     dm->SqlVorbereiten();
     return dm;
@@ -207,7 +109,7 @@ void demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
     // The demo's administrator holds every right; everybody else starts read-only.
     Rechte rechte;
     rechte.flags.fill(true);
-    RechteLaden(dm, RechteName(a.user), rechte);
+    RechteLaden(dm, RechteName(a.benutzer()), rechte);
 }
 
 void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe)
@@ -225,8 +127,8 @@ void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stuf
 // offers.
 void erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
 {
-    QStringList namen{RechteName(a.user)};
-    if (a.vorgabe && !namen.contains(RechteName(PlatformDirs::logonName())))
+    QStringList namen{RechteName(a.benutzer())};
+    if (a.vorgabe() && !namen.contains(RechteName(PlatformDirs::logonName())))
         namen << RechteName(PlatformDirs::logonName());
     for (const QString &name : namen)
         stufeVergeben(dm, name, RechteStufe::Verwalten);
@@ -263,7 +165,7 @@ void rollenNachRechtenVergeben(const QString &ort, const Anmeldung &a)
 int waisen(const QString &ort, bool anlegen, const QString &nurNummer, const Anmeldung &a)
 {
     Database db;
-    db.attach(ort, a.user, a.password);
+    db.attach(ort, a.benutzer(), a.passwort());
     VerwaisteAbschnitte waisen(db);
     const std::vector<VerwaisteAbschnitte::Gruppe> gruppen = waisen.suchen();
     if (gruppen.empty() && nurNummer.isEmpty()) {
@@ -349,11 +251,20 @@ int main(int argc, char **argv)
         return FluvdbPruefen::ausfuehren(args);
     if (!args.isEmpty() && FluvdbProtokoll::zustaendig(args[0]))
         return FluvdbProtokoll::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbLieferung::zustaendig(args[0]))
+        return FluvdbLieferung::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbNeuRechnen::zustaendig(args[0]))
+        return FluvdbNeuRechnen::ausfuehren(args);
     if (!args.isEmpty() && FluvdbSicherung::zustaendig(args[0]))
         return FluvdbSicherung::ausfuehren(args);
+    // adduser's --passwort-datei holds the new user's password; the
+    // administrator's comes from ISC_PASSWORD or the terminal.
+    const bool neuerBenutzer = !args.isEmpty() && args[0] == QLatin1String("adduser");
     Anmeldung a;
-    a.user = qEnvironmentVariable("ISC_USER");
-    a.password = qEnvironmentVariable("ISC_PASSWORD");
+    if (!a.optionenEntnehmen(args, !neuerBenutzer)) {
+        fehler(a.fehler());
+        return 2;
+    }
     bool demo = false;
     bool anlegen = false;
     QString passwortDatei;
@@ -363,9 +274,7 @@ int main(int argc, char **argv)
             demo = true;
         else if (args[i] == QLatin1String("--recreate"))
             anlegen = true;
-        else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
-            a.user = args[++i];
-        else if (args[i] == QLatin1String("--passwort-datei") && i + 1 < args.size())
+        else if (neuerBenutzer && args[i] == QLatin1String("--passwort-datei") && i + 1 < args.size())
             passwortDatei = args[++i];
         else if (args[i].startsWith(QLatin1String("--")))
             return hilfe();
@@ -376,7 +285,6 @@ int main(int argc, char **argv)
         return hilfe();
     const QString befehl = positional[0];
     const QString ort = positional[1];
-    const bool neuerBenutzer = befehl == QLatin1String("adduser");
     if (neuerBenutzer && positional.size() > 3)
         return passwortArgumentAbgelehnt(QStringLiteral("adduser"));
     if (neuerBenutzer && positional.size() < 3)
@@ -385,32 +293,21 @@ int main(int argc, char **argv)
     // costs no connection.
     QString neuesPasswort;
     if (neuerBenutzer) {
+        QString grund;
         if (!passwortDatei.isEmpty()) {
-            if (!passwortAusDatei(passwortDatei, neuesPasswort))
+            if (!Anmeldedaten::passwortAusDatei(passwortDatei, neuesPasswort, grund)) {
+                fehler(grund);
                 return 2;
-        } else if (!passwortAbfragen(QStringLiteral("Passwort für %1: ").arg(positional[2]), false, neuesPasswort)) {
+            }
+        } else if (!Anmeldedaten::passwortAbfragen(QStringLiteral("Passwort für %1: ").arg(positional[2]), false,
+                                                   neuesPasswort)) {
             fehler(QStringLiteral("Kein Passwort für den neuen Benutzer: es wird abgefragt, aus einer Zeile der "
                                   "Standardeingabe oder aus --passwort-datei DATEI gelesen."));
             return 2;
         }
-    } else if (!passwortDatei.isEmpty()) {
-        if (!passwortAusDatei(passwortDatei, a.password))
-            return 2;
     }
-    if (a.user.isEmpty() && !istServerOrt(ort)) {
-        // The embedded engine does not check passwords; the name still owns the objects.
-        a.user = QStringLiteral("SYSDBA");
-        a.password = kEingebettetesVorgabePasswort;
-        a.vorgabe = true;
-    }
-    if (a.user.isEmpty()) {
-        fehler(QStringLiteral("Für einen Server wird ein Benutzer gebraucht: --user NAME oder ISC_USER."));
-        return 2;
-    }
-    if (a.password.isEmpty() && istServerOrt(ort)
-        && !passwortAbfragen(QStringLiteral("Passwort für %1 auf %2: ").arg(a.user, ort), true, a.password)) {
-        fehler(QStringLiteral("Für einen Server wird ein Passwort gebraucht: ISC_PASSWORD setzen, "
-                              "--passwort-datei DATEI angeben oder es am Terminal eingeben."));
+    if (!a.vervollstaendigen(ort)) {
+        fehler(a.fehler());
         return 2;
     }
 
@@ -422,9 +319,9 @@ int main(int argc, char **argv)
                     fehler(QStringLiteral("%1 existiert bereits; die Datei wird nicht verändert.").arg(ort));
                     return 1;
                 }
-                db.create(ort, a.user, a.password);
+                db.create(ort, a.benutzer(), a.passwort());
             } else {
-                db.attach(ort, a.user, a.password);
+                db.attach(ort, a.benutzer(), a.passwort());
             }
             SchemaInstaller::installSchema(db);
             SchemaInstaller::importCatalogue(db);
@@ -441,7 +338,7 @@ int main(int argc, char **argv)
         }
         if (befehl == QLatin1String("upgrade")) {
             Database db;
-            db.attach(ort, a.user, a.password);
+            db.attach(ort, a.benutzer(), a.passwort());
             const int anzahl = SchemaInstaller::upgradeSchema(db);
             ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(anzahl));
             rollenNachRechtenVergeben(ort, a);
@@ -470,7 +367,7 @@ int main(int argc, char **argv)
         }
         if (befehl == QLatin1String("adduser")) {
             Database db;
-            db.attach(ort, a.user, a.password);
+            db.attach(ort, a.benutzer(), a.passwort());
             const QString name = positional[2];
             if (!SchemaInstaller::benutzerAnlegen(db, name, neuesPasswort)) {
                 fehler(QStringLiteral("Ungültiger Benutzername: %1").arg(name));

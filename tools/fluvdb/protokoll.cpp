@@ -3,6 +3,7 @@
 #include "tools/fluvdb/protokoll.h"
 
 #include "core/db/database.h"
+#include "core/platform/anmeldedaten.h"
 #include "core/store/protokoll.h"
 
 #include <QDate>
@@ -26,8 +27,7 @@ int aufruf()
         "Aufruf:\n"
         "  fluvdb protokoll <datei | host:/pfad> [--gewnr X] [--seit JJJJ-MM-TT] [--anzahl N]\n"
         "  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE\n"
-        "--aufraeumen löscht die Einträge, die älter als TAGE Tage sind (Rolle FLUV_VERWALTEN).\n"
-        "Optionen: --user NAME (sonst ISC_USER, eingebettet SYSDBA); Passwort aus ISC_PASSWORD."));
+        "--aufraeumen löscht die Einträge, die älter als TAGE Tage sind (Rolle FLUV_VERWALTEN).\n") + Anmeldedaten::hilfeText());
 }
 
 struct Aufruf
@@ -37,12 +37,13 @@ struct Aufruf
     QDate seit;
     int anzahl = 0;
     int aufraeumenTage = -1;
-    QString user;
+    Anmeldedaten anmeldung;
 };
 
-bool lesen(const QStringList &args, Aufruf &a)
+bool lesen(QStringList args, Aufruf &a)
 {
-    a.user = qEnvironmentVariable("ISC_USER");
+    if (!a.anmeldung.optionenEntnehmen(args))
+        return false;
     QStringList positional;
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -62,8 +63,6 @@ bool lesen(const QStringList &args, Aufruf &a)
             ok = (a.anzahl = wert.toInt(&ok)) > 0 && ok;
         else if (arg == QLatin1String("--aufraeumen"))
             ok = (a.aufraeumenTage = wert.toInt(&ok)) >= 0 && ok;
-        else if (arg == QLatin1String("--user"))
-            a.user = wert;
         else
             return false;
         if (!ok)
@@ -124,19 +123,12 @@ int ausfuehren(const QStringList &args)
 {
     Aufruf a;
     if (!lesen(args, a))
-        return aufruf();
-    const bool server = a.ort.indexOf(QLatin1Char(':')) > 1 && !a.ort.startsWith(QLatin1Char('/'));
-    if (a.user.isEmpty()) {
-        if (server)
-            return fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
-        a.user = QStringLiteral("SYSDBA");
-    }
-    QString passwort = qEnvironmentVariable("ISC_PASSWORD");
-    if (passwort.isEmpty() && !server)
-        passwort = QStringLiteral("masterkey"); // the embedded engine checks none
+        return a.anmeldung.fehler().isEmpty() ? aufruf() : fehler(a.anmeldung.fehler());
+    if (!a.anmeldung.vervollstaendigen(a.ort))
+        return fehler(a.anmeldung.fehler());
     try {
         Database db;
-        db.attach(a.ort, a.user.toUpper(), passwort);
+        db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
         Protokoll protokoll(db);
         if (!protokoll.vorhanden())
             return fehler(QStringLiteral("Die Datenbank hat noch kein Änderungsprotokoll; bitte zuerst fluvdb upgrade ausführen."));

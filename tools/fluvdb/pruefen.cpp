@@ -5,6 +5,7 @@
 
 #include "core/assessment/localenumber.h"
 #include "core/db/database.h"
+#include "core/platform/anmeldedaten.h"
 #include "core/gis/geopaketexport.h"
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
@@ -42,8 +43,8 @@ int aufruf()
         "  fluvdb szenario <datei | host:/pfad> --gewnr X --archiv K --beschreibung TEXT\n"
         "Archivschlüssel -1 steht für die aktuellen Daten.\n"
         "--gpkg schreibt den Vergleich als Layer vergleich für QGIS; mit --netz werden die Abschnitte\n"
-        "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n"
-        "Optionen: --user NAME (sonst ISC_USER; das Passwort aus ISC_PASSWORD, eingebettet SYSDBA)."));
+        "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n")
+                  + Anmeldedaten::hilfeText());
 }
 
 struct Aufruf
@@ -52,25 +53,18 @@ struct Aufruf
     QString ort;
     QHash<QString, QString> werte; // option → value
     bool ohneFotosMelden = false;
-    QString user;
-    QString password;
+    Anmeldedaten anmeldung;
 };
 
-bool istServerOrt(const QString &ort)
-{
-    const int colon = ort.indexOf(QLatin1Char(':'));
-    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
-}
-
 // False for an unknown option or a missing value.
-bool lesen(const QStringList &args, Aufruf &a)
+bool lesen(QStringList args, Aufruf &a)
 {
     static const QStringList mitWert = {QStringLiteral("--gewnr"), QStringLiteral("--archiv"), QStringLiteral("--von"),
                                         QStringLiteral("--nach"), QStringLiteral("--xlsx"), QStringLiteral("--beschreibung"),
-                                        QStringLiteral("--user"), QStringLiteral("--gpkg"),
+                                        QStringLiteral("--gpkg"),
                                         QStringLiteral("--netz"), QStringLiteral("--gewnr-feld"), QStringLiteral("--richtung")};
-    a.user = qEnvironmentVariable("ISC_USER");
-    a.password = qEnvironmentVariable("ISC_PASSWORD");
+    if (!a.anmeldung.optionenEntnehmen(args))
+        return false;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ohne-fotos-melden")) {
@@ -90,13 +84,6 @@ bool lesen(const QStringList &args, Aufruf &a)
         return false;
     a.befehl = positional[0];
     a.ort = positional[1];
-    if (a.werte.contains(QStringLiteral("--user")))
-        a.user = a.werte.value(QStringLiteral("--user"));
-    if (a.user.isEmpty() && !istServerOrt(a.ort)) {
-        // The embedded engine does not check passwords.
-        a.user = QStringLiteral("SYSDBA");
-        a.password = QStringLiteral("masterkey");
-    }
     return true;
 }
 
@@ -301,12 +288,12 @@ int ausfuehren(const QStringList &args)
 {
     Aufruf a;
     if (!lesen(args, a) || !zustaendig(a.befehl))
-        return aufruf();
-    if (a.user.isEmpty())
-        return fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
+        return a.anmeldung.fehler().isEmpty() ? aufruf() : fehler(a.anmeldung.fehler());
+    if (!a.anmeldung.vervollstaendigen(a.ort))
+        return fehler(a.anmeldung.fehler());
     try {
         Database db;
-        db.attach(a.ort, a.user, a.password);
+        db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
         if (a.befehl == QLatin1String("pruefen"))
             return pruefen(db, a);
         if (a.befehl == QLatin1String("vergleichen"))

@@ -4,6 +4,7 @@
 #include "tools/fluvdb/sicherung.h"
 
 #include "core/db/sicherung.h"
+#include "core/platform/anmeldedaten.h"
 
 #include <cstdio>
 
@@ -28,13 +29,8 @@ int aufruf()
         "  fluvdb backup <datei | host:/pfad> <sicherungsdatei>\n"
         "  fluvdb restore <sicherungsdatei> <datei | host:/pfad> [--ersetzen]\n"
         "  fluvdb validate <datei | host:/pfad>\n"
-        "Bei einem Server liegt die Sicherungsdatei auf dem Server.\n"
-        "Anmeldung: ISC_USER und ISC_PASSWORD (eingebettet sonst SYSDBA); --user NAME setzt nur den Namen."));
-}
-
-bool istServerOrt(const QString &ort)
-{
-    return !DatenbankSicherung::dienstFuer(ort).eingebettet;
+        "Bei einem Server liegt die Sicherungsdatei auf dem Server.\n")
+                  + Anmeldedaten::hilfeText());
 }
 
 } // namespace
@@ -47,17 +43,16 @@ bool zustaendig(const QString &befehl)
         || befehl == QLatin1String("validate");
 }
 
-int ausfuehren(const QStringList &args)
+int ausfuehren(QStringList args)
 {
-    QString user = qEnvironmentVariable("ISC_USER");
-    QString password = qEnvironmentVariable("ISC_PASSWORD");
+    Anmeldedaten anmeldung;
+    if (!anmeldung.optionenEntnehmen(args))
+        return fehler(anmeldung.fehler());
     bool ersetzen = false;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ersetzen"))
             ersetzen = true;
-        else if (args[i] == QLatin1String("--user") && i + 1 < args.size())
-            user = args[++i];
         else if (args[i].startsWith(QLatin1String("--")))
             return aufruf();
         else
@@ -70,20 +65,15 @@ int ausfuehren(const QStringList &args)
     if (positional.size() != erwartet || (ersetzen && befehl != QLatin1String("restore")))
         return aufruf();
     const QString ort = befehl == QLatin1String("restore") ? positional[2] : positional[1];
-    if (user.isEmpty() && !istServerOrt(ort)) {
-        // The embedded engine does not check passwords.
-        user = QStringLiteral("SYSDBA");
-        password = QStringLiteral("masterkey");
-    }
-    if (user.isEmpty())
-        return fehler(QStringLiteral("Für einen Server werden ISC_USER und ISC_PASSWORD gebraucht."));
+    if (!anmeldung.vervollstaendigen(ort))
+        return fehler(anmeldung.fehler());
 
     const auto melden = [](const QString &text) {
         zeile(QStringLiteral("  ") + text);
         return true;
     };
     try {
-        DatenbankSicherung sicherung(user, password);
+        DatenbankSicherung sicherung(anmeldung.benutzer(), anmeldung.passwort());
         if (befehl == QLatin1String("backup")) {
             zeile(QStringLiteral("Sicherung von %1 nach %2:").arg(ort, positional[2]));
             sicherung.backup(ort, positional[2], melden);

@@ -10,6 +10,6 @@ bool zustaendig(const QString &befehl);
 // args: the command line without the program name, the command first.
 // Exit codes: 0 done (validate: no fault found), 1 error (usage, database,
 // file, server), 3 validate found faults.
-int ausfuehren(const QStringList &args);
+int ausfuehren(QStringList args);
 
 } // namespace FluvdbSicherung

@@ -2,6 +2,7 @@
 // GeoPackage that QGIS shows styled, optionally cut out of a river network.
 #include "core/db/dberror.h"
 #include "core/gis/geopaketexport.h"
+#include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
 
@@ -40,15 +41,9 @@ int hilfe()
         "                     nach Station aus den Linien geschnitten\n"
         "  --gewnr-feld NAME  Feld des Netzes mit der Gewässernummer\n"
         "  --richtung R       Stationierung ab Linienanfang (anfang) oder -ende (ende);\n"
-        "                     Linien mit M-Werten werden nach M stationiert\n"
-        "Optionen: --user NAME (sonst ISC_USER; das Passwort aus ISC_PASSWORD, eingebettet SYSDBA)."));
+        "                     Linien mit M-Werten werden nach M stationiert\n")
+            + Anmeldedaten::hilfeText());
     return 2;
-}
-
-bool istServerOrt(const QString &ort)
-{
-    const int colon = ort.indexOf(QLatin1Char(':'));
-    return colon > 1 && !ort.startsWith(QLatin1Char('/'));
 }
 
 } // namespace
@@ -56,9 +51,12 @@ bool istServerOrt(const QString &ort)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString user = qEnvironmentVariable("ISC_USER");
-    QString password = qEnvironmentVariable("ISC_PASSWORD");
+    QStringList args = app.arguments().mid(1);
+    Anmeldedaten anmeldung;
+    if (!anmeldung.optionenEntnehmen(args)) {
+        fehler(anmeldung.fehler());
+        return 2;
+    }
     GeoPaketOptionen o;
     QString preset;
     QString baender;
@@ -86,14 +84,6 @@ int main(int argc, char **argv)
             o.gewNrFeld = args[++i];
         else if (a == QLatin1String("--richtung") && wert)
             richtung = args[++i];
-        else if (a == QLatin1String("--user") && wert)
-            user = args[++i];
-        else if (a == QLatin1String("--password") || a.startsWith(QLatin1String("--password="))) {
-            // Arguments are visible to every user of the machine (ps).
-            fehler(QStringLiteral("--password: Passwörter werden nicht auf der Kommandozeile angenommen; "
-                                  "bitte ISC_PASSWORD setzen."));
-            return 2;
-        }
         else if (a.startsWith(QLatin1String("--")))
             return hilfe();
         else
@@ -131,21 +121,16 @@ int main(int argc, char **argv)
         fehler(text);
         return 2;
     }
-    if (user.isEmpty() && !istServerOrt(ort)) {
-        // The embedded engine does not check passwords.
-        user = QStringLiteral("SYSDBA");
-        password = QStringLiteral("masterkey");
-    }
-    if (user.isEmpty()) {
-        fehler(QStringLiteral("Für einen Server werden --user (oder ISC_USER) und ISC_PASSWORD gebraucht."));
+    if (!anmeldung.vervollstaendigen(ort)) {
+        fehler(anmeldung.fehler());
         return 2;
     }
 
     try {
         auto dm = std::make_unique<TRAVODB_DataModule>();
         dm->DatabaseName = ort;
-        dm->UserName = user;
-        dm->Password = password;
+        dm->UserName = anmeldung.benutzer();
+        dm->Password = anmeldung.passwort();
         dm->Connect();
         dm->SqlVorbereiten();
         sitzung().dataModule = std::move(dm);

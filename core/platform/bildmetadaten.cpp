@@ -1,0 +1,163 @@
+#include "core/platform/bildmetadaten.h"
+
+#include "core/platform/inifile.h"
+
+#include <cmath>
+#include <exception>
+#include <mutex>
+
+// exiv2 0.27 hands its images out in std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// One element of a rational value as a double; nothing for a zero denominator
+// (some writers leave unused fields as 0/0, which must not read as a value).
+std::optional<double> rational(const Exiv2::Value &wert, long i)
+{
+    if (i >= wert.count())
+        return std::nullopt;
+    double zaehler = 0;
+    double nenner = 0;
+    if (const auto *u = dynamic_cast<const Exiv2::URationalValue *>(&wert)) {
+        zaehler = u->value_.at(size_t(i)).first;
+        nenner = u->value_.at(size_t(i)).second;
+    } else if (const auto *s = dynamic_cast<const Exiv2::RationalValue *>(&wert)) {
+        zaehler = s->value_.at(size_t(i)).first;
+        nenner = s->value_.at(size_t(i)).second;
+    } else {
+        return std::nullopt;
+    }
+    if (nenner == 0)
+        return std::nullopt;
+    return zaehler / nenner;
+}
+
+const Exiv2::Exifdatum *finden(const Exiv2::ExifData &exif, const char *schluessel)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(schluessel));
+    return it == exif.end() ? nullptr : &*it;
+}
+
+QString text(const Exiv2::ExifData &exif, const char *schluessel)
+{
+    const Exiv2::Exifdatum *d = finden(exif, schluessel);
+    return d ? QString::fromStdString(d->toString()).trimmed() : QString();
+}
+
+// Degrees, minutes and seconds (the latter two optional) with the hemisphere
+// letter that makes them negative; nothing when a part is unusable.
+std::optional<double> koordinate(const Exiv2::ExifData &exif, const char *schluessel, const char *refSchluessel,
+                                 QChar positiv, QChar negativ, double grenze)
+{
+    const Exiv2::Exifdatum *d = finden(exif, schluessel);
+    const QString ref = text(exif, refSchluessel).toUpper();
+    if (!d || d->count() < 1 || ref.isEmpty() || (ref.at(0) != positiv && ref.at(0) != negativ))
+        return std::nullopt;
+    double grad = 0;
+    const double teiler[] = {1, 60, 3600};
+    for (long i = 0; i < std::min(d->count(), 3L); ++i) {
+        const std::optional<double> teil = rational(d->value(), i);
+        if (!teil || *teil < 0)
+            return std::nullopt;
+        grad += *teil / teiler[i];
+    }
+    if (!std::isfinite(grad) || grad > grenze)
+        return std::nullopt;
+    return ref.at(0) == negativ ? -grad : grad;
+}
+
+std::optional<QDate> datum(const Exiv2::ExifData &exif)
+{
+    // The moment of the shot first; the file's change time is the last resort.
+    for (const char *schluessel : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+        QString t = text(exif, schluessel).left(10);
+        t.replace(QLatin1Char('-'), QLatin1Char(':'));
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy:MM:dd"));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+void auswerten(const Exiv2::ExifData &exif, BildMetadaten &m)
+{
+    m.datum = datum(exif);
+
+    // "V": the receiver had no fix, the coordinates are stale.
+    if (text(exif, "Exif.GPSInfo.GPSStatus").toUpper() != QLatin1String("V")) {
+        const auto breite = koordinate(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", QLatin1Char('N'),
+                                       QLatin1Char('S'), 90);
+        const auto laenge = koordinate(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef",
+                                       QLatin1Char('E'), QLatin1Char('W'), 180);
+        // 0/0 is what cameras without a fix write, not a place in the Gulf of Guinea.
+        if (breite && laenge && (*breite != 0 || *laenge != 0)) {
+            m.breite = breite;
+            m.laenge = laenge;
+        }
+    }
+
+    if (const Exiv2::Exifdatum *d = finden(exif, "Exif.GPSInfo.GPSImgDirection")) {
+        const std::optional<double> r = rational(d->value(), 0);
+        if (r && *r >= 0 && *r <= 360) {
+            m.blickrichtung = *r == 360 ? 0.0 : *r;
+            m.blickrichtungMagnetisch = text(exif, "Exif.GPSInfo.GPSImgDirectionRef").toUpper() == QLatin1String("M");
+        }
+    }
+}
+
+} // namespace
+
+BildMetadaten BildMetadaten::ausInhalt(const QByteArray &inhalt)
+{
+    BildMetadaten m;
+    static std::once_flag leise;
+    std::call_once(leise, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    const auto *bytes = reinterpret_cast<const Exiv2::byte *>(inhalt.constData());
+    int typ = Exiv2::ImageType::none;
+    try {
+        // Some of exiv2's format probes throw on content of other formats (a PDF, say).
+        if (!inhalt.isEmpty())
+            typ = Exiv2::ImageFactory::getType(bytes, long(inhalt.size()));
+    } catch (...) {
+    }
+    // Not a picture (sidecars and PostScript are documents): nothing to read, and nothing wrong.
+    if (typ == Exiv2::ImageType::none || typ == Exiv2::ImageType::xmp || typ == Exiv2::ImageType::eps)
+        return m;
+    try {
+        Exiv2::Image::AutoPtr bild = Exiv2::ImageFactory::open(bytes, long(inhalt.size()));
+        bild->readMetadata();
+        auswerten(bild->exifData(), m);
+    } catch (const std::exception &e) {
+        m = BildMetadaten();
+        m.fehler = QStringLiteral("Die Bilddaten sind nicht lesbar: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        m = BildMetadaten();
+        m.fehler = QStringLiteral("Die Bilddaten sind nicht lesbar.");
+    }
+    return m;
+}
+
+#pragma GCC diagnostic pop
+
+BildMetadaten BildMetadaten::lesen(const QString &pfad, qint64 grenze)
+{
+    QByteArray inhalt;
+    QString grund;
+    switch (KleineDatei::lesen(pfad, inhalt, &grund, grenze)) {
+    case KleineDatei::Ergebnis::Gelesen:
+        return ausInhalt(inhalt);
+    case KleineDatei::Ergebnis::Fehlt: {
+        BildMetadaten m;
+        m.fehler = QStringLiteral("Die Datei %1 gibt es nicht.").arg(pfad);
+        return m;
+    }
+    case KleineDatei::Ergebnis::Abgelehnt:
+        break;
+    }
+    BildMetadaten m;
+    m.fehler = QStringLiteral("Die Datei %1 wird nicht nach Bilddaten durchsucht: %2").arg(pfad, grund);
+    return m;
+}

@@ -1,0 +1,509 @@
+#include "core/pruefung/lieferung.h"
+
+#include "core/db/database.h"
+#include "core/db/dberror.h"
+#include "core/store/schemainstaller.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace Lieferpaket;
+
+QString lieferAktionText(LieferAktion aktion)
+{
+    switch (aktion) {
+    case LieferAktion::Neu: return QStringLiteral("neu");
+    case LieferAktion::Ersetzt: return QStringLiteral("ersetzt");
+    case LieferAktion::Unveraendert: return QStringLiteral("unverändert");
+    case LieferAktion::Konflikt: return QStringLiteral("Konflikt");
+    case LieferAktion::Abgelehnt: return QStringLiteral("abgelehnt");
+    }
+    return QString();
+}
+
+LieferAktion lieferEinordnen(const LieferVergleich &v, QString *grund)
+{
+    const auto mit = [grund](LieferAktion a, const QString &text) {
+        if (grund)
+            *grund = text;
+        return a;
+    };
+    if (!v.imAmt) {
+        if (!v.ausgegeben)
+            return mit(LieferAktion::Neu, QStringLiteral("im Amt noch nicht vorhanden"));
+        if (v.paket == v.ausgabe)
+            return mit(LieferAktion::Unveraendert,
+                       QStringLiteral("im Amt nach der Ausgabe gelöscht, im Paket unverändert; bleibt gelöscht"));
+        return mit(LieferAktion::Konflikt, QStringLiteral("im Amt nach der Ausgabe gelöscht, im Paket geändert"));
+    }
+    if (v.amt == v.paket)
+        return mit(LieferAktion::Unveraendert, QStringLiteral("Paket und Amt stimmen überein"));
+    if (!v.ausgegeben)
+        return mit(LieferAktion::Konflikt,
+                   QStringLiteral("im Paket neu erfasst, im Amt liegt an derselben Stelle ein anderer Stand"));
+    if (v.paket == v.ausgabe)
+        return mit(LieferAktion::Unveraendert,
+                   QStringLiteral("im Paket seit der Ausgabe unverändert; der Stand des Amts bleibt"));
+    // A save that changed nothing still counts up the row version; the
+    // content decides, so that no office work can be lost by replacing.
+    if (v.amt == v.ausgabe)
+        return mit(LieferAktion::Ersetzt, QStringLiteral("nur im Paket seit der Ausgabe geändert"));
+    return mit(LieferAktion::Konflikt, QStringLiteral("im Amt und im Paket seit der Ausgabe geändert"));
+}
+
+bool befundLehntAb(BefundArt art)
+{
+    switch (art) {
+    case BefundArt::ProzentUeber100:
+    case BefundArt::AnzahlUeberGrenze:
+    case BefundArt::Ueberlappung:
+    case BefundArt::Rueckwaerts:
+    case BefundArt::AusserhalbGewaesser:
+    case BefundArt::GleicheStationen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int LieferBericht::anzahl(LieferAktion aktion) const
+{
+    return int(std::count_if(posten.begin(), posten.end(), [aktion](const LieferPosten &p) { return p.aktion == aktion; }));
+}
+
+QStringList LieferBericht::zeilen() const
+{
+    QStringList z;
+    z << QStringLiteral("Lieferung %1 (%2 aus %3, erstellt %4)")
+             .arg(paket, kopf.art, kopf.quelle, kopf.erstellt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    if (!abgelehnt.isEmpty()) {
+        z << abgelehnt;
+        return z;
+    }
+    if (!befunde.empty()) {
+        z << QStringLiteral("Befunde der Prüfung (%1):").arg(befunde.size());
+        for (const Befund &b : befunde) {
+            const QString ort = b.abschnittId > 0
+                ? QStringLiteral("%1 Abschnitt %2 (%3–%4)").arg(b.gewNr).arg(b.abschnittId).arg(b.von).arg(b.bis)
+                : b.gewNr;
+            z << QStringLiteral("  %1: %2%3 – %4")
+                     .arg(ort, befundArtText(b.art), b.parameter.isEmpty() ? QString() : QStringLiteral(", ") + b.parameter,
+                          b.text);
+        }
+    }
+    z << (ausgefuehrt ? QStringLiteral("Eingespielt:") : QStringLiteral("Geplant:"));
+    for (const LieferPosten &p : posten) {
+        z << QStringLiteral("  %1: %2 – %3").arg(p.gegenstand, lieferAktionText(p.aktion), p.grund);
+        for (const QString &u : p.unterschiede)
+            z << QStringLiteral("      ") + u;
+    }
+    if (abgebrochen)
+        z << QStringLiteral("Abgebrochen; die übrigen Gewässer wurden nicht eingespielt.");
+    z << QStringLiteral("%1 neu, %2 ersetzt, %3 unverändert, %4 Konflikte, %5 abgelehnt")
+             .arg(anzahl(LieferAktion::Neu))
+             .arg(anzahl(LieferAktion::Ersetzt))
+             .arg(anzahl(LieferAktion::Unveraendert))
+             .arg(anzahl(LieferAktion::Konflikt))
+             .arg(anzahl(LieferAktion::Abgelehnt));
+    return z;
+}
+
+namespace {
+
+QString abschnittName(const Abschnitt &a, bool mitId)
+{
+    return mitId ? QStringLiteral("Abschnitt %1 (Station %2–%3)").arg(a.id).arg(a.von).arg(a.bis)
+                 : QStringLiteral("Abschnitt Station %1–%2").arg(a.von).arg(a.bis);
+}
+
+QString objektName(const Objekt &o)
+{
+    return QStringLiteral("Objekt Station %1 %2")
+        .arg(o.felder.value(QStringLiteral("STATION")).toString(), o.felder.value(QStringLiteral("DATEINAME")).toString())
+        .trimmed();
+}
+
+QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket)
+{
+    QStringList u = unterschiede(amt.felder, paket.felder);
+    Abschnitt nurWerteAmt, nurWertePaket;
+    nurWerteAmt.werte = amt.werte;
+    nurWertePaket.werte = paket.werte;
+    if (pruefsumme(nurWerteAmt) != pruefsumme(nurWertePaket))
+        u << QStringLiteral("Einzelwerte: %1 Einträge → %2 Einträge, verschieden").arg(amt.werte.size()).arg(paket.werte.size());
+    return u;
+}
+
+// A replaced row that changed between plan and write: the water body's
+// transaction rolls back.
+[[noreturn]] void zwischenzeitlichGeaendert(const QString &was)
+{
+    throw DbError(QStringLiteral("%1 wurde im Amt während des Einspielens geändert.").arg(was));
+}
+
+} // namespace
+
+std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr, int histKey, bool schreiben,
+                                                           const EinspielOptionen &optionen)
+{
+    Speicher amt(m_amt);
+    Speicher paket(m_paket);
+    QHash<QString, Stand> staende;
+    for (const Stand &s : staendeLesen(m_paket))
+        if (s.gewNr == gewNr)
+            staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
+    const auto stand = [&](Art art, const QString &schluessel) -> const Stand * {
+        auto it = staende.constFind(QString::number(int(art)) + QLatin1Char('/') + schluessel);
+        return it == staende.constEnd() ? nullptr : &*it;
+    };
+    std::vector<LieferPosten> posten;
+    const auto eintragen = [&](const QString &gegenstand, LieferAktion aktion, const QString &grund,
+                               const QStringList &unterschiede = {}) {
+        posten.push_back({gewNr, gegenstand, aktion, grund, unterschiede});
+    };
+
+    // The water body first: its sections and objects find it by number.
+    const std::optional<Gewaesser> gPaket = paket.gewaesser(gewNr);
+    if (!gPaket)
+        throw DbError(QStringLiteral("Das Gewässer %1 fehlt im Paket.").arg(gewNr));
+    {
+        const std::optional<Gewaesser> gAmt = amt.gewaesser(gewNr);
+        LieferVergleich v;
+        v.paket = pruefsumme(*gPaket);
+        if (const Stand *s = stand(Art::Gewaesser, gewNr)) {
+            v.ausgegeben = true;
+            v.ausgabe = s->pruefsumme;
+            v.ausgabeVersion = s->rowVersion;
+        }
+        if (gAmt) {
+            v.imAmt = true;
+            v.amt = pruefsumme(*gAmt);
+            v.amtVersion = gAmt->rowVersion;
+        }
+        QString grund;
+        const LieferAktion a = lieferEinordnen(v, &grund);
+        const QString name = QStringLiteral("Gewässer %1").arg(gewNr);
+        if (schreiben && a == LieferAktion::Neu)
+            amt.gewaesserEinfuegen(*gPaket);
+        if (schreiben && a == LieferAktion::Ersetzt && !amt.gewaesserErsetzen(*gPaket, gAmt->rowVersion))
+            zwischenzeitlichGeaendert(name);
+        if (a == LieferAktion::Konflikt && !gAmt)
+            // Sections cannot go in without their water body.
+            throw DbError(QStringLiteral("Das Gewässer %1 wurde im Amt nach der Ausgabe gelöscht.").arg(gewNr));
+        eintragen(name, a, grund, gAmt ? unterschiede(gAmt->felder, gPaket->felder) : QStringList());
+    }
+
+    if (histKey >= 0 && schreiben) {
+        const std::optional<Felder> archiv = paket.archiv(histKey);
+        amt.archivAnlegen(histKey, archiv ? *archiv : Felder{});
+    }
+
+    QSet<int> imPaket;
+    for (const Abschnitt &a : paket.abschnitte(gewNr, histKey)) {
+        imPaket.insert(a.id);
+        LieferVergleich v;
+        v.paket = pruefsumme(a);
+        std::optional<Abschnitt> gegenueber;
+        const Stand *s = stand(Art::Abschnitt, QString::number(a.id));
+        if (s) {
+            v.ausgegeben = true;
+            v.ausgabe = s->pruefsumme;
+            v.ausgabeVersion = s->rowVersion;
+            gegenueber = amt.abschnitt(a.id);
+        } else {
+            // Made in the field: the office knows it only by its place.
+            const std::vector<Abschnitt> amDort = amt.abschnitteAn(gewNr, histKey, a.von, a.bis);
+            for (const Abschnitt &d : amDort)
+                if (!gegenueber || pruefsumme(d) == v.paket)
+                    gegenueber = d;
+        }
+        if (gegenueber) {
+            v.imAmt = true;
+            v.amt = pruefsumme(*gegenueber);
+            v.amtVersion = gegenueber->rowVersion;
+        }
+        QString grund;
+        const LieferAktion aktion = lieferEinordnen(v, &grund);
+        const QString name = abschnittName(a, s != nullptr);
+        if (schreiben && aktion == LieferAktion::Neu) {
+            const int neu = amt.abschnittEinfuegen(a, false);
+            grund += QStringLiteral(", angelegt als Abschnitt %1").arg(neu);
+        }
+        if (schreiben && aktion == LieferAktion::Ersetzt) {
+            if (optionen.archivSichern >= 0) {
+                amt.archivAnlegen(optionen.archivSichern,
+                                  {{QStringLiteral("BESCHREIBUNG"), QStringLiteral("Stand vor dem Einspielen einer Lieferung")},
+                                   {QStringLiteral("DATUM"), QDate::currentDate()}});
+                const int kopie = amt.abschnittArchivieren(gegenueber->id, optionen.archivSichern);
+                grund += QStringLiteral("; bisheriger Stand als Abschnitt %1 im Archiv %2")
+                             .arg(kopie)
+                             .arg(optionen.archivSichern);
+            }
+            if (!amt.abschnittErsetzen(gegenueber->id, gegenueber->rowVersion, a))
+                zwischenzeitlichGeaendert(name);
+        }
+        eintragen(name, aktion, grund,
+                  gegenueber && aktion != LieferAktion::Unveraendert ? abschnittUnterschiede(*gegenueber, a) : QStringList());
+    }
+    for (auto it = staende.cbegin(); it != staende.cend(); ++it)
+        if (it->art == Art::Abschnitt && !imPaket.contains(it->schluessel.toInt()))
+            eintragen(QStringLiteral("Abschnitt %1").arg(it->schluessel), LieferAktion::Unveraendert,
+                      QStringLiteral("im Paket nicht mehr enthalten; der Stand des Amts bleibt"));
+
+    for (const Objekt &o : paket.objekte(gewNr)) {
+        LieferVergleich v;
+        v.paket = pruefsumme(o);
+        std::optional<Objekt> gegenueber;
+        const Stand *s = stand(Art::Objekt, QString::number(o.id));
+        if (s) {
+            v.ausgegeben = true;
+            v.ausgabe = s->pruefsumme;
+            v.ausgabeVersion = s->rowVersion;
+            gegenueber = amt.objekt(o.id);
+        } else {
+            for (const Objekt &d : amt.objekteAn(gewNr, o.felder.value(QStringLiteral("STATION")),
+                                                 o.felder.value(QStringLiteral("DATEINAME"))))
+                if (!gegenueber || pruefsumme(d) == v.paket)
+                    gegenueber = d;
+        }
+        if (gegenueber) {
+            v.imAmt = true;
+            v.amt = pruefsumme(*gegenueber);
+            // Objects carry no row version: the content stands for it.
+            v.amtVersion = v.ausgabeVersion;
+        }
+        QString grund;
+        const LieferAktion aktion = lieferEinordnen(v, &grund);
+        if (schreiben && aktion == LieferAktion::Neu)
+            amt.objektEinfuegen(o, false);
+        if (schreiben && aktion == LieferAktion::Ersetzt)
+            amt.objektErsetzen(gegenueber->id, o);
+        eintragen(objektName(o), aktion, grund,
+                  gegenueber && aktion != LieferAktion::Unveraendert ? unterschiede(gegenueber->felder, o.felder)
+                                                                     : QStringList());
+    }
+    return posten;
+}
+
+LieferBericht Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &optionen,
+                                       const std::function<bool(int, int, const QString &)> &weiter)
+{
+    LieferBericht bericht;
+    bericht.paket = m_paket.location();
+    if (!istPaket(m_paket)) {
+        bericht.abgelehnt = QStringLiteral("%1 ist kein Lieferpaket von fluv.").arg(m_paket.location());
+        return bericht;
+    }
+    bericht.kopf = kopfLesen(m_paket);
+    if (schreiben && !darfEinspielen(m_amt)) {
+        bericht.abgelehnt = QStringLiteral("Zum Einspielen einer Lieferung braucht es die Verwaltungsrechte "
+                                           "(Rolle FLUV_VERWALTEN); es wurde nichts verändert.");
+        return bericht;
+    }
+    const QByteArray katalogPaket = katalogFingerabdruck(m_paket);
+    const QByteArray katalogAmt = katalogFingerabdruck(m_amt);
+    if (katalogPaket != katalogAmt) {
+        bericht.abgelehnt = QStringLiteral("Das Paket wurde mit einem anderen Parameterkatalog erfasst als dem dieser "
+                                           "Datenbank (Fingerabdruck %1… statt %2…); es wird nicht eingespielt.")
+                                .arg(QString::fromLatin1(katalogPaket.left(12)), QString::fromLatin1(katalogAmt.left(12)));
+        return bericht;
+    }
+
+    const int histKey = bericht.kopf.histKey;
+    PruefOptionen pruefOptionen;
+    pruefOptionen.histKey = histKey;
+    bericht.befunde = Pruefung(m_paket).pruefen(pruefOptionen).befunde;
+
+    Speicher paket(m_paket);
+    const QStringList nummern = paket.gewaesserNummern();
+    for (int i = 0; i < nummern.size(); ++i) {
+        const QString &gewNr = nummern[i];
+        if (weiter && !weiter(i, int(nummern.size()), gewNr)) {
+            bericht.abgebrochen = true;
+            break;
+        }
+        QStringList gruende;
+        for (const Befund &b : bericht.befunde)
+            if (b.gewNr == gewNr && befundLehntAb(b.art))
+                gruende << QStringLiteral("%1 bei Station %2–%3").arg(befundArtText(b.art)).arg(b.von).arg(b.bis);
+        for (const auto &[id, typ] : paket.werteAusserhalbKatalog(gewNr, histKey))
+            gruende << QStringLiteral("Wert außerhalb des Katalogs (Abschnitt %1, Liste %2)").arg(id).arg(typ);
+        if (!gruende.isEmpty()) {
+            gruende.removeDuplicates();
+            bericht.posten.push_back({gewNr, QStringLiteral("Gewässer %1").arg(gewNr), LieferAktion::Abgelehnt,
+                                      QStringLiteral("ganz abgelehnt: ") + gruende.join(QStringLiteral("; ")), {}});
+            continue;
+        }
+        try {
+            std::vector<LieferPosten> p;
+            alsEinheit(m_amt, [&] {
+                p = gewaesserBearbeiten(gewNr, histKey, schreiben, optionen);
+                return schreiben;
+            });
+            bericht.posten.insert(bericht.posten.end(), p.begin(), p.end());
+        } catch (const DbError &e) {
+            if (e.isConnectionLost())
+                throw;
+            bericht.posten.push_back({gewNr, QStringLiteral("Gewässer %1").arg(gewNr), LieferAktion::Abgelehnt,
+                                      QStringLiteral("nicht eingespielt: ") + e.message(), {}});
+        }
+    }
+    bericht.ausgefuehrt = schreiben;
+    return bericht;
+}
+
+LieferBericht Einspielung::planen()
+{
+    return durchlaufen(false, EinspielOptionen{}, {});
+}
+
+LieferBericht Einspielung::einspielen(const EinspielOptionen &optionen,
+                                      const std::function<bool(int, int, const QString &)> &weiter)
+{
+    return durchlaufen(true, optionen, weiter);
+}
+
+int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen)
+{
+    if (!SchemaInstaller::isInstalled(quelle))
+        throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema von fluv nicht.").arg(quelle.location()));
+    Speicher von(quelle);
+    const QStringList nummern = optionen.gewNrs.isEmpty() ? von.gewaesserNummern() : optionen.gewNrs;
+    if (nummern.isEmpty())
+        throw DbError(QStringLiteral("Die Datenbank %1 enthält keine Gewässer.").arg(quelle.location()));
+    for (const QString &n : nummern)
+        if (!von.gewaesser(n))
+            throw DbError(QStringLiteral("Das Gewässer %1 gibt es in %2 nicht.").arg(n, quelle.location()));
+    if (optionen.histKey >= 0 && !von.archiv(optionen.histKey))
+        throw DbError(QStringLiteral("Das Archiv %1 gibt es in %2 nicht.").arg(optionen.histKey).arg(quelle.location()));
+
+    SchemaInstaller::installSchema(ziel);
+    katalogUebernehmen(quelle, ziel);
+    paketTabellenAnlegen(ziel);
+    schluesselVorruecken(quelle, ziel);
+
+    // A delivery carries the hand-out's states over; a source that was never
+    // handed out has none, and all its rows count as made in the field.
+    const bool quelleIstPaket = !optionen.ausgabe && istPaket(quelle);
+    std::vector<Stand> uebernommen;
+    Kopf kopf;
+    if (quelleIstPaket) {
+        const Kopf alt = kopfLesen(quelle);
+        kopf.amt = alt.amt;
+        kopf.ausgegeben = alt.ausgegeben;
+        uebernommen = staendeLesen(quelle);
+    }
+    kopf.art = optionen.ausgabe ? QStringLiteral("ausgabe") : QStringLiteral("lieferung");
+    kopf.quelle = quelle.location();
+    kopf.erstellt = QDateTime::currentDateTime();
+    if (optionen.ausgabe) {
+        kopf.amt = quelle.location();
+        kopf.ausgegeben = kopf.erstellt;
+    }
+    kopf.katalog = katalogFingerabdruck(quelle);
+    kopf.histKey = optionen.histKey;
+
+    Speicher nach(ziel);
+    int abschnitte = 0;
+    alsEinheit(ziel, [&] {
+        kopfSchreiben(ziel, kopf);
+        if (optionen.histKey >= 0)
+            nach.archivAnlegen(optionen.histKey, *von.archiv(optionen.histKey));
+        for (const QString &gewNr : nummern) {
+            const Gewaesser g = *von.gewaesser(gewNr);
+            nach.gewaesserEinfuegen(g);
+            if (optionen.ausgabe)
+                standSchreiben(ziel, {Art::Gewaesser, gewNr, gewNr, g.rowVersion, pruefsumme(g)});
+            for (const Abschnitt &a : von.abschnitte(gewNr, optionen.histKey)) {
+                nach.abschnittEinfuegen(a, true);
+                if (optionen.ausgabe)
+                    standSchreiben(ziel, {Art::Abschnitt, QString::number(a.id), gewNr, a.rowVersion, pruefsumme(a)});
+                ++abschnitte;
+            }
+            for (const Objekt &o : von.objekte(gewNr)) {
+                nach.objektEinfuegen(o, true);
+                if (optionen.ausgabe)
+                    standSchreiben(ziel, {Art::Objekt, QString::number(o.id), gewNr, 0, pruefsumme(o)});
+            }
+            for (const Stand &s : uebernommen)
+                if (s.gewNr == gewNr)
+                    standSchreiben(ziel, s);
+        }
+        return true;
+    });
+    return abschnitte;
+}
+
+bool LieferberichtArbeitsmappeSchreiben(const QString &datei, const LieferBericht &bericht, QString *fehler)
+{
+    lxw_workbook *mappe = workbook_new(QFile::encodeName(datei).constData());
+    if (!mappe) {
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei %1 kann nicht erstellt werden.").arg(datei);
+        return false;
+    }
+    lxw_format *fett = workbook_add_format(mappe);
+    format_set_bold(fett);
+    const auto text = [](lxw_worksheet *blatt, int zeile, int spalte, const QString &t, lxw_format *f = nullptr) {
+        worksheet_write_string(blatt, lxw_row_t(zeile), lxw_col_t(spalte), t.toUtf8().constData(), f);
+    };
+
+    lxw_worksheet *blatt = workbook_add_worksheet(mappe, "Einspielung");
+    const QStringList zeilen = bericht.zeilen();
+    text(blatt, 0, 0, zeilen.value(0), fett);
+    if (!bericht.abgelehnt.isEmpty())
+        text(blatt, 1, 0, bericht.abgelehnt);
+    else
+        text(blatt, 1, 0, zeilen.last());
+    const QStringList kopf{QStringLiteral("Gewässer"), QStringLiteral("Gegenstand"), QStringLiteral("Ergebnis"),
+                           QStringLiteral("Grund"), QStringLiteral("Unterschiede (Amt → Paket)")};
+    for (int c = 0; c < kopf.size(); ++c)
+        text(blatt, 3, c, kopf[c], fett);
+    int zeile = 4;
+    for (const LieferPosten &p : bericht.posten) {
+        text(blatt, zeile, 0, p.gewNr);
+        text(blatt, zeile, 1, p.gegenstand);
+        text(blatt, zeile, 2, lieferAktionText(p.aktion));
+        text(blatt, zeile, 3, p.grund);
+        text(blatt, zeile, 4, p.unterschiede.join(QLatin1Char('\n')));
+        ++zeile;
+    }
+    worksheet_set_column(blatt, 0, 0, 12, nullptr);
+    worksheet_set_column(blatt, 1, 1, 36, nullptr);
+    worksheet_set_column(blatt, 2, 2, 14, nullptr);
+    worksheet_set_column(blatt, 3, 4, 60, nullptr);
+
+    lxw_worksheet *befunde = workbook_add_worksheet(mappe, "Befunde");
+    const QStringList befundKopf{QStringLiteral("Gewässer"), QStringLiteral("Abschnitt"), QStringLiteral("Von"),
+                                 QStringLiteral("Bis"), QStringLiteral("Befund"), QStringLiteral("Parameter"),
+                                 QStringLiteral("Beschreibung"), QStringLiteral("lehnt ab")};
+    for (int c = 0; c < befundKopf.size(); ++c)
+        text(befunde, 0, c, befundKopf[c], fett);
+    zeile = 1;
+    for (const Befund &b : bericht.befunde) {
+        text(befunde, zeile, 0, b.gewNr);
+        worksheet_write_number(befunde, lxw_row_t(zeile), 1, b.abschnittId, nullptr);
+        worksheet_write_number(befunde, lxw_row_t(zeile), 2, b.von, nullptr);
+        worksheet_write_number(befunde, lxw_row_t(zeile), 3, b.bis, nullptr);
+        text(befunde, zeile, 4, befundArtText(b.art));
+        text(befunde, zeile, 5, b.parameter);
+        text(befunde, zeile, 6, b.text);
+        text(befunde, zeile, 7, befundLehntAb(b.art) ? QStringLiteral("ja") : QStringLiteral("nein"));
+        ++zeile;
+    }
+    const lxw_error e = workbook_close(mappe);
+    if (e != LXW_NO_ERROR) {
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                          .arg(datei, QString::fromUtf8(lxw_strerror(e)));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Database;
+
+// The reads and writes of survey packages: a package is itself a fluv
+// database holding one lot (water bodies, their sections of one version with
+// all single values, their objects) and two tables of its own: GSKPAKET (one
+// row: kind, origin, times, catalogue fingerprint, version) and GSKPAKETSTAND
+// (for every row handed out by the office its row version and content
+// checksum at hand-out). The same reads serve the office database, so both
+// sides of an import are compared through one code path. Every method throws
+// DbError.
+namespace Lieferpaket {
+
+// Stored (not computed) columns of a row and their values.
+using Felder = QMap<QString, QVariant>;
+
+struct Gewaesser
+{
+    QString gewNr;
+    int rowVersion = 0;
+    Felder felder;
+};
+
+struct Abschnitt
+{
+    int id = 0;
+    int rowVersion = 0;
+    QString gewNr;
+    int von = 0;
+    int bis = 0;
+    Felder felder;              // without ID and ROWVERSION
+    std::vector<Felder> werte;  // single values without GEWPARTID, in a fixed order
+};
+
+struct Objekt
+{
+    int id = 0;
+    QString gewNr;
+    Felder felder;  // without ID
+};
+
+enum class Art { Gewaesser, Abschnitt, Objekt };
+
+// A row's state when the office handed it out.
+struct Stand
+{
+    Art art = Art::Abschnitt;
+    QString schluessel;  // water body number or row ID
+    QString gewNr;
+    int rowVersion = 0;
+    QByteArray pruefsumme;
+};
+
+struct Kopf
+{
+    QString art;            // "ausgabe" or "lieferung"
+    QString quelle;         // database the package was written from
+    QString amt;            // office database of the hand-out (empty: none)
+    QDateTime erstellt;
+    QDateTime ausgegeben;   // time of the hand-out (invalid: none)
+    QByteArray katalog;     // catalogue fingerprint (hex)
+    int histKey = -1;       // version of the sections (negative: current data)
+};
+
+// Checksums over the content a user can change: keys, row versions and
+// editing stamps given by the database are left out. Hex SHA-256.
+QByteArray pruefsumme(const Gewaesser &g);
+QByteArray pruefsumme(const Abschnitt &a);
+QByteArray pruefsumme(const Objekt &o);
+
+// Columns whose values differ, as "SPALTE: links → rechts" (single values
+// as one line); for showing both versions of a conflict.
+QStringList unterschiede(const Felder &links, const Felder &rechts);
+
+// Hex SHA-256 over every row of GSKGLOBALID (by ID) and GSKTEMPLATE (by
+// UNIQUEID) with all their columns.
+QByteArray katalogFingerabdruck(Database &db);
+
+// Whether the connection may import: SYSDBA, the server administrator role
+// or FLUV_VERWALTEN active.
+bool darfEinspielen(Database &db);
+
+// A package is a file from outside, possibly crafted: it is opened by the
+// embedded engine (never handed to a server), with its database triggers off,
+// and refused when it holds code that reading it could run — a view in place
+// of a table, a function or procedure of an external library or engine.
+// Throws DbError with a German message.
+void paketOeffnen(Database &db, const QString &datei);
+
+bool istPaket(Database &db);
+// Runs arbeit as one transaction of db (joining one that runs): committed
+// when it returns true, rolled back when it returns false or throws.
+void alsEinheit(Database &db, const std::function<bool()> &arbeit);
+// Creates the package tables in a fluv database.
+void paketTabellenAnlegen(Database &db);
+Kopf kopfLesen(Database &db);
+void kopfSchreiben(Database &db, const Kopf &kopf);
+std::vector<Stand> staendeLesen(Database &db);
+void standSchreiben(Database &db, const Stand &stand);
+
+// Copies the catalogue rows from another database into an empty catalogue.
+void katalogUebernehmen(Database &quelle, Database &ziel);
+// Moves the key generator of ziel past every key used in quelle, so that
+// rows made in the package never take a key of a handed-out row.
+void schluesselVorruecken(Database &quelle, Database &ziel);
+
+class Speicher
+{
+public:
+    explicit Speicher(Database &db) : m_db(db) {}
+
+    QStringList gewaesserNummern();
+    std::optional<Gewaesser> gewaesser(const QString &gewNr);
+    // Sections of a water body in one version (negative key: current data).
+    std::vector<Abschnitt> abschnitte(const QString &gewNr, int histKey);
+    std::optional<Abschnitt> abschnitt(int id);
+    // Sections of the water body in the version with exactly these stations.
+    std::vector<Abschnitt> abschnitteAn(const QString &gewNr, int histKey, int von, int bis);
+    std::vector<Objekt> objekte(const QString &gewNr);
+    std::optional<Objekt> objekt(int id);
+    std::vector<Objekt> objekteAn(const QString &gewNr, const QVariant &station, const QVariant &dateiname);
+    std::optional<Felder> archiv(int histKey);
+
+    // Sections of the water body whose single values name an entry that
+    // is not in the catalogue list of their type: (section ID, type).
+    std::vector<std::pair<int, int>> werteAusserhalbKatalog(const QString &gewNr, int histKey);
+
+    // Writes; the caller holds the transaction.
+    void archivAnlegen(int histKey, const Felder &felder);
+    void gewaesserEinfuegen(const Gewaesser &g);
+    // False when the row no longer has the version read before.
+    bool gewaesserErsetzen(const Gewaesser &g, int alteVersion);
+    // With idBehalten the section keeps its ID (hand-out), otherwise it
+    // gets a fresh one. Returns the ID.
+    int abschnittEinfuegen(const Abschnitt &a, bool idBehalten);
+    bool abschnittErsetzen(int id, int alteVersion, const Abschnitt &a);
+    // Copies the section with its single values into the archive key.
+    int abschnittArchivieren(int id, int histKey);
+    int objektEinfuegen(const Objekt &o, bool idBehalten);
+    void objektErsetzen(int id, const Objekt &o);
+
+private:
+    QStringList spalten(const QString &tabelle);
+    std::vector<Abschnitt> abschnitteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter);
+    std::vector<Objekt> objekteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter);
+    void werteSchreiben(int id, const std::vector<Felder> &werte);
+    int neueId();
+
+    Database &m_db;
+    QMap<QString, QStringList> m_spalten;
+};
+
+} // namespace Lieferpaket

@@ -1,0 +1,531 @@
+// A lot goes out to a firm, comes back edited and is imported into the
+// office's server database: what only the firm changed replaces the
+// office's, what both changed is a conflict left alone, new rows are added,
+// a broken water body is refused whole, and a second import changes nothing.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
+#include "core/pruefung/lieferung.h"
+#include "core/store/demodaten.h"
+#include "core/store/lieferpaket.h"
+#include "core/store/ravodb_datamodule.h"
+#include "core/store/schemainstaller.h"
+#include "core/store/zugriffsrechte.h"
+#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/testdatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kPasswort = QStringLiteral("geheim9");
+
+QVariant wert(Database &db, const QString &sql, const QVariantMap &parameter = {})
+{
+    SqlQuery q(db, sql);
+    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    const DataSet r = q.open();
+    return r.isEmpty() ? QVariant() : r.value(0, 0);
+}
+
+void ausfuehren(Database &db, const QString &sql, const QVariantMap &parameter = {})
+{
+    SqlQuery q(db, sql);
+    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+}
+
+// Every row of the survey tables and the change log, so that any write shows.
+QByteArray inhalt(Database &db)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const char *sql : {"SELECT * FROM GSKGEWAESSER ORDER BY GEWNR", "SELECT * FROM GSKGEWPARTS ORDER BY ID",
+                            "SELECT * FROM GSKDATENSULG ORDER BY GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R",
+                            "SELECT * FROM GSKOBJECT ORDER BY ID", "SELECT * FROM GSKHISTORY ORDER BY HISTKEY",
+                            "SELECT COUNT(*) FROM GSKPROTOKOLL", "SELECT GEN_ID(GEN_GSK_ID, 0) FROM RDB$DATABASE"}) {
+        SqlQuery q(db, QString::fromLatin1(sql));
+        q.forEachRow([&](const DataSet::Row &r) {
+            for (const QVariant &v : r)
+                h.addData(v.toString().toUtf8() + '\x1f');
+            h.addData(QByteArrayView("\x1e", 1));
+        });
+    }
+    return h.result();
+}
+
+const LieferPosten *posten(const LieferBericht &b, const QString &gewNr, const QString &gegenstandBeginn)
+{
+    for (const LieferPosten &p : b.posten)
+        if (p.gewNr == gewNr && p.gegenstand.startsWith(gegenstandBeginn))
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLieferung : public QObject
+{
+    Q_OBJECT
+
+private:
+    LoopbackServer m_server;
+    QString m_vorlage;  // office database with the demo lot, copied per case
+    int m_fall = 0;
+
+    QString amtKopie()
+    {
+        const QString datei = QStringLiteral("amt%1.fdb").arg(++m_fall);
+        QFile::remove(m_server.filePath(datei));
+        if (!QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(datei)))
+            return QString();
+        return m_server.location(datei);
+    }
+
+    QString paketDatei(const QString &name)
+    {
+        const QString datei = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("%1%2.fdb").arg(name).arg(m_fall));
+        QFile::remove(datei);
+        return datei;
+    }
+
+    // A package of the lot written from quelle into a new file.
+    void paketErzeugen(Database &quelle, const QString &datei, const PaketOptionen &optionen)
+    {
+        Database paket;
+        paket.create(datei, TestDatabase::user(), TestDatabase::password());
+        paketSchreiben(quelle, paket, optionen);
+    }
+
+    int abschnittId(Database &db, const QString &gewNr, int von)
+    {
+        return wert(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :G AND VONSTATION = :V AND HISTKEY IS NULL"),
+                    {{QStringLiteral("G"), gewNr}, {QStringLiteral("V"), von}})
+            .toInt();
+    }
+
+    double gesamt(Database &db, int id)
+    {
+        return wert(db, QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = :ID"), {{QStringLiteral("ID"), id}})
+            .toDouble();
+    }
+
+    void gesamtSetzen(Database &db, int id, double v)
+    {
+        ausfuehren(db, QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = :V WHERE ID = :ID"),
+                   {{QStringLiteral("V"), v}, {QStringLiteral("ID"), id}});
+    }
+
+    // The whole road once: hand-out, firm edits its copy, office edits
+    // meanwhile, delivery, import. Kept for the cases that look at it.
+    struct Durchlauf
+    {
+        QString amt;
+        LieferBericht bericht;
+        int ersetzt = 0, konflikt = 0, nurAmt = 0, unberuehrt = 0, kaputt = 0;
+        int unberuehrtVersion = 0;
+        int werteVorher = 0, werteImPaket = 0;  // single values of the replaced section
+        QString lieferung;
+    };
+    Durchlauf m_lauf;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        m_vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
+        {
+            Database db;
+            db.create(m_vorlage, LoopbackServer::user(), LoopbackServer::password());
+            SchemaInstaller::installSchema(db);
+            SchemaInstaller::importCatalogue(db);
+            try {
+                SchemaInstaller::benutzerAnlegen(db, QStringLiteral("LESER"), kPasswort);
+            } catch (const DbError &) {
+                // Left from an earlier run of the same server copy.
+            }
+        }
+        auto dm = std::make_unique<TRAVODB_DataModule>();
+        dm->DatabaseName = m_vorlage;
+        dm->UserName = LoopbackServer::user();
+        dm->Password = LoopbackServer::password();
+        dm->Connect();
+        dm->SqlVorbereiten();
+        DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
+        DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("300"), QStringLiteral("Dreibach"), 3, 100}, 5);
+        QString fehler;
+        QVERIFY2(Zugriffsrechte::stufeSetzen(dm->RAVODB_Database, QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
+                 qPrintable(fehler));
+        dm->Disconnect();
+        dm.reset();
+
+        // The road, once.
+        Durchlauf &l = m_lauf;
+        l.amt = amtKopie();
+        Database amt;
+        amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
+        const QString ausgabe = paketDatei(QStringLiteral("ausgabe"));
+        PaketOptionen aus;
+        aus.gewNrs = {QStringLiteral("100"), QStringLiteral("300")};
+        aus.ausgabe = true;
+        paketErzeugen(amt, ausgabe, aus);
+
+        l.ersetzt = abschnittId(amt, QStringLiteral("100"), 0);
+        l.konflikt = abschnittId(amt, QStringLiteral("100"), 100);
+        l.nurAmt = abschnittId(amt, QStringLiteral("100"), 200);
+        l.unberuehrt = abschnittId(amt, QStringLiteral("100"), 300);
+        l.kaputt = abschnittId(amt, QStringLiteral("300"), 0);
+        QVERIFY(l.ersetzt > 0 && l.konflikt > 0 && l.nurAmt > 0 && l.unberuehrt > 0 && l.kaputt > 0);
+        l.unberuehrtVersion = wert(amt, QStringLiteral("SELECT ROWVERSION FROM GSKGEWPARTS WHERE ID = :ID"),
+                                   {{QStringLiteral("ID"), l.unberuehrt}})
+                                  .toInt();
+
+        {
+            // The firm works in the handed-out file with the embedded engine.
+            Database firma;
+            firma.attach(ausgabe, TestDatabase::user(), TestDatabase::password());
+            gesamtSetzen(firma, l.ersetzt, 4.5);
+            ausfuehren(firma, QStringLiteral("UPDATE GSKGEWPARTS SET ERGAENZPOT = :T WHERE ID = :ID"),
+                       {{QStringLiteral("T"), QStringLiteral("Ufer neu kartiert, Böschung abgeflacht")},
+                        {QStringLiteral("ID"), l.ersetzt}});
+            const QVariantMap ersetzt{{QStringLiteral("ID"), l.ersetzt}};
+            const QString werte = QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = :ID");
+            l.werteVorher = wert(firma, werte, ersetzt).toInt();
+            ausfuehren(firma, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID AND TYPID = "
+                                             "(SELECT MAX(TYPID) FROM GSKDATENSULG WHERE GEWPARTID = :ID)"),
+                       ersetzt);
+            l.werteImPaket = wert(firma, werte, ersetzt).toInt();
+            QVERIFY(l.werteImPaket < l.werteVorher);
+            gesamtSetzen(firma, l.konflikt, 3.5);
+            // A new water body with one section, made in the field.
+            ausfuehren(firma, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+                                             "VALUES ('700', 'Siebenbach', 0, 100)"));
+            Lieferpaket::Speicher speicher(firma);
+            Lieferpaket::Abschnitt neu = *speicher.abschnitt(l.unberuehrt);
+            neu.felder[QStringLiteral("GEWNR")] = QStringLiteral("700");
+            neu.felder[QStringLiteral("VONSTATION")] = 0;
+            neu.felder[QStringLiteral("BISSTATION")] = 100;
+            speicher.abschnittEinfuegen(neu, false);
+            ausfuehren(firma, QStringLiteral("INSERT INTO GSKOBJECT (GEWNR, STATION, DATEINAME, RICHTUNG, OBJECT) "
+                                             "VALUES ('700', 50, 'wehr.jpg', 1, :BILD)"),
+                       {{QStringLiteral("BILD"), QByteArray("\xff\xd8\xff\xe0 kein echtes Bild", 22)}});
+            // Water body 300: a good change next to a value the catalogue does not know.
+            gesamtSetzen(firma, l.kaputt, 1.25);
+            ausfuehren(firma, QStringLiteral("UPDATE GSKDATENSULG SET TEMPLATEID = 999999 WHERE GEWPARTID = :ID "
+                                             "AND TYPID = (SELECT MIN(TYPID) FROM GSKDATENSULG WHERE GEWPARTID = :ID)"),
+                       {{QStringLiteral("ID"), l.kaputt}});
+
+            // Meanwhile in the office.
+            gesamtSetzen(amt, l.konflikt, 1.5);
+            gesamtSetzen(amt, l.nurAmt, 2.25);
+
+            l.lieferung = paketDatei(QStringLiteral("lieferung"));
+            paketErzeugen(firma, l.lieferung, PaketOptionen{});
+        }
+        Database paket;
+        paket.attach(l.lieferung, TestDatabase::user(), TestDatabase::password());
+        EinspielOptionen optionen;
+        optionen.archivSichern = 77;
+        l.bericht = Einspielung(amt, paket).einspielen(optionen);
+        QVERIFY2(l.bericht.abgelehnt.isEmpty(), qPrintable(l.bericht.abgelehnt));
+        QVERIFY(l.bericht.ausgefuehrt);
+    }
+
+    // Pure decision from the three states; the cases the import meets.
+    void einordnen_data()
+    {
+        QTest::addColumn<QByteArray>("paket");
+        QTest::addColumn<bool>("ausgegeben");
+        QTest::addColumn<QByteArray>("ausgabe");
+        QTest::addColumn<bool>("imAmt");
+        QTest::addColumn<QByteArray>("amt");
+        QTest::addColumn<int>("amtVersion");
+        QTest::addColumn<int>("erwartet");
+        // Hand-out at version 3 with content "a".
+        QTest::newRow("nur Paket geändert") << QByteArray("b") << true << QByteArray("a") << true << QByteArray("a") << 3
+                                            << int(LieferAktion::Ersetzt);
+        QTest::newRow("beide geändert") << QByteArray("b") << true << QByteArray("a") << true << QByteArray("c") << 4
+                                        << int(LieferAktion::Konflikt);
+        QTest::newRow("Amt ohne Änderung gespeichert") << QByteArray("b") << true << QByteArray("a") << true
+                                                       << QByteArray("a") << 4 << int(LieferAktion::Ersetzt);
+        QTest::newRow("nur Amt geändert") << QByteArray("a") << true << QByteArray("a") << true << QByteArray("c") << 4
+                                          << int(LieferAktion::Unveraendert);
+        QTest::newRow("beide gleich geändert") << QByteArray("b") << true << QByteArray("a") << true << QByteArray("b")
+                                               << 4 << int(LieferAktion::Unveraendert);
+        QTest::newRow("im Feld neu") << QByteArray("b") << false << QByteArray() << false << QByteArray() << 0
+                                     << int(LieferAktion::Neu);
+        QTest::newRow("im Feld neu, Amt hat anderen an der Stelle")
+            << QByteArray("b") << false << QByteArray() << true << QByteArray("c") << 0 << int(LieferAktion::Konflikt);
+        QTest::newRow("im Feld neu, schon eingespielt")
+            << QByteArray("b") << false << QByteArray() << true << QByteArray("b") << 0 << int(LieferAktion::Unveraendert);
+        QTest::newRow("im Amt gelöscht, Paket geändert")
+            << QByteArray("b") << true << QByteArray("a") << false << QByteArray() << 0 << int(LieferAktion::Konflikt);
+        QTest::newRow("im Amt gelöscht, Paket unverändert")
+            << QByteArray("a") << true << QByteArray("a") << false << QByteArray() << 0 << int(LieferAktion::Unveraendert);
+    }
+
+    void einordnen()
+    {
+        QFETCH(QByteArray, paket);
+        QFETCH(bool, ausgegeben);
+        QFETCH(QByteArray, ausgabe);
+        QFETCH(bool, imAmt);
+        QFETCH(QByteArray, amt);
+        QFETCH(int, amtVersion);
+        QFETCH(int, erwartet);
+        LieferVergleich v;
+        v.paket = paket;
+        v.ausgegeben = ausgegeben;
+        v.ausgabe = ausgabe;
+        v.ausgabeVersion = 3;
+        v.imAmt = imAmt;
+        v.amt = amt;
+        v.amtVersion = amtVersion;
+        QString grund;
+        QCOMPARE(int(lieferEinordnen(v, &grund)), erwartet);
+        QVERIFY(!grund.isEmpty());
+    }
+
+    // What the report says for each row of the road, and what the office holds now.
+    void einspielen_data()
+    {
+        QTest::addColumn<QString>("gewNr");
+        QTest::addColumn<QString>("gegenstand");
+        QTest::addColumn<int>("aktion");
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<double>("gesamtImAmt");
+        QTest::newRow("nur im Paket geändert: ersetzt") << "100" << "ersetzt" << int(LieferAktion::Ersetzt) << "ersetzt" << 4.5;
+        QTest::newRow("beide geändert: Konflikt, Amt bleibt")
+            << "100" << "konflikt" << int(LieferAktion::Konflikt) << "konflikt" << 1.5;
+        QTest::newRow("nur im Amt geändert: Amt bleibt")
+            << "100" << "nurAmt" << int(LieferAktion::Unveraendert) << "nurAmt" << 2.25;
+        QTest::newRow("kaputter Wert: Gewässer ganz abgelehnt")
+            << "300" << "Gewässer" << int(LieferAktion::Abgelehnt) << "kaputt" << -1.0;
+        QTest::newRow("Gewässer aus dem Feld: neu") << "700" << "Gewässer" << int(LieferAktion::Neu) << "" << -1.0;
+        QTest::newRow("Abschnitt aus dem Feld: neu") << "700" << "Abschnitt" << int(LieferAktion::Neu) << "" << -1.0;
+        QTest::newRow("Objekt aus dem Feld: neu") << "700" << "Objekt" << int(LieferAktion::Neu) << "" << -1.0;
+    }
+
+    void einspielen()
+    {
+        QFETCH(QString, gewNr);
+        QFETCH(QString, gegenstand);
+        QFETCH(int, aktion);
+        QFETCH(QString, fall);
+        QFETCH(double, gesamtImAmt);
+        const Durchlauf &l = m_lauf;
+        const QMap<QString, int> ids{{QStringLiteral("ersetzt"), l.ersetzt},
+                                     {QStringLiteral("konflikt"), l.konflikt},
+                                     {QStringLiteral("nurAmt"), l.nurAmt},
+                                     {QStringLiteral("kaputt"), l.kaputt}};
+        const QString beginn = ids.contains(gegenstand) ? QStringLiteral("Abschnitt %1 ").arg(ids[gegenstand]) : gegenstand;
+        const LieferPosten *p = posten(l.bericht, gewNr, beginn);
+        QVERIFY2(p, qPrintable(l.bericht.zeilen().join(QLatin1Char('\n'))));
+        QCOMPARE(lieferAktionText(p->aktion), lieferAktionText(LieferAktion(aktion)));
+        Database amt;
+        amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
+        if (gesamtImAmt >= 0)
+            QCOMPARE(gesamt(amt, ids[fall]), gesamtImAmt);
+        if (LieferAktion(aktion) == LieferAktion::Konflikt)
+            QVERIFY2(p->unterschiede.join(QLatin1Char('\n')).contains(QStringLiteral("GESAMT: 1,5 → 3,5")),
+                     qPrintable(p->unterschiede.join(QLatin1Char('\n'))));
+    }
+
+    void ersetzterAbschnittVollstaendigUndBisherigerImArchiv()
+    {
+        const Durchlauf &l = m_lauf;
+        Database amt;
+        amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
+        QCOMPARE(wert(amt, QStringLiteral("SELECT ERGAENZPOT FROM GSKGEWPARTS WHERE ID = :ID"), {{QStringLiteral("ID"), l.ersetzt}})
+                     .toString(),
+                 QStringLiteral("Ufer neu kartiert, Böschung abgeflacht"));
+        // The archive copy holds the state before the import, with its single values.
+        const int kopie = wert(amt, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE HISTKEY = 77 AND GEWNR = '100' "
+                                                   "AND VONSTATION = 0"))
+                              .toInt();
+        QVERIFY(kopie > 0);
+        QVERIFY(qAbs(gesamt(amt, kopie) - 4.5) > 1e-9);
+        const QVariantMap beide{{QStringLiteral("A"), l.ersetzt}, {QStringLiteral("K"), kopie}};
+        QCOMPARE(wert(amt, QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = :A"), beide).toInt(),
+                 l.werteImPaket);
+        QCOMPARE(wert(amt, QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = :K"), beide).toInt(),
+                 l.werteVorher);
+        QCOMPARE(wert(amt, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 77"), beide).toInt(), 1);
+        QVERIFY(!wert(amt, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 77")).isNull());
+        // Untouched on both sides: not written at all.
+        QCOMPARE(wert(amt, QStringLiteral("SELECT ROWVERSION FROM GSKGEWPARTS WHERE ID = :ID"), {{QStringLiteral("ID"), l.unberuehrt}})
+                     .toInt(),
+                 l.unberuehrtVersion);
+        // The field's photo arrived byte for byte.
+        QCOMPARE(wert(amt, QStringLiteral("SELECT OBJECT FROM GSKOBJECT WHERE GEWNR = '700'")).toByteArray(),
+                 QByteArray("\xff\xd8\xff\xe0 kein echtes Bild", 22));
+    }
+
+    void abgelehntesGewaesserBleibtGanzUnveraendert()
+    {
+        const Durchlauf &l = m_lauf;
+        const LieferPosten *p = posten(l.bericht, QStringLiteral("300"), QStringLiteral("Gewässer"));
+        QVERIFY(p);
+        QVERIFY2(p->grund.contains(QStringLiteral("außerhalb des Katalogs")), qPrintable(p->grund));
+        Database amt;
+        amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
+        // The good change next to the broken value did not come in either.
+        QVERIFY(qAbs(gesamt(amt, l.kaputt) - 1.25) > 1e-9);
+        QCOMPARE(wert(amt, QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE TEMPLATEID = 999999")).toInt(), 0);
+    }
+
+    void zweitesEinspielenAendertNichts()
+    {
+        const Durchlauf &l = m_lauf;
+        Database amt;
+        amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
+        Database paket;
+        paket.attach(l.lieferung, TestDatabase::user(), TestDatabase::password());
+        const QByteArray vorher = inhalt(amt);
+        EinspielOptionen optionen;
+        optionen.archivSichern = 77;
+        const LieferBericht zweiter = Einspielung(amt, paket).einspielen(optionen);
+        QVERIFY2(zweiter.abgelehnt.isEmpty(), qPrintable(zweiter.abgelehnt));
+        QCOMPARE(zweiter.anzahl(LieferAktion::Neu), 0);
+        QCOMPARE(zweiter.anzahl(LieferAktion::Ersetzt), 0);
+        QCOMPARE(zweiter.anzahl(LieferAktion::Konflikt), l.bericht.anzahl(LieferAktion::Konflikt));
+        QCOMPARE(inhalt(amt), vorher);
+    }
+
+    // Refusals of the whole package: nothing in the office changes.
+    void paketAbgelehnt_data()
+    {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("anderer Katalog") << "katalog" << "anderen Parameterkatalog";
+        QTest::newRow("Leser darf nicht einspielen") << "leser" << "Verwaltungsrechte";
+    }
+
+    void paketAbgelehnt()
+    {
+        QFETCH(QString, fall);
+        QFETCH(QString, meldung);
+        const QString ort = amtKopie();
+        QVERIFY(!ort.isEmpty());
+        const QString datei = paketDatei(QStringLiteral("abgelehnt"));
+        {
+            Database amt;
+            amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
+            PaketOptionen optionen;
+            optionen.gewNrs = {QStringLiteral("100")};
+            optionen.ausgabe = true;
+            paketErzeugen(amt, datei, optionen);
+        }
+        Database paket;
+        paket.attach(datei, TestDatabase::user(), TestDatabase::password());
+        // A change the firm made, so that an accepted package would write.
+        gesamtSetzen(paket, wert(paket, QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS")).toInt(), 4.75);
+        if (fall == QLatin1String("katalog"))
+            ausfuehren(paket, QStringLiteral("UPDATE GSKTEMPLATE SET BESCHREIBUNG = BESCHREIBUNG || ' (Land)' "
+                                             "WHERE UNIQUEID = (SELECT MIN(UNIQUEID) FROM GSKTEMPLATE)"));
+        Database amt;
+        Database::Options optionen;
+        if (fall == QLatin1String("leser")) {
+            optionen.rolle = Zugriffsrechte::rolle(RechteStufe::Lesen);
+            amt.attach(ort, QStringLiteral("LESER"), kPasswort, optionen);
+        } else {
+            amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
+        }
+        // Read as the administrator: a reader may not even look at the key generator.
+        Database verwalter;
+        verwalter.attach(ort, LoopbackServer::user(), LoopbackServer::password());
+        const QByteArray vorher = inhalt(verwalter);
+        const LieferBericht bericht = Einspielung(amt, paket).einspielen({});
+        QVERIFY2(bericht.abgelehnt.contains(meldung), qPrintable(bericht.abgelehnt));
+        QVERIFY(bericht.posten.empty());
+        QCOMPARE(inhalt(verwalter), vorher);
+    }
+
+    // A package is a file from outside: code planted in it does not run when
+    // the office opens it, and a package carrying a view is refused unread.
+    void fremderCodeImPaket()
+    {
+        const QString ort = amtKopie();
+        QVERIFY(!ort.isEmpty());
+        const QString datei = paketDatei(QStringLiteral("fremd"));
+        {
+            Database amt;
+            amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
+            PaketOptionen optionen;
+            optionen.gewNrs = {QStringLiteral("100")};
+            optionen.ausgabe = true;
+            paketErzeugen(amt, datei, optionen);
+        }
+        {
+            Database paket;
+            paket.attach(datei, TestDatabase::user(), TestDatabase::password());
+            ausfuehren(paket, QStringLiteral("CREATE EXCEPTION E_FREMD 'fremder Code lief'"));
+            ausfuehren(paket, QStringLiteral("CREATE TRIGGER T_FREMD ON CONNECT AS BEGIN "
+                                             "IF (CURRENT_USER <> 'NIEMAND') THEN EXCEPTION E_FREMD; END"));
+        }
+        // The trigger is live: an ordinary connection runs it.
+        {
+            Database roh;
+            QVERIFY_THROWS_EXCEPTION(DbError, roh.attach(datei, TestDatabase::user(), TestDatabase::password()));
+        }
+        {
+            Database paket;
+            Lieferpaket::paketOeffnen(paket, datei);
+            QVERIFY(Lieferpaket::istPaket(paket));
+            ausfuehren(paket, QStringLiteral("CREATE VIEW V_FREMD AS SELECT GEWNR FROM GSKGEWAESSER"));
+        }
+        Database paket;
+        try {
+            Lieferpaket::paketOeffnen(paket, datei);
+            QFAIL("a package with a view was opened");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Sichten oder externe Funktionen")), qPrintable(e.message()));
+        }
+        QVERIFY(!paket.isConnected());
+        QVERIFY_THROWS_EXCEPTION(DbError, Lieferpaket::paketOeffnen(paket, QStringLiteral("localhost:/tmp/paket.fdb")));
+    }
+
+    // The commands end to end: hand-out from the server, import of the
+    // unchanged lot with a workbook report.
+    void befehle()
+    {
+        const QString tool = qEnvironmentVariable("FLUVDB_TOOL");
+        QVERIFY(!tool.isEmpty());
+        const QString ort = amtKopie();
+        const QString datei = paketDatei(QStringLiteral("befehl"));
+        const QString bericht = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("bericht.xlsx"));
+        QFile::remove(bericht);
+        const auto fluvdb = [&](const QStringList &args, QString *ausgabe = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ISC_USER"), LoopbackServer::user());
+            env.insert(QStringLiteral("ISC_PASSWORD"), LoopbackServer::password());
+            p.setProcessEnvironment(env);
+            p.start(tool, args);
+            p.waitForFinished(120000);
+            if (ausgabe)
+                *ausgabe = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QString text;
+        QCOMPARE(fluvdb({QStringLiteral("ausgeben"), ort, datei}, &text), 2);  // --gewnr is required
+        QCOMPARE(fluvdb({QStringLiteral("ausgeben"), ort, datei, QStringLiteral("--gewnr"), QStringLiteral("100")}, &text), 0);
+        QVERIFY2(QFile::exists(datei), qPrintable(text));
+        // A package is never overwritten.
+        QCOMPARE(fluvdb({QStringLiteral("ausgeben"), ort, datei, QStringLiteral("--gewnr"), QStringLiteral("300")}, &text), 2);
+        QVERIFY2(text.contains(QLatin1String("gibt es bereits")), qPrintable(text));
+        QCOMPARE(fluvdb({QStringLiteral("einspielen"), ort, datei, QStringLiteral("--bericht"), bericht}, &text), 0);
+        QVERIFY2(text.contains(QLatin1String("0 neu, 0 ersetzt")), qPrintable(text));
+        QFile mappe(bericht);
+        QVERIFY(mappe.open(QIODevice::ReadOnly));
+        QVERIFY(mappe.read(2) == "PK");
+    }
+};
+
+QTEST_MAIN(TestLieferung)
+#include "tst_lieferung.moc"

@@ -1,0 +1,200 @@
+// fluvdb ausgeben, liefern, einspielen: survey packages between office and firm.
+#include "tools/fluvdb/lieferung.h"
+#include "tools/fluvdb/ausgabe.h"
+
+#include "core/db/database.h"
+#include "core/platform/anmeldedaten.h"
+#include "core/pruefung/lieferung.h"
+#include "core/store/lieferpaket.h"
+#include "core/store/zugriffsrechte.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+constexpr int kFertig = 0;
+constexpr int kTeilweise = 1;
+constexpr int kFehler = 2;
+
+using FluvdbAusgabe::zeile;
+
+int fehler(const QString &text)
+{
+    FluvdbAusgabe::fehler(text);
+    return kFehler;
+}
+
+int aufruf()
+{
+    return fehler(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb ausgeben <datei | host:/pfad> <paket> --gewnr X [--gewnr Y …] [--archiv K]\n"
+        "  fluvdb liefern <datei | host:/pfad> <paket> [--gewnr X …] [--archiv K]\n"
+        "  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] [--bericht DATEI.xlsx]\n"
+        "ausgeben schreibt ein Los als Paket für eine Firma, liefern das bearbeitete Los zurück,\n"
+        "einspielen übernimmt eine Lieferung (Rolle FLUV_VERWALTEN).\n")
+                  + Anmeldedaten::hilfeText());
+}
+
+struct Aufruf
+{
+    QString befehl;
+    QString ort;
+    QString paket;
+    QStringList gewNrs;
+    int archiv = -1;
+    int archivSichern = -1;
+    QString bericht;
+    Anmeldedaten anmeldung;
+};
+
+bool lesen(QStringList args, Aufruf &a)
+{
+    if (!a.anmeldung.optionenEntnehmen(args))
+        return false;
+    a.befehl = args.value(0);
+    QStringList positional;
+    const bool einspielen = a.befehl == QLatin1String("einspielen");
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(QLatin1String("--"))) {
+            positional << arg;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        const QString wert = args[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--gewnr") && !einspielen)
+            a.gewNrs << wert;
+        else if (arg == QLatin1String("--archiv") && !einspielen)
+            ok = (a.archiv = wert.toInt(&ok)) >= 0 && ok;
+        else if (arg == QLatin1String("--archiv-sichern") && einspielen)
+            ok = (a.archivSichern = wert.toInt(&ok)) >= 0 && ok;
+        else if (arg == QLatin1String("--bericht") && einspielen)
+            a.bericht = wert;
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    if (positional.size() != 2)
+        return false;
+    if (a.befehl == QLatin1String("ausgeben") && a.gewNrs.isEmpty())
+        return false;
+    a.ort = positional[0];
+    a.paket = positional[1];
+    return true;
+}
+
+// The office or firm database, with the highest of the user's roles active:
+// the server grants a role's rights only when the connection names it.
+void verbinden(Database &db, const Aufruf &a)
+{
+    const QString &user = a.anmeldung.benutzer();
+    const QString &passwort = a.anmeldung.passwort();
+    Database::Options optionen;
+    db.attach(a.ort, user.toUpper(), passwort, optionen);
+    QString rolle;
+    try {
+        rolle = Zugriffsrechte::hoechsteRolle(db);
+    } catch (const DbError &) {
+    }
+    if (!rolle.isEmpty()) {
+        db.detach();
+        optionen.rolle = rolle;
+        db.attach(a.ort, user.toUpper(), passwort, optionen);
+    }
+}
+
+// Packages are files on this machine, opened by the embedded engine.
+const QString kPaketBenutzer = QStringLiteral("SYSDBA");
+const QString kPaketPasswort = QStringLiteral("masterkey");
+
+int paketErstellen(const Aufruf &a)
+{
+    if (Anmeldedaten::istServerOrt(a.paket))
+        return fehler(QStringLiteral("Ein Paket ist eine Datei auf diesem Rechner, kein Ort auf einem Server: %1").arg(a.paket));
+    if (QFileInfo::exists(a.paket))
+        return fehler(QStringLiteral("Die Datei %1 gibt es bereits; ein Paket wird nicht überschrieben.").arg(a.paket));
+    Database quelle;
+    verbinden(quelle, a);
+    PaketOptionen optionen;
+    optionen.gewNrs = a.gewNrs;
+    optionen.histKey = a.archiv;
+    optionen.ausgabe = a.befehl == QLatin1String("ausgeben");
+    Database ziel;
+    ziel.create(a.paket, kPaketBenutzer, kPaketPasswort);
+    int abschnitte = 0;
+    try {
+        abschnitte = paketSchreiben(quelle, ziel, optionen);
+    } catch (const DbError &) {
+        // A half-written package must not travel.
+        ziel.detach();
+        QFile::remove(a.paket);
+        throw;
+    }
+    zeile(QStringLiteral("%1 %2 geschrieben: %3 Abschnitte.")
+              .arg(optionen.ausgabe ? QStringLiteral("Ausgabepaket") : QStringLiteral("Lieferpaket"), a.paket)
+              .arg(abschnitte));
+    std::fflush(stdout);
+    return kFertig;
+}
+
+int einspielen(const Aufruf &a)
+{
+    if (!QFileInfo::exists(a.paket))
+        return fehler(QStringLiteral("Das Paket %1 gibt es nicht.").arg(a.paket));
+    Database amt;
+    verbinden(amt, a);
+    Database paket;
+    Lieferpaket::paketOeffnen(paket, a.paket);
+    EinspielOptionen optionen;
+    optionen.archivSichern = a.archivSichern;
+    const LieferBericht bericht = Einspielung(amt, paket).einspielen(optionen);
+    for (const QString &z : bericht.zeilen())
+        zeile(z);
+    std::fflush(stdout);
+    if (!a.bericht.isEmpty()) {
+        QString text;
+        if (!LieferberichtArbeitsmappeSchreiben(a.bericht, bericht, &text))
+            fehler(text);
+        else
+            zeile(QStringLiteral("Bericht: %1").arg(a.bericht));
+    }
+    if (!bericht.abgelehnt.isEmpty())
+        return kFehler;
+    if (bericht.anzahl(LieferAktion::Konflikt) > 0 || bericht.anzahl(LieferAktion::Abgelehnt) > 0)
+        return kTeilweise;
+    return kFertig;
+}
+
+} // namespace
+
+namespace FluvdbLieferung {
+
+bool zustaendig(const QString &befehl)
+{
+    return befehl == QLatin1String("ausgeben") || befehl == QLatin1String("liefern")
+        || befehl == QLatin1String("einspielen");
+}
+
+int ausfuehren(const QStringList &args)
+{
+    Aufruf a;
+    if (!lesen(args, a))
+        return a.anmeldung.fehler().isEmpty() ? aufruf() : fehler(a.anmeldung.fehler());
+    if (!a.anmeldung.vervollstaendigen(a.ort))
+        return fehler(a.anmeldung.fehler());
+    try {
+        if (a.befehl == QLatin1String("einspielen"))
+            return einspielen(a);
+        return paketErstellen(a);
+    } catch (const DbError &e) {
+        return fehler(e.message());
+    }
+}
+
+} // namespace FluvdbLieferung

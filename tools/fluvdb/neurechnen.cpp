@@ -1,0 +1,126 @@
+// fluvdb neu-rechnen: the workbench's "alle Abschnitte neu rechnen und
+// speichern" without the workbench, for one water body or the whole database.
+#include "tools/fluvdb/neurechnen.h"
+#include "tools/fluvdb/ausgabe.h"
+
+#include "core/platform/anmeldedaten.h"
+#include "core/store/neuberechnung.h"
+#include "core/store/ravodb_datamodule.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFehler = 2;
+
+using FluvdbAusgabe::zeile;
+
+int fehler(const QString &text)
+{
+    FluvdbAusgabe::fehler(text);
+    return kFehler;
+}
+
+int aufruf()
+{
+    return fehler(QStringLiteral(
+        "Aufruf:\n"
+        "  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]\n"
+        "Berechnet die Ergebnisse aller Abschnitte (oder die eines Gewässers) aus ihren Einzelwerten neu und\n"
+        "speichert die, die sich geändert haben. Ohne --archiv die aktuellen Daten, sonst die Abschnitte des\n"
+        "Archivs K. Braucht das Recht, Daten zu ändern (Rolle FLUV_BEARBEITEN).\n") + Anmeldedaten::hilfeText());
+}
+
+struct Aufruf
+{
+    QString ort;
+    QString gewNr;
+    int archiv = -1;
+    Anmeldedaten anmeldung;
+};
+
+bool lesen(QStringList args, Aufruf &a)
+{
+    if (!a.anmeldung.optionenEntnehmen(args))
+        return false;
+    QStringList positional;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(QLatin1String("--"))) {
+            positional << arg;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        const QString wert = args[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--gewnr"))
+            ok = !(a.gewNr = wert).isEmpty();
+        else if (arg == QLatin1String("--archiv"))
+            ok = (a.archiv = wert.toInt(&ok)) >= 0 && ok;
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    if (positional.size() != 1)
+        return false;
+    a.ort = positional[0];
+    return true;
+}
+
+} // namespace
+
+namespace FluvdbNeuRechnen {
+
+bool zustaendig(const QString &befehl)
+{
+    return befehl == QLatin1String("neu-rechnen");
+}
+
+int ausfuehren(const QStringList &args)
+{
+    Aufruf a;
+    if (!lesen(args, a))
+        return a.anmeldung.fehler().isEmpty() ? aufruf() : fehler(a.anmeldung.fehler());
+    if (!a.anmeldung.vervollstaendigen(a.ort))
+        return fehler(a.anmeldung.fehler());
+    TRAVODB_DataModule dm;
+    dm.DatabaseName = a.ort;
+    dm.UserName = a.anmeldung.benutzer();
+    dm.Password = a.anmeldung.passwort();
+    try {
+        // Attaches with the user's highest role and learns whether he may write.
+        dm.Connect();
+    } catch (const DbError &e) {
+        return fehler(e.message());
+    }
+    Neuberechnung lauf(dm.RAVODB_Database, dm.Schreibrecht());
+    // A line for every tenth of the way.
+    int gemeldet = 0;
+    lauf.setFortschritt([&](int fertig, int gesamt) {
+        const int zehntel = gesamt > 0 ? int(qint64(fertig) * 10 / gesamt) : 10;
+        if (zehntel > gemeldet && fertig < gesamt) {
+            gemeldet = zehntel;
+            zeile(QStringLiteral("  %1 von %2 Abschnitten berechnet").arg(fertig).arg(gesamt));
+            std::fflush(stdout);
+        }
+        return true;
+    });
+    const Neuberechnung::Ergebnis e = lauf.ausfuehren(a.gewNr, a.archiv);
+    zeile(QStringLiteral("%1 Abschnitte gelesen, %2 mit geänderten Ergebnissen, %3 gespeichert")
+              .arg(e.gelesen)
+              .arg(e.geaendert)
+              .arg(e.geschrieben));
+    if (!e.uebersprungen.isEmpty()) {
+        zeile(QStringLiteral("Von einem anderen Benutzer gerade bearbeitet und daher nicht neu berechnet:"));
+        for (const QString &abschnitt : e.uebersprungen)
+            zeile(QStringLiteral("  ") + abschnitt);
+    }
+    std::fflush(stdout);
+    if (!e.ok())
+        return fehler(QString(e.fehler).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    return 0;
+}
+
+} // namespace FluvdbNeuRechnen
