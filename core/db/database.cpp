@@ -11,10 +11,14 @@ namespace {
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_nowait};
 
-ITransaction *beginTransaction(IAttachment *attachment)
+const unsigned char kTpbLesen[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait};
+
+ITransaction *beginTransaction(IAttachment *attachment, bool readOnly = false)
 {
     FbApi::Status status;
-    return attachment->startTransaction(&status, sizeof kTpb, kTpb);
+    return readOnly ? attachment->startTransaction(&status, sizeof kTpbLesen, kTpbLesen)
+                    : attachment->startTransaction(&status, sizeof kTpb, kTpb);
 }
 
 bool isRemote(const QString &location);
@@ -325,7 +329,7 @@ void Database::rollback()
     }
 }
 
-void Database::run(const std::function<void(ITransaction *)> &work)
+void Database::run(const std::function<void(ITransaction *)> &work, bool readOnly)
 {
     if (m_explicitLost)
         throw lostTransaction();
@@ -342,7 +346,7 @@ void Database::run(const std::function<void(ITransaction *)> &work)
     const OperationWatchdog::Guard guard(m_watchdog);
     ITransaction *tra = nullptr;
     try {
-        tra = beginTransaction(m_attachment);
+        tra = beginTransaction(m_attachment, readOnly);
     } catch (const FbException &e) {
         throw failure(e);
     }

@@ -92,7 +92,10 @@ public:
 
     // Runs work in the explicit transaction, or in one of its own that
     // commits when the work returns and rolls back when it throws.
-    void run(const std::function<void(Firebird::ITransaction *)> &work);
+    // readOnly: work that only reads, outside an explicit transaction, runs in
+    // a read-only transaction. Its start and commit write nothing to disk; a
+    // read-write one costs a forced write of the transaction state each time.
+    void run(const std::function<void(Firebird::ITransaction *)> &work, bool readOnly = false);
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
     // For the statements of this connection: they report answers and

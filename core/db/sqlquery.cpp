@@ -521,6 +521,22 @@ void SqlQuery::clearParams()
     m_values.clear();
 }
 
+bool SqlQuery::nurLesend() const
+{
+    if (!m_statement)
+        return false;
+    try {
+        FbApi::Status status;
+        if (m_statement->getType(&status) != isc_info_sql_stmt_select)
+            return false;
+    } catch (const FbException &) {
+        return false;
+    }
+    // Drawing a key writes; a row lock needs a transaction that may write.
+    const QByteArray text = m_parsedSql.toUpper();
+    return !text.contains("GEN_ID") && !text.contains("NEXT VALUE") && !text.contains("WITH LOCK");
+}
+
 DataSet SqlQuery::open()
 {
     DataSet result;
@@ -533,7 +549,7 @@ DataSet SqlQuery::open()
             FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
                 &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
             result = fetchAll(db(), tra, std::move(cursor), out.get());
-        });
+        }, nurLesend());
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }
@@ -562,7 +578,7 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
             }
             cursor->close(&status);
             cursor.forget();
-        });
+        }, nurLesend());
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }

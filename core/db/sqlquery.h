@@ -61,6 +61,10 @@ public:
 private:
     void parse() const;
     void ensurePrepared(Firebird::ITransaction *tra);
+    // A prepared plain SELECT that draws no key and locks no row: outside an
+    // explicit transaction it runs in a read-only one, whose start and commit
+    // write nothing to disk (a read-write one forces a write each time).
+    bool nurLesend() const;
     Database &db() const;
     Database *m_db;
     QStringList m_lines;

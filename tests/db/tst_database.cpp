@@ -174,6 +174,37 @@ private Q_SLOTS:
         QCOMPARE(update.execute(), 1);
     }
 
+    // Plain reads run in read-only transactions; a read that draws a key or
+    // locks a row must still get a transaction that may write, also once its
+    // statement is prepared (the second run).
+    void readsThatWriteKeepAWritableTransaction_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("row lock") << "SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = 'L' WITH LOCK";
+        QTest::newRow("GEN_ID") << "SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE";
+        QTest::newRow("NEXT VALUE") << "select next value for GEN_GSK_ID from rdb$database";
+        QTest::newRow("plain") << "SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = 'L'";
+    }
+    void readsThatWriteKeepAWritableTransaction()
+    {
+        QFETCH(QString, sql);
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME) VALUES ('L', 'a')"));
+        insert.execute();
+        SqlQuery lesen(db(), sql);
+        for (int lauf = 0; lauf < 2; ++lauf) {
+            const DataSet d = lesen.open();
+            QCOMPARE(d.recordCount(), 1);
+            QVERIFY(!d.value(0, 0).isNull());
+        }
+        // A read sees what another connection committed after its statement was prepared.
+        SqlQuery name(db(), QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = 'L'"));
+        QCOMPARE(name.open().value(0, 0).toString(), QStringLiteral("a"));
+        Database other;
+        other.attach(m_path, TestDatabase::user(), TestDatabase::password());
+        SqlQuery(other, QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'neu' WHERE GEWNR = 'L'")).execute();
+        QCOMPARE(name.open().value(0, 0).toString(), QStringLiteral("neu"));
+    }
+
     void procedureAndGeneratorKeys()
     {
         SqlQuery proc(db(), QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
