@@ -136,21 +136,9 @@ TRAVODB_DataModule::~TRAVODB_DataModule()
 
 void TRAVODB_DataModule::Connect()
 {
-    Database::Options optionen = Verbindungsoptionen;
-    RAVODB_Database.attach(DatabaseName, UserName, Password, optionen);
-    if (optionen.rolle.isEmpty()) {
-        // A role counts only when named at attach; the server says which are granted.
-        QString rolle;
-        try {
-            rolle = Zugriffsrechte::hoechsteRolle(RAVODB_Database);
-        } catch (const DbError &) {
-        }
-        if (!rolle.isEmpty()) {
-            RAVODB_Database.detach();
-            optionen.rolle = rolle;
-            RAVODB_Database.attach(DatabaseName, UserName, Password, optionen);
-        }
-    }
+    // A role counts only when named at attach; the server says which are granted.
+    Zugriffsrechte::mitHoechsterRolleVerbinden(RAVODB_Database, DatabaseName, UserName, Password,
+                                               Verbindungsoptionen);
     // Unknown counts as allowed: the server refuses what it does not grant anyway.
     m_serverSchreibrecht = true;
     try {

@@ -69,6 +69,24 @@ QString serverBenutzer(const QString &rechteName)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+void mitHoechsterRolleVerbinden(Database &db, const QString &ort, const QString &benutzer, const QString &passwort,
+                                Database::Options optionen)
+{
+    db.attach(ort, benutzer, passwort, optionen);
+    if (!optionen.rolle.isEmpty())
+        return;
+    QString rolle;
+    try {
+        rolle = hoechsteRolle(db);
+    } catch (const DbError &) {
+    }
+    if (!rolle.isEmpty()) {
+        db.detach();
+        optionen.rolle = rolle;
+        db.attach(ort, benutzer, passwort, optionen);
+    }
+}
+
 QString hoechsteRolle(Database &db)
 {
     const QStringList rollen = gewaehrteRollen(db, QVariant());

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/db/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class Database;
 
 // What a user may do in a fluv database, as the server enforces it: reading
 // is open to every user of the server, writing survey data needs the role
@@ -32,6 +32,12 @@ QString serverBenutzer(const QString &rechteName);
 // The highest of the program's roles granted to the connected user; empty
 // when none (also on a database without the roles). Throws DbError.
 QString hoechsteRolle(Database &db);
+
+// Attaches db and, unless optionen name a role, attaches again with the
+// user's highest role. A database that cannot say (no roles yet) stays
+// attached without one. Throws DbError when the attach fails.
+void mitHoechsterRolleVerbinden(Database &db, const QString &ort, const QString &benutzer, const QString &passwort,
+                                Database::Options optionen = {});
 
 // The program's roles granted to the user of the rights name. Throws DbError.
 QStringList rollenVon(Database &db, const QString &rechteName);

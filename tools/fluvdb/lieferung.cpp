@@ -93,20 +93,7 @@ bool lesen(QStringList args, Aufruf &a)
 // the server grants a role's rights only when the connection names it.
 void verbinden(Database &db, const Aufruf &a)
 {
-    const QString &user = a.anmeldung.benutzer();
-    const QString &passwort = a.anmeldung.passwort();
-    Database::Options optionen;
-    db.attach(a.ort, user.toUpper(), passwort, optionen);
-    QString rolle;
-    try {
-        rolle = Zugriffsrechte::hoechsteRolle(db);
-    } catch (const DbError &) {
-    }
-    if (!rolle.isEmpty()) {
-        db.detach();
-        optionen.rolle = rolle;
-        db.attach(a.ort, user.toUpper(), passwort, optionen);
-    }
+    Zugriffsrechte::mitHoechsterRolleVerbinden(db, a.ort, a.anmeldung.benutzer().toUpper(), a.anmeldung.passwort());
 }
 
 // Packages are files on this machine, opened by the embedded engine.
