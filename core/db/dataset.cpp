@@ -70,15 +70,29 @@ bool DataSet::moveTo(int row)
 
 bool DataSet::locate(const QString &column, const QVariant &value)
 {
+    const int r = find(column, value);
+    return r >= 0 && moveTo(r);
+}
+
+int DataSet::find(const QString &column, const QVariant &value) const
+{
     const int col = fieldIndex(column);
     if (col < 0)
-        return false;
+        return -1;
     for (int r = 0; r < recordCount(); ++r) {
         const QVariant &v = m_rows[static_cast<size_t>(r)][static_cast<size_t>(col)];
         if (!v.isNull() && v == value)
-            return moveTo(r);
+            return r;
     }
-    return false;
+    return -1;
+}
+
+void DataSet::replaceRow(int index, Row row)
+{
+    if (index < 0 || index >= recordCount() || row.size() != static_cast<size_t>(m_columns.size()))
+        return;
+    m_rows[static_cast<size_t>(index)] = std::move(row);
+    changed();
 }
 
 QVariant DataSet::field(const QString &column) const

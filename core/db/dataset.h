@@ -41,6 +41,10 @@ public:
     bool moveTo(int row);
     // Makes the first row whose column equals value current; false when none.
     bool locate(const QString &column, const QVariant &value);
+    // The first row whose column equals value, -1 when none; the current row stays.
+    int find(const QString &column, const QVariant &value) const;
+    // Replaces one row's values (same columns); the current row stays.
+    void replaceRow(int index, Row row);
     // Value of a column in the current row (invalid QVariant when there is none).
     QVariant field(const QString &column) const;
     int fieldInt(const QString &column) const;

@@ -125,7 +125,9 @@ TRAVODB_DataModule::TRAVODB_DataModule()
       gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
       UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
       gskAbschnittSperrenQuery(RAVODB_Database), gskGewVersionQuery(RAVODB_Database),
-      gskGewVersionSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database)
+      gskGewVersionSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database),
+      gskAbschnittZeileQuery(RAVODB_Database), gskUebersichtZeileQuery(RAVODB_Database),
+      gskGewZeileQuery(RAVODB_Database)
 {
 }
 
@@ -245,23 +247,29 @@ void TRAVODB_DataModule::SqlVorbereiten()
     SqlSetzen(gskGewAbschDatenSelectQuery,
               {QStringLiteral("SELECT * FROM GSKDATENSULG"), QStringLiteral("WHERE GEWPARTID=:GEWPARTID AND TYPID=:TYPID")});
     SqlSetzen(gskSelectGewQuery, {QStringLiteral("SELECT * FROM GSKGEWAESSER"), QStringLiteral("ORDER BY GEWNR")});
-    SqlSetzen(gskSelectGewPartsQuery,
-              {QStringLiteral("SELECT VONSTATION, BISSTATION, GEWNR, GESAMT, MITTELWERTLINKS, MITTELWERTRECHTS,"),
-               QStringLiteral("  SOHLEGESAMT, UFERGESAMT, LANDGESAMT, (HP5L+HP6L)/2 AS LU_L, (HP5R+HP6R)/2 AS LU_R,"),
-               QStringLiteral("  UFERLINKS, UFERRECHTS, LAUFENTW, LAENGSPROFIL, SOHLE AS SOHLENSTRUKTUR, QUERPROFIL,"),
-               QStringLiteral("  HP5, HP5L, HP5R, HP6, HP6L, HP6R, ID, LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL,"),
-               QStringLiteral("  GEWTYP, DATUMERHBG, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, COALESCE(ROWVERSION, 0) AS ROWVERSION"),
-               QStringLiteral("FROM GSKGEWPARTS"),
-               QStringLiteral("WHERE GEWNR = :GEWNR AND ") + archivFilter(),
-               QStringLiteral("ORDER BY VONSTATION, BISSTATION, ID")});
-    SqlSetzen(QueryUebersicht,
-              {QStringLiteral("SELECT VONSTATION AS von, BISSTATION AS bis, GESAMT, 0, MITTELWERTLINKS AS MwLinks,"),
-               QStringLiteral("  MITTELWERTRECHTS AS MwRechts, 0, SOHLEGESAMT AS SOHLE, UFERGESAMT AS UFER,"),
-               QStringLiteral("  LANDGESAMT AS LAND, 0, LAUFENTW AS HP1, LAENGSPROFIL AS HP2, SOHLE AS HP4,"),
-               QStringLiteral("  QUERPROFIL AS HP3, HP5, HP6, 0, HP5L, HP5R, 0, HP6L, HP6R, ID"),
-               QStringLiteral("FROM GSKGEWPARTS"),
-               QStringLiteral("WHERE GEWNR = :GEWNR AND ") + archivFilter(),
-               QStringLiteral("ORDER BY VONSTATION, BISSTATION, ID")});
+    // The section list and the overview, each also by a single row: a save
+    // refreshes only the row it wrote.
+    const QStringList abschnittSpalten{
+        QStringLiteral("SELECT VONSTATION, BISSTATION, GEWNR, GESAMT, MITTELWERTLINKS, MITTELWERTRECHTS,"),
+        QStringLiteral("  SOHLEGESAMT, UFERGESAMT, LANDGESAMT, (HP5L+HP6L)/2 AS LU_L, (HP5R+HP6R)/2 AS LU_R,"),
+        QStringLiteral("  UFERLINKS, UFERRECHTS, LAUFENTW, LAENGSPROFIL, SOHLE AS SOHLENSTRUKTUR, QUERPROFIL,"),
+        QStringLiteral("  HP5, HP5L, HP5R, HP6, HP6L, HP6R, ID, LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL,"),
+        QStringLiteral("  GEWTYP, DATUMERHBG, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, COALESCE(ROWVERSION, 0) AS ROWVERSION"),
+        QStringLiteral("FROM GSKGEWPARTS")};
+    const QStringList uebersichtSpalten{
+        QStringLiteral("SELECT VONSTATION AS von, BISSTATION AS bis, GESAMT, 0, MITTELWERTLINKS AS MwLinks,"),
+        QStringLiteral("  MITTELWERTRECHTS AS MwRechts, 0, SOHLEGESAMT AS SOHLE, UFERGESAMT AS UFER,"),
+        QStringLiteral("  LANDGESAMT AS LAND, 0, LAUFENTW AS HP1, LAENGSPROFIL AS HP2, SOHLE AS HP4,"),
+        QStringLiteral("  QUERPROFIL AS HP3, HP5, HP6, 0, HP5L, HP5R, 0, HP6L, HP6R, ID"),
+        QStringLiteral("FROM GSKGEWPARTS")};
+    const QStringList proGewaesser{QStringLiteral("WHERE GEWNR = :GEWNR AND ") + archivFilter(),
+                                   QStringLiteral("ORDER BY VONSTATION, BISSTATION, ID")};
+    const QStringList proId{QStringLiteral("WHERE ID = :ID")};
+    SqlSetzen(gskSelectGewPartsQuery, abschnittSpalten + proGewaesser);
+    SqlSetzen(gskAbschnittZeileQuery, abschnittSpalten + proId);
+    SqlSetzen(QueryUebersicht, uebersichtSpalten + proGewaesser);
+    SqlSetzen(gskUebersichtZeileQuery, uebersichtSpalten + proId);
+    SqlSetzen(gskGewZeileQuery, {QStringLiteral("SELECT * FROM GSKGEWAESSER"), QStringLiteral("WHERE GEWNR = :GEWNR")});
     SqlSetzen(gskSelectTypIDvorgabenQuery, {QStringLiteral("SELECT * FROM GSKGLOBALID"), QStringLiteral("WHERE ID = :ID")});
     SqlSetzen(gskGewAbschArchivUpdateQuery,
               {QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = :HISTKEY"), QStringLiteral("WHERE ID = :ID")});

@@ -160,6 +160,11 @@ public:
     bool AbschnittListeLesen(const QString &gewNr, int archiv, DataSet &liste);
     bool UebersichtLesen(const QString &gewNr, int archiv, DataSet &liste);
     bool ArchivSchluesselLesen(DataSet &liste);
+    // One row each, as the lists above hold it: the section's row of the
+    // section list and of the overview, a water body's row. Empty sets when
+    // the row is gone.
+    bool AbschnittZeilenLesen(int abschnittId, DataSet &listenZeile, DataSet &uebersichtZeile);
+    bool GewaesserZeileLesen(const QString &gewNr, DataSet &zeile);
     // The single values of a section and its row version (-1 when it is gone).
     virtual bool AbschnittWerteLesen(int abschnittId, std::vector<typGsgkSulgGelesen> &zeilen, int &version);
 
@@ -258,6 +263,9 @@ private:
     SqlQuery gskGewVersionQuery;               // row version of one water body
     SqlQuery gskGewVersionSperrenQuery;        // the same, locking the row
     SqlQuery gskGewBelegungQuery;              // sections of every version and objects of one water number
+    SqlQuery gskAbschnittZeileQuery;           // one row of the section list
+    SqlQuery gskUebersichtZeileQuery;          // one row of the overview
+    SqlQuery gskGewZeileQuery;                 // one row of the water-body list
 
     QString m_letzterFehler;
     FehlerArt m_fehlerArt = FehlerArt::Keiner;

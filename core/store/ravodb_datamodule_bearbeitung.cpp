@@ -64,6 +64,30 @@ bool TRAVODB_DataModule::UebersichtLesen(const QString &gewNr, int archiv, DataS
     }
 }
 
+bool TRAVODB_DataModule::AbschnittZeilenLesen(int abschnittId, DataSet &listenZeile, DataSet &uebersichtZeile)
+{
+    try {
+        gskAbschnittZeileQuery.setParam(QStringLiteral("ID"), abschnittId);
+        listenZeile = gskAbschnittZeileQuery.open();
+        gskUebersichtZeileQuery.setParam(QStringLiteral("ID"), abschnittId);
+        uebersichtZeile = gskUebersichtZeileQuery.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
+bool TRAVODB_DataModule::GewaesserZeileLesen(const QString &gewNr, DataSet &zeile)
+{
+    try {
+        gskGewZeileQuery.setParam(kGewNr, gewNr);
+        zeile = gskGewZeileQuery.open();
+        return true;
+    } catch (const DbError &e) {
+        return fehlerMerken(e);
+    }
+}
+
 bool TRAVODB_DataModule::ArchivSchluesselLesen(DataSet &liste)
 {
     try {

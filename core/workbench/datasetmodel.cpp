@@ -1,5 +1,7 @@
 #include "core/workbench/datasetmodel.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +14,18 @@ void DataSetModel::setDataSet(DataSet &&data)
     beginResetModel();
     m_data.assign(std::move(data));
     endResetModel();
+}
+
+bool DataSetModel::replaceRow(const QString &keyField, const DataSet &fresh)
+{
+    if (fresh.recordCount() != 1 || fresh.columns() != m_data.columns())
+        return false;
+    const int row = m_data.find(keyField, fresh.value(0, keyField));
+    if (row < 0)
+        return false;
+    m_data.replaceRow(row, fresh.row(0));
+    Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    return true;
 }
 
 void DataSetModel::setHiddenFields(const QStringList &fields)

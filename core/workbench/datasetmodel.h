@@ -21,6 +21,10 @@ public:
     DataSet &dataSet() { return m_data; }
     // Replaces the rows (a reopen): one model reset.
     void setDataSet(DataSet &&data);
+    // Puts fresh's single row in place of the row with the same keyField:
+    // one row repainted instead of a reset. False (nothing changed) when
+    // there is no such row or the columns differ.
+    bool replaceRow(const QString &keyField, const DataSet &fresh);
 
     void setTitle(const QString &field, const QString &title);
     void setTitleAlignment(const QString &field, Qt::Alignment alignment);

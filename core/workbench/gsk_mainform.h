@@ -218,6 +218,8 @@ private:
     typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;
     void listenNeuLaden(int gewZeile, int abschnittId);
+    // After a save: the saved section's and water body's rows read again.
+    void gespeichertesAuffrischen(int abschnittId);
     void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
     void aenderungenVergessen(Umfang umfang);
     void eingabenAlsGeladenMerken();
@@ -234,6 +236,7 @@ private:
     bool m_bereit = false;
     bool m_syncGuard = false;
     QString m_gewNr;
+    QString m_geschriebenesGewaesser; // the water body whose main data the last save wrote
     QString m_gewName;
     int m_abschnittId = 0;
     int m_abschnittVon = 0;

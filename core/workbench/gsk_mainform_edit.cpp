@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 void fehlerZeigen(const QString &was, const QString &meldung)
@@ -359,6 +361,7 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
             fehlerZeigen(fehlerAnfang, fehlerText());
             return false;
         }
+        m_geschriebenesGewaesser = gewNr;
         return true;
     };
 
@@ -435,8 +438,43 @@ bool TravoGsgkMainForm::btnSpeichernClick()
     const int id = m_abschnittId;
     if (!speichern(true))
         return false;
-    listenNeuLaden(0, id);
+    gespeichertesAuffrischen(id);
     return true;
+}
+
+void TravoGsgkMainForm::gespeichertesAuffrischen(int abschnittId)
+{
+    const QString gewNr = std::exchange(m_geschriebenesGewaesser, QString());
+    // A river of thousands of sections keeps its lists: only the rows the
+    // save wrote are read again. Anything unexpected (a row gone, another
+    // shape) falls back to reopening the lists.
+    bool ok = true;
+    // The move that asked to save may have shown another water body by now.
+    if (abschnittId > 0 && m_abschnModel->dataSet().find(QStringLiteral("ID"), abschnittId) >= 0) {
+        DataSet liste;
+        DataSet uebersicht;
+        ok = m_dm.AbschnittZeilenLesen(abschnittId, liste, uebersicht) && m_abschnModel->replaceRow(QStringLiteral("ID"), liste)
+             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), uebersicht);
+    }
+    const bool gewaesserGezeigt = !gewNr.isEmpty() && gewNr == m_gewNr;
+    if (ok && gewaesserGezeigt) {
+        DataSet zeile;
+        ok = m_dm.GewaesserZeileLesen(gewNr, zeile) && m_gewModel->replaceRow(QStringLiteral("GEWNR"), zeile);
+    }
+    if (!ok) {
+        listenNeuLaden(0, abschnittId);
+        return;
+    }
+    if (gewaesserGezeigt) {
+        const DataSet &g = m_gewModel->dataSet();
+        statusZeileFuellen();
+        m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
+                                      g.fieldInt(QStringLiteral("POTENTIAL"))});
+        m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
+    }
+    // The shown section as stored now, as after choosing it.
+    if (abschnittId > 0 && abschnittId == m_abschnittId && m_abschnModel->dataSet().fieldInt(QStringLiteral("ID")) == abschnittId)
+        AbschnittWechsel();
 }
 
 void TravoGsgkMainForm::GewaesserHauptDatenAusDbHolen()
@@ -527,11 +565,8 @@ bool TravoGsgkMainForm::aenderungenSichern(Umfang umfang, bool waehrendZeilenwec
         // The lists still hold what was stored before. A grid in the middle
         // of moving its row must not be reset under it: then the lists are
         // reopened once the move is done, on the section it lands on.
-        auto neuLaden = [this] {
-            const int seite = PageControl2->currentIndex();
-            listenNeuLaden(0, m_abschnittId);
-            PageControl2->setCurrentIndex(seite);
-        };
+        const int gespeichert = m_abschnittId;
+        auto neuLaden = [this, gespeichert] { gespeichertesAuffrischen(gespeichert); };
         if (waehrendZeilenwechsel)
             QTimer::singleShot(0, this, neuLaden);
         else

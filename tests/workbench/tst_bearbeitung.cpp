@@ -2,6 +2,7 @@
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
+#include "core/workbench/datasetmodel.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/historytablemodel.h"
 #include "core/store/ravodb_datamodule.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
@@ -466,6 +468,52 @@ private Q_SLOTS:
         m_messages.addAnswer(MsgButton::Ja);
         QVERIFY(m_form->btnSpeichernClick());
         QVERIFY(sulgText(id) != gespeichert);
+    }
+
+    // A save re-reads the rows it wrote; the lists stay (no reset, same row).
+    // The water body's row must carry its new row version, or the next save
+    // of the sheet would take the own save for a colleague's.
+    void saveRefreshesOnlyTheSavedRows()
+    {
+        m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(1, 0));
+        const int id = m_form->aktuelleAbschnittId();
+        int resets = 0;
+        for (QTableView *v : {m_form->DBGridGewaesser, m_form->DBGridAbschnitte, m_form->DBGridUebersicht})
+            connect(v->model(), &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+        clAbschnWertFooList *liste = m_form->grids.at(120)->liste();
+        for (int r = 0; r < liste->rowCount(); ++r)
+            if (liste->zeile(r).WERT_M.value_or(0) > 0)
+                liste->leertaste(r, clAbschnWertFooList::ColWertM);
+        auto *blatt = m_form->findChild<QPlainTextEdit *>(QStringLiteral("GewErgaenzAllg"));
+        blatt->setPlainText(QStringLiteral("erste Fassung"));
+        const int meldungen = m_messages.shownTexts().size();
+        QVERIFY(m_form->btnSpeichernClick());
+
+        QCOMPARE(resets, 0);
+        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 1);
+        QCOMPARE(m_form->aktuelleAbschnittId(), id);
+        QVERIFY(!liste->isModified());
+        auto zeile = [](QTableView *v, const QString &schluessel, const QVariant &wert, const QString &feld) {
+            const DataSet &d = static_cast<DataSetModel *>(v->model())->dataSet();
+            const int r = d.find(schluessel, wert);
+            return r < 0 ? QVariant() : d.value(r, feld);
+        };
+        const QString ausDb = QStringLiteral("SELECT %1 FROM GSKGEWPARTS WHERE ID = %2");
+        QCOMPARE(zeile(m_form->DBGridAbschnitte, QStringLiteral("ID"), id, QStringLiteral("ROWVERSION")).toInt(),
+                 wert(ausDb.arg(QStringLiteral("ROWVERSION")).arg(id)).toInt());
+        QCOMPARE(zeile(m_form->DBGridAbschnitte, QStringLiteral("ID"), id, QStringLiteral("GESAMT")).toDouble(),
+                 wert(ausDb.arg(QStringLiteral("GESAMT")).arg(id)).toDouble());
+        QCOMPARE(zeile(m_form->DBGridUebersicht, QStringLiteral("ID"), id, QStringLiteral("HP4")).toDouble(),
+                 wert(ausDb.arg(QStringLiteral("SOHLE")).arg(id)).toDouble());
+        QCOMPARE(zeile(m_form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("100"), QStringLiteral("ERGAENZALLG")).toString(),
+                 QStringLiteral("erste Fassung"));
+
+        blatt->setPlainText(QStringLiteral("zweite Fassung"));
+        QVERIFY(m_form->btnSpeichernClick());
+        QCOMPARE(m_messages.shownTexts().size(), meldungen);
+        QCOMPARE(wert(QStringLiteral("SELECT ERGAENZALLG FROM GSKGEWAESSER WHERE GEWNR = '100'")).toString(),
+                 QStringLiteral("zweite Fassung"));
+        QCOMPARE(resets, 0);
     }
 
     void discardRestoresStoredValues()
