@@ -108,7 +108,12 @@ struct Profile
 
     QString decode(const QByteArray &bytes) const
     {
-        return utf8 ? QString::fromUtf8(bytes) : Cp1252::toUnicode(bytes);
+        if (!utf8)
+            return Cp1252::toUnicode(bytes);
+        // fromUtf8 drops a leading byte-order mark: a name that starts with
+        // those bytes (a second mark inside the file) would not be found again.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
     }
 
     void splitLines()

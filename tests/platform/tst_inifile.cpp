@@ -273,6 +273,12 @@ private Q_SLOTS:
         writeBytes(m_path, QByteArray("\xEF\xBB\xBF"));
         QVERIFY(ini.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("ä")));
         QCOMPARE(readBytes(m_path), QByteArray("\xEF\xBB\xBF[s]\r\nk=\xC3\xA4\r\n"));
+        // A second mark (two files pasted together) starts a name: listed, it is found again.
+        writeBytes(m_path, QByteArray("\xEF\xBB\xBF[a]\r\nk=1\r\n\xEF\xBB\xBF[a]=\xEF\xBB\xBFzwei\r\n"));
+        const QStringList keys = ini.keys(QStringLiteral("a"));
+        QCOMPARE(keys, (QStringList{QStringLiteral("k"), QStringLiteral("\uFEFF[a]")}));
+        QVERIFY(ini.hasKey(QStringLiteral("a"), keys.last()));
+        QCOMPARE(ini.readString(QStringLiteral("a"), keys.last()), QStringLiteral("\uFEFFzwei"));
     }
 
     void damagedContentStillReads()
