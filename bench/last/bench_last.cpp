@@ -107,9 +107,11 @@ void sitzungLaufen(Sitzung &s, const QString &ort, const QString &passwort, qint
         const int id = s.abschnitte[std::uniform_int_distribution<size_t>(0, s.abschnitte.size() - 1)(rng)];
         std::vector<typGsgkSulgGelesen> zeilen;
         int version = -1;
-        if (!dm.AbschnittWerteLesen(id, zeilen, version) || version < 0) {
+        const bool gelesen = dm.AbschnittWerteLesen(id, zeilen, version);
+        if (!gelesen || version < 0) {
             ++s.ladefehler;
-            merken(QStringLiteral("laden: ") + dm.letzterFehler());
+            merken(gelesen ? QStringLiteral("laden: Abschnitt %1 nicht gefunden").arg(id)
+                           : QStringLiteral("laden (Art %1): ").arg(int(dm.letzterFehlerArt())) + dm.letzterFehler());
             QThread::msleep(100);
             continue;
         }

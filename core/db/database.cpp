@@ -357,7 +357,8 @@ void Database::run(const std::function<void(ITransaction *)> &work, bool readOnl
         FbApi::Status status;
         tra->commit(&status);
     } catch (const FbException &e) {
-        DbError error = committing ? commitFailure(e) : toError(e);
+        // Ending a read-only transaction can lose nothing: no "perhaps saved".
+        DbError error = committing && !readOnly ? commitFailure(e) : toError(e);
         rollbackQuietly(tra);
         if (error.isConnectionLost())
             dropDeadConnection();

@@ -13,7 +13,7 @@
 namespace {
 
 // What the hung server leaves unanswered.
-enum Schritt { Lesen, Schreiben, Festschreiben };
+enum Schritt { Lesen, LesenAbschliessen, Schreiben, Festschreiben };
 
 const char *const kZeitueberschritten2s =
     "Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet; die Verbindung wurde getrennt.";
@@ -191,6 +191,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("schritt");
         QTest::newRow("select outside a transaction") << int(Lesen);
+        QTest::newRow("end of a select outside a transaction") << int(LesenAbschliessen);
         QTest::newRow("statement in a transaction") << int(Schreiben);
         QTest::newRow("commit") << int(Festschreiben);
     }
@@ -202,8 +203,10 @@ private Q_SLOTS:
         SqlQuery einfuegen(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (:K, 'Teil')"));
         SqlQuery lesen(db, QStringLiteral("SELECT HISTKEY FROM GSKHISTORY WHERE HISTKEY < 9"));
         QVERIFY(lesen.open().isEmpty());
+        SqlQuery eineZeile(db, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        QCOMPARE(eineZeile.open().recordCount(), 1);
         std::optional<ScopedTransaction> t;
-        if (schritt != Lesen) {
+        if (schritt == Schreiben || schritt == Festschreiben) {
             t.emplace(db);
             for (int k = 1; k <= 2; ++k) {
                 einfuegen.setParam(QStringLiteral("K"), k);
@@ -213,11 +216,16 @@ private Q_SLOTS:
 
         // Without the bound each of these waits for ever; cleanup() lets the
         // server go on should the test fail here.
-        m_server.pause();
+        if (schritt != LesenAbschliessen)
+            m_server.pause();
         try {
             switch (schritt) {
             case Lesen:
                 lesen.open();
+                break;
+            case LesenAbschliessen:
+                // The row is fetched; the server stops before the read is ended.
+                eineZeile.forEachRow([&](const DataSet::Row &) { m_server.pause(); });
                 break;
             case Schreiben:
                 einfuegen.setParam(QStringLiteral("K"), 3);
@@ -230,7 +238,7 @@ private Q_SLOTS:
             QFAIL("a stopped server answered");
         } catch (const DbError &e) {
             QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
-            // Only the commit's outcome is unknown, and the user is told so.
+            // Only the commit of a write has an unknown outcome, and the user is told so.
             const QString ungewiss = QStringLiteral(
                 " Ob die letzte Änderung noch gespeichert wurde, ist ungewiss; bitte nach dem erneuten Laden prüfen.");
             QCOMPARE(e.message(), QString::fromUtf8(kZeitueberschritten2s) + (schritt == Festschreiben ? ungewiss : QString()));
@@ -239,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(!db.isConnected());
         m_server.resume();
 
-        if (schritt != Lesen) {
+        if (schritt == Schreiben || schritt == Festschreiben) {
             QVERIFY(db.inTransaction());
             if (schritt == Schreiben)
                 QVERIFY_THROWS_EXCEPTION(DbError, t->commit());
