@@ -193,18 +193,20 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
     Lauf &l = *lauf;
     Ergebnis &ergebnis = l.ergebnis;
 
+    // A group may span water bodies: a state of small rivers would
+    // otherwise commit (and flush to disk) once for every few sections.
     struct Aenderung
     {
-        const Abschnitt *abschnitt;
+        Abschnitt abschnitt;
         typAbschnittErgebnisse neu;
         int nummer; // its place in the run, counted from 1
+        const Gewaesser *gewaesser;
     };
     std::vector<Aenderung> gruppe;
-    QString gewName;
-    QString gewNummer;
-    const auto bezeichnung = [&](const Abschnitt &a) {
-        return (gewName.isEmpty() ? gewNummer : gewNummer + QLatin1Char(' ') + gewName)
-               + QStringLiteral(" Abschnitt %1 - %2").arg(a.von).arg(a.bis);
+    const auto bezeichnung = [](const Aenderung &a) {
+        const Gewaesser &g = *a.gewaesser;
+        return (g.name.isEmpty() ? g.nummer : g.nummer + QLatin1Char(' ') + g.name)
+               + QStringLiteral(" Abschnitt %1 - %2").arg(a.abschnitt.von).arg(a.abschnitt.bis);
     };
 
     // False when the run must stop (ergebnis.fehler says why).
@@ -217,7 +219,7 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
         try {
             ScopedTransaction t(m_db);
             for (const Aenderung &a : gruppe)
-                if (l.abschnittSchreiben(*a.abschnitt, a.neu) == Ausgang::Geschrieben)
+                if (l.abschnittSchreiben(a.abschnitt, a.neu) == Ausgang::Geschrieben)
                     ++geschrieben;
             t.commit();
             ergebnis.geschrieben += geschrieben;
@@ -230,16 +232,16 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
         for (const Aenderung &a : gruppe) {
             try {
                 ScopedTransaction t(m_db);
-                const Ausgang ausgang = l.abschnittSchreiben(*a.abschnitt, a.neu);
+                const Ausgang ausgang = l.abschnittSchreiben(a.abschnitt, a.neu);
                 t.commit();
                 if (ausgang == Ausgang::Geschrieben)
                     ++ergebnis.geschrieben;
             } catch (const DbError &e) {
                 if (e.isLockConflict() && !e.isConnectionLost()) {
-                    ergebnis.uebersprungen << bezeichnung(*a.abschnitt);
+                    ergebnis.uebersprungen << bezeichnung(a);
                     continue;
                 }
-                ergebnis.fehler = QStringLiteral("%1 konnte nicht gespeichert werden:\r%2").arg(bezeichnung(*a.abschnitt), e.message());
+                ergebnis.fehler = QStringLiteral("%1 konnte nicht gespeichert werden:\r%2").arg(bezeichnung(a), e.message());
                 ergebnis.erledigt = a.nummer - 1;
                 gruppe.clear();
                 return false;
@@ -254,8 +256,6 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
     std::vector<typGsgkSulgGelesen> alle;
     std::vector<typGsgkSulgGelesen> eigene;
     for (const Gewaesser &g : gewaesser) {
-        gewNummer = g.nummer;
-        gewName = g.name;
         abschnitte.clear();
         alle.clear();
         try {
@@ -273,7 +273,9 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
             l.werte.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
             l.werte.forEachRow([&](const DataSet::Row &r) { alle.push_back(sulgZeileLesen(r)); });
         } catch (const DbError &e) {
-            ergebnis.fehler = e.message();
+            // What was computed before stays saved, as after a failing section.
+            if (gruppeSchreiben())
+                ergebnis.fehler = e.message();
             return ergebnis;
         }
         // The rows come ordered by section: one range per section.
@@ -287,7 +289,6 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
             i = ende;
         }
 
-        // The group's entries point into abschnitte: written before it is refilled.
         for (size_t i = 0; i < abschnitte.size(); ++i) {
             const Abschnitt &a = abschnitte[i];
             eigene.clear();
@@ -297,10 +298,10 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
             ++ergebnis.gelesen;
             if (!a.vollstaendig || !gleich(neu, a.gespeichert)) {
                 ++ergebnis.geaendert;
-                gruppe.push_back({&a, neu, ergebnis.gelesen});
+                gruppe.push_back({a, neu, ergebnis.gelesen, &g});
             }
             const bool weiter = !m_fortschritt || m_fortschritt(ergebnis.gelesen, ergebnis.gesamt);
-            if (!weiter || int(gruppe.size()) >= m_gruppe || i + 1 == abschnitte.size()) {
+            if (!weiter || int(gruppe.size()) >= m_gruppe) {
                 if (!gruppeSchreiben())
                     return ergebnis;
             }
@@ -310,5 +311,6 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
             }
         }
     }
+    gruppeSchreiben();
     return ergebnis;
 }

@@ -320,6 +320,52 @@ private Q_SLOTS:
         }
     }
 
+    // A run over the whole database commits by group, not by water body
+    // (thousands of small rivers would each flush to disk); a failure in the
+    // second water body still names it and keeps what came before.
+    void groupsSpanWaterBodies_data()
+    {
+        QTest::addColumn<bool>("scheitert");
+        QTest::newRow("all saved in one commit") << false;
+        QTest::newRow("second water body's second section refused") << true;
+    }
+
+    void groupsSpanWaterBodies()
+    {
+        QFETCH(bool, scheitert);
+        Fixture f(3);
+        DemoDaten::gewaesserErzeugen(f.dm, {QStringLiteral("200"), QStringLiteral("Bebach"), 3, 100}, 6);
+        const QList<int> ids = f.ids() + f.ids(QStringLiteral("200"));
+        QCOMPARE(ids.size(), 6);
+        f.ausfuehren(kVerdorben);
+        if (scheitert) {
+            f.ausfuehren(QStringLiteral("CREATE EXCEPTION E_TEST_GESPERRT 'Dieser Abschnitt ist gesperrt.'"));
+            f.ausfuehren(QStringLiteral("CREATE TRIGGER T_TEST_GESPERRT FOR GSKGEWPARTS ACTIVE BEFORE UPDATE POSITION 5 AS "
+                                        "BEGIN IF (NEW.ID = %1) THEN EXCEPTION E_TEST_GESPERRT; END")
+                              .arg(ids[4]));
+        }
+
+        SqlQuery letzter(f.db(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM GSKPROTOKOLL"));
+        const qlonglong vorher = letzter.open().value(0, 0).toLongLong();
+        const Neuberechnung::Ergebnis e = f.neuRechnen(Neuberechnung::kGruppenGroesse, QString());
+        const int gespeichert = scheitert ? 4 : 6;
+        QCOMPARE(e.ok(), !scheitert);
+        if (scheitert)
+            QVERIFY2(e.fehler.startsWith(QStringLiteral("200 Bebach Abschnitt 100 - 200 konnte nicht gespeichert werden:")),
+                     qPrintable(e.fehler));
+        QCOMPARE(e.geschrieben, gespeichert);
+        QCOMPARE(e.erledigt, gespeichert);
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(f.feld(QStringLiteral("GESAMT"), ids[i]).isNull(), i >= gespeichert);
+        if (!scheitert) {
+            SqlQuery q(f.db(), QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT TRANSAKTION) FROM GSKPROTOKOLL WHERE ID > :V"));
+            q.setParam(QStringLiteral("V"), vorher);
+            const DataSet d = q.open();
+            QCOMPARE(d.value(0, 0).toInt(), 6);
+            QCOMPARE(d.value(0, 1).toInt(), 1);
+        }
+    }
+
     void cancelKeepsWhatIsCommitted()
     {
         Fixture f(10);
