@@ -12,7 +12,8 @@
 // beginning with a single "-" stays an argument. An option with a value takes
 // the next argument whatever it looks like; "--name=value" and a bare "--"
 // are options like any other, and unknown ones are refused. An option given
-// twice keeps both values, the last one counts.
+// twice keeps both values, the last one counts. (QCommandLineParser would
+// read "-5" as a short option and "--" as the end of the options.)
 class Optionen
 {
 public:
@@ -21,7 +22,8 @@ public:
 
     void schalter(const QString &name);
     void mitWert(const QString &name, Pruefung pruefung = {});
-    // An integer at least kleinste ("12 " passes, "12x" does not), into ziel.
+    // An integer at least kleinste ("12 " passes, "12x" does not), into ziel,
+    // which must outlive lesen().
     void zahl(const QString &name, int &ziel, int kleinste = std::numeric_limits<int>::min());
 
     // False for an unknown option, a missing value or a refused value; the
