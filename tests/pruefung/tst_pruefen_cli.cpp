@@ -103,6 +103,15 @@ private Q_SLOTS:
         QTest::newRow("keine Datenbank") << QStringList{"pruefen", "/nirgends/gibt.fdb"} << 2 << "fluvdb: ";
         QTest::newRow("Vergleich ohne Gewässer") << QStringList{"vergleichen", "%DB", "--von", "-1", "--nach", "2030"} << 2
                                                  << "fluvdb: Aufruf:";
+        // An option takes the next argument as its value, whatever it looks like; given twice, the last counts.
+        QTest::newRow("Wert wie eine Option") << QStringList{"pruefen", "%DB", "--gewnr", "--archiv"} << 2
+                                              << "fluvdb: Das Gewässer --archiv gibt es nicht.";
+        QTest::newRow("zweimal --archiv") << QStringList{"pruefen", "%DB", "--gewnr", "VERGLEICH", "--archiv", "1999",
+                                                         "--archiv", "2030"}
+                                          << 1 << "  1 × Lücke";
+        QTest::newRow("Archiv mit Anhang") << QStringList{"pruefen", "%DB", "--archiv", "2030x"} << 2 << "fluvdb: Aufruf:";
+        QTest::newRow("Wert fehlt") << QStringList{"pruefen", "%DB", "--gewnr"} << 2 << "fluvdb: Aufruf:";
+        QTest::newRow("--") << QStringList{"pruefen", "%DB", "--", "--gewnr", "SAUBER"} << 2 << "fluvdb: Aufruf:";
     }
 
     void exitCodes()

@@ -49,6 +49,12 @@ QString beschreiben(const Lauf &lauf)
     return QStringLiteral("exit %1\n%2\n%3").arg(lauf.exitCode).arg(lauf.zeilen.join(QLatin1Char('\n')), lauf.fehler);
 }
 
+// A line of the usage of the commands in main.
+QString hilfeZeile()
+{
+    return QStringLiteral("  fluvdb configure <datei | host:/pfad>         RAVO32.INI und RAVODBINI.CFX schreiben");
+}
+
 const QString kSysdba = QStringLiteral("SYSDBA");
 const QString kMasterkey = QStringLiteral("masterkey");
 
@@ -190,6 +196,9 @@ private Q_SLOTS:
                                                   << alle;
         QTest::newRow("a number without --recreate") << QStringList{"4711"} << 2 << QStringList{} << QStringList{}
                                                      << alle;
+        // Only "--" marks an option: a single dash is part of the argument.
+        QTest::newRow("a number beginning with a dash") << QStringList{"--recreate", "-5"} << 1 << bericht
+                                                        << QStringList{} << alle;
     }
     void verwaiste()
     {
@@ -317,6 +326,13 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--seit"), QDate::currentDate().addDays(1).toString(Qt::ISODate)} << QStringList{};
         QTest::newRow("limit") << QStringList{QStringLiteral("--anzahl"), QStringLiteral("1")}
                                << QStringList{QStringLiteral("Geändert  700        700        GEWNAME: Alt → Neu")};
+        QTest::newRow("water body given twice: the last counts")
+            << QStringList{QStringLiteral("--gewnr"), QStringLiteral("800"), QStringLiteral("--gewnr"), QStringLiteral("700")}
+            << QStringList{QStringLiteral("Geändert  700        700        GEWNAME: Alt → Neu"),
+                           QStringLiteral("Neu       700        700        GEWNR: – → 700")};
+        // The value is the next argument, whatever it looks like.
+        QTest::newRow("a value that looks like an option")
+            << QStringList{QStringLiteral("--gewnr"), QStringLiteral("--anzahl")} << QStringList{};
     }
     void protokoll()
     {
@@ -350,6 +366,75 @@ private Q_SLOTS:
                  qPrintable(beschreiben(weg)));
         QCOMPARE(fluvdb({QStringLiteral("protokoll"), path}).zeilen.last(), QStringLiteral("0 Einträge"));
         QCOMPARE(fluvdb({QStringLiteral("protokoll"), path, QStringLiteral("--seit"), QStringLiteral("gestern")}).exitCode, 2);
+    }
+
+    // A command line a command cannot read shows that command's usage (on
+    // standard output for the commands of main, on standard error for the
+    // others) and does nothing else.
+    void aufruf_data()
+    {
+        QTest::addColumn<QStringList>("argumente"); // "DB": a copy of the old database; "NEU", "PAKET": new names
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("aufruf"); // a line of the usage shown
+        const QString protokoll = QStringLiteral("  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE");
+        const QString neuRechnen = QStringLiteral("  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]");
+        const QString lieferung = QStringLiteral("  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] "
+                                                 "[--bericht DATEI.xlsx]");
+        const QString sicherung = QStringLiteral("  fluvdb validate <datei | host:/pfad>");
+        const QString hilfe = hilfeZeile();
+        QTest::newRow("-- at the end") << QStringList{"protokoll", "DB", "--"} << 2 << protokoll;
+        QTest::newRow("-- does not end the options") << QStringList{"protokoll", "DB", "--", "--gewnr", "700"} << 2
+                                                     << protokoll;
+        QTest::newRow("--name=value") << QStringList{"protokoll", "DB", "--gewnr=700"} << 2 << protokoll;
+        QTest::newRow("a number with trailing text") << QStringList{"protokoll", "DB", "--anzahl", "5x"} << 2 << protokoll;
+        QTest::newRow("no entries") << QStringList{"protokoll", "DB", "--anzahl", "0"} << 2 << protokoll;
+        QTest::newRow("negative days") << QStringList{"protokoll", "DB", "--aufraeumen", "-1"} << 2 << protokoll;
+        QTest::newRow("a bad date before a good one")
+            << QStringList{"protokoll", "DB", "--seit", "gestern", "--seit", "2020-01-01"} << 2 << protokoll;
+        QTest::newRow("two databases") << QStringList{"protokoll", "DB", "DB"} << 2 << protokoll;
+        QTest::newRow("an empty water body") << QStringList{"neu-rechnen", "DB", "--gewnr", ""} << 2 << neuRechnen;
+        QTest::newRow("a negative archive") << QStringList{"neu-rechnen", "DB", "--archiv", "-1"} << 2 << neuRechnen;
+        QTest::newRow("an option of protokoll") << QStringList{"neu-rechnen", "DB", "--seit", "2020-01-01"} << 2
+                                                << neuRechnen;
+        QTest::newRow("ausgeben without a water body") << QStringList{"ausgeben", "DB", "PAKET", "--archiv", "2006"} << 2
+                                                       << lieferung;
+        QTest::newRow("einspielen takes no water body") << QStringList{"einspielen", "DB", "PAKET", "--gewnr", "100"}
+                                                        << 2 << lieferung;
+        QTest::newRow("liefern writes no report") << QStringList{"liefern", "DB", "PAKET", "--bericht", "NEU"} << 2
+                                                  << lieferung;
+        QTest::newRow("an archive with trailing text")
+            << QStringList{"liefern", "DB", "PAKET", "--gewnr", "100", "--archiv", "2006x"} << 2 << lieferung;
+        QTest::newRow("--ersetzen only for restore") << QStringList{"backup", "DB", "NEU", "--ersetzen"} << 1 << sicherung;
+        QTest::newRow("-- to validate") << QStringList{"validate", "DB", "--"} << 1 << sicherung;
+        QTest::newRow("a switch with a value") << QStringList{"create", "NEU", "--demo=ja"} << 2 << hilfe;
+        QTest::newRow("--passwort-datei without its file")
+            << QStringList{"adduser", "localhost:NEU", "anna", "--passwort-datei"} << 2 << hilfe;
+    }
+    void aufruf()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, exitCode);
+        QFETCH(QString, aufruf);
+        const QString db = kopieVonAlt();
+        const QString neu = neuerName();
+        const QString paket = m_dir.filePath(QStringLiteral("paket%1.fdb").arg(m_n));
+        for (QString &a : argumente) {
+            a.replace(QStringLiteral("DB"), db);
+            a.replace(QStringLiteral("NEU"), neu);
+            a.replace(QStringLiteral("PAKET"), paket);
+        }
+        const Lauf l = fluvdb(argumente);
+        QVERIFY2(l.exitCode == exitCode, qPrintable(beschreiben(l)));
+        const QStringList fehler = l.fehler.split(QLatin1Char('\n'));
+        if (aufruf == hilfeZeile())
+            QVERIFY2(l.zeilen.value(0) == QLatin1String("Aufruf:") && l.zeilen.contains(aufruf)
+                         && !l.fehler.contains(QLatin1String("fluvdb:")),
+                     qPrintable(beschreiben(l)));
+        else
+            QVERIFY2(fehler.contains(QLatin1String("fluvdb: Aufruf:")) && fehler.contains(aufruf) && l.zeilen.isEmpty(),
+                     qPrintable(beschreiben(l)));
+        QVERIFY(!QFileInfo::exists(neu));
+        QVERIFY(!QFileInfo::exists(paket));
     }
 
     // "neu-rechnen" recomputes one water body or the whole database, saves

@@ -9,4 +9,19 @@ namespace FluvdbAusgabe {
 void zeile(const QString &text);
 void fehler(const QString &text);
 
+// A command's way to fail: the text on stderr, the command's exit code back.
+class Fehler
+{
+public:
+    explicit constexpr Fehler(int exitCode) : m_exitCode(exitCode) {}
+    int operator()(const QString &text) const
+    {
+        fehler(text);
+        return m_exitCode;
+    }
+
+private:
+    int m_exitCode;
+};
+
 }

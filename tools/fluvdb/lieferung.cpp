@@ -7,6 +7,7 @@
 #include "core/pruefung/lieferung.h"
 #include "core/store/lieferpaket.h"
 #include "core/store/zugriffsrechte.h"
+#include "tools/common/optionen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,11 +21,7 @@ constexpr int kFehler = 2;
 
 using FluvdbAusgabe::zeile;
 
-int fehler(const QString &text)
-{
-    FluvdbAusgabe::fehler(text);
-    return kFehler;
-}
+const FluvdbAusgabe::Fehler fehler(kFehler);
 
 int aufruf()
 {
@@ -55,37 +52,22 @@ bool lesen(QStringList args, Aufruf &a)
     if (!a.anmeldung.optionenEntnehmen(args))
         return false;
     a.befehl = args.value(0);
-    QStringList positional;
-    const bool einspielen = a.befehl == QLatin1String("einspielen");
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (!arg.startsWith(QLatin1String("--"))) {
-            positional << arg;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return false;
-        const QString wert = args[++i];
-        bool ok = true;
-        if (arg == QLatin1String("--gewnr") && !einspielen)
-            a.gewNrs << wert;
-        else if (arg == QLatin1String("--archiv") && !einspielen)
-            ok = (a.archiv = wert.toInt(&ok)) >= 0 && ok;
-        else if (arg == QLatin1String("--archiv-sichern") && einspielen)
-            ok = (a.archivSichern = wert.toInt(&ok)) >= 0 && ok;
-        else if (arg == QLatin1String("--bericht") && einspielen)
-            a.bericht = wert;
-        else
-            return false;
-        if (!ok)
-            return false;
+    Optionen o;
+    if (a.befehl == QLatin1String("einspielen")) {
+        o.zahl(QStringLiteral("--archiv-sichern"), a.archivSichern, 0);
+        o.mitWert(QStringLiteral("--bericht"));
+    } else {
+        o.mitWert(QStringLiteral("--gewnr"));
+        o.zahl(QStringLiteral("--archiv"), a.archiv, 0);
     }
-    if (positional.size() != 2)
+    if (!o.lesen(args.mid(1)) || o.positionale().size() != 2)
         return false;
+    a.gewNrs = o.werte(QStringLiteral("--gewnr"));
+    a.bericht = o.wert(QStringLiteral("--bericht"));
     if (a.befehl == QLatin1String("ausgeben") && a.gewNrs.isEmpty())
         return false;
-    a.ort = positional[0];
-    a.paket = positional[1];
+    a.ort = o.positionale()[0];
+    a.paket = o.positionale()[1];
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "tools/fluvdb/lieferung.h"
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
+#include "tools/common/optionen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -265,22 +266,17 @@ int main(int argc, char **argv)
         fehler(a.fehler());
         return 2;
     }
-    bool demo = false;
-    bool anlegen = false;
-    QString passwortDatei;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--demo"))
-            demo = true;
-        else if (args[i] == QLatin1String("--recreate"))
-            anlegen = true;
-        else if (neuerBenutzer && args[i] == QLatin1String("--passwort-datei") && i + 1 < args.size())
-            passwortDatei = args[++i];
-        else if (args[i].startsWith(QLatin1String("--")))
-            return hilfe();
-        else
-            positional << args[i];
-    }
+    Optionen o;
+    o.schalter(QStringLiteral("--demo"));
+    o.schalter(QStringLiteral("--recreate"));
+    if (neuerBenutzer)
+        o.mitWert(QStringLiteral("--passwort-datei"));
+    if (!o.lesen(args))
+        return hilfe();
+    const bool demo = o.gesetzt(QStringLiteral("--demo"));
+    const bool anlegen = o.gesetzt(QStringLiteral("--recreate"));
+    const QString passwortDatei = o.wert(QStringLiteral("--passwort-datei"));
+    const QStringList &positional = o.positionale();
     if (positional.size() < 2)
         return hilfe();
     const QString befehl = positional[0];

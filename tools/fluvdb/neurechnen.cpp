@@ -6,6 +6,7 @@
 #include "core/platform/anmeldedaten.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "tools/common/optionen.h"
 
 #include <cstdio>
 
@@ -15,11 +16,7 @@ constexpr int kFehler = 2;
 
 using FluvdbAusgabe::zeile;
 
-int fehler(const QString &text)
-{
-    FluvdbAusgabe::fehler(text);
-    return kFehler;
-}
+const FluvdbAusgabe::Fehler fehler(kFehler);
 
 int aufruf()
 {
@@ -43,29 +40,12 @@ bool lesen(QStringList args, Aufruf &a)
 {
     if (!a.anmeldung.optionenEntnehmen(args))
         return false;
-    QStringList positional;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (!arg.startsWith(QLatin1String("--"))) {
-            positional << arg;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return false;
-        const QString wert = args[++i];
-        bool ok = true;
-        if (arg == QLatin1String("--gewnr"))
-            ok = !(a.gewNr = wert).isEmpty();
-        else if (arg == QLatin1String("--archiv"))
-            ok = (a.archiv = wert.toInt(&ok)) >= 0 && ok;
-        else
-            return false;
-        if (!ok)
-            return false;
-    }
-    if (positional.size() != 1)
+    Optionen o;
+    o.mitWert(QStringLiteral("--gewnr"), [&](const QString &wert) { return !(a.gewNr = wert).isEmpty(); });
+    o.zahl(QStringLiteral("--archiv"), a.archiv, 0);
+    if (!o.lesen(args.mid(1)) || o.positionale().size() != 1)
         return false;
-    a.ort = positional[0];
+    a.ort = o.positionale()[0];
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/store/protokoll.h"
+#include "tools/common/optionen.h"
 
 #include <QDate>
 #include <cstdio>
@@ -15,11 +16,7 @@ constexpr int kFehler = 2;
 
 using FluvdbAusgabe::zeile;
 
-int fehler(const QString &text)
-{
-    FluvdbAusgabe::fehler(text);
-    return kFehler;
-}
+const FluvdbAusgabe::Fehler fehler(kFehler);
 
 int aufruf()
 {
@@ -44,33 +41,16 @@ bool lesen(QStringList args, Aufruf &a)
 {
     if (!a.anmeldung.optionenEntnehmen(args))
         return false;
-    QStringList positional;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (!arg.startsWith(QLatin1String("--"))) {
-            positional << arg;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return false;
-        const QString wert = args[++i];
-        bool ok = true;
-        if (arg == QLatin1String("--gewnr"))
-            a.gewNr = wert;
-        else if (arg == QLatin1String("--seit"))
-            ok = (a.seit = QDate::fromString(wert, Qt::ISODate)).isValid();
-        else if (arg == QLatin1String("--anzahl"))
-            ok = (a.anzahl = wert.toInt(&ok)) > 0 && ok;
-        else if (arg == QLatin1String("--aufraeumen"))
-            ok = (a.aufraeumenTage = wert.toInt(&ok)) >= 0 && ok;
-        else
-            return false;
-        if (!ok)
-            return false;
-    }
-    if (positional.size() != 1)
+    Optionen o;
+    o.mitWert(QStringLiteral("--gewnr"));
+    o.mitWert(QStringLiteral("--seit"),
+              [&](const QString &wert) { return (a.seit = QDate::fromString(wert, Qt::ISODate)).isValid(); });
+    o.zahl(QStringLiteral("--anzahl"), a.anzahl, 1);
+    o.zahl(QStringLiteral("--aufraeumen"), a.aufraeumenTage, 0);
+    if (!o.lesen(args.mid(1)) || o.positionale().size() != 1)
         return false;
-    a.ort = positional[0];
+    a.gewNr = o.wert(QStringLiteral("--gewnr"));
+    a.ort = o.positionale()[0];
     return true;
 }
 

@@ -13,8 +13,8 @@
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
 #include "core/store/pruefabfragen.h"
+#include "tools/common/optionen.h"
 
-#include <QHash>
 #include <cstdio>
 #include <map>
 
@@ -27,11 +27,7 @@ constexpr int kMitBericht = 3;
 
 using FluvdbAusgabe::zeile;
 
-int fehler(const QString &text)
-{
-    FluvdbAusgabe::fehler(text);
-    return kFehler;
-}
+const FluvdbAusgabe::Fehler fehler(kFehler);
 
 int aufruf()
 {
@@ -51,50 +47,35 @@ struct Aufruf
 {
     QString befehl;
     QString ort;
-    QHash<QString, QString> werte; // option → value
-    bool ohneFotosMelden = false;
+    Optionen optionen;
     Anmeldedaten anmeldung;
 };
 
-// False for an unknown option or a missing value.
+// False for an unknown option or a missing value. Every command takes every
+// option; the archive keys are read once the database is open.
 bool lesen(QStringList args, Aufruf &a)
 {
-    static const QStringList mitWert = {QStringLiteral("--gewnr"), QStringLiteral("--archiv"), QStringLiteral("--von"),
-                                        QStringLiteral("--nach"), QStringLiteral("--xlsx"), QStringLiteral("--beschreibung"),
-                                        QStringLiteral("--gpkg"),
-                                        QStringLiteral("--netz"), QStringLiteral("--gewnr-feld"), QStringLiteral("--richtung")};
     if (!a.anmeldung.optionenEntnehmen(args))
         return false;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ohne-fotos-melden")) {
-            a.ohneFotosMelden = true;
-        } else if (mitWert.contains(args[i])) {
-            if (i + 1 >= args.size())
-                return false;
-            a.werte.insert(args[i], args[i + 1]);
-            ++i;
-        } else if (args[i].startsWith(QLatin1String("--"))) {
-            return false;
-        } else {
-            positional << args[i];
-        }
-    }
-    if (positional.size() != 2)
+    for (const char *name : {"--gewnr", "--archiv", "--von", "--nach", "--xlsx", "--beschreibung", "--gpkg", "--netz",
+                             "--gewnr-feld", "--richtung"})
+        a.optionen.mitWert(QLatin1String(name));
+    a.optionen.schalter(QStringLiteral("--ohne-fotos-melden"));
+    if (!a.optionen.lesen(args) || a.optionen.positionale().size() != 2)
         return false;
-    a.befehl = positional[0];
-    a.ort = positional[1];
+    a.befehl = a.optionen.positionale()[0];
+    a.ort = a.optionen.positionale()[1];
     return true;
 }
 
 bool schluessel(const Aufruf &a, const QString &option, int vorgabe, int &wert)
 {
-    if (!a.werte.contains(option)) {
+    if (!a.optionen.gesetzt(option)) {
         wert = vorgabe;
         return true;
     }
     bool ok = false;
-    wert = a.werte.value(option).toInt(&ok);
+    wert = a.optionen.wert(option).toInt(&ok);
     return ok;
 }
 
@@ -120,8 +101,8 @@ QString umfang(const QString &gewNr)
 int pruefen(Database &db, const Aufruf &a)
 {
     PruefOptionen optionen;
-    optionen.gewNr = a.werte.value(QStringLiteral("--gewnr"));
-    optionen.ohneFotosMelden = a.ohneFotosMelden;
+    optionen.gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
+    optionen.ohneFotosMelden = a.optionen.gesetzt(QStringLiteral("--ohne-fotos-melden"));
     if (!schluessel(a, QStringLiteral("--archiv"), -1, optionen.histKey))
         return aufruf();
     PruefAbfragen abfragen(db);
@@ -155,9 +136,9 @@ int pruefen(Database &db, const Aufruf &a)
         for (const auto &[art, n] : anzahl)
             zeile(QStringLiteral("  %1 × %2").arg(n).arg(befundArtText(BefundArt(art))));
     }
-    if (a.werte.contains(QStringLiteral("--xlsx"))) {
+    if (a.optionen.gesetzt(QStringLiteral("--xlsx"))) {
         QString meldung;
-        const QString datei = a.werte.value(QStringLiteral("--xlsx"));
+        const QString datei = a.optionen.wert(QStringLiteral("--xlsx"));
         if (!BefundeArbeitsmappeSchreiben(datei, titel, ergebnis.befunde, &meldung))
             return fehler(meldung);
         zeile(QStringLiteral("Befunde geschrieben: %1").arg(datei));
@@ -173,20 +154,20 @@ QString abschnittText(const VergleichAbschnitt &a)
 
 int vergleichen(Database &db, const Aufruf &a)
 {
-    const QString gewNr = a.werte.value(QStringLiteral("--gewnr"));
+    const QString gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
     int von = 0;
     int nach = 0;
-    if (gewNr.isEmpty() || !a.werte.contains(QStringLiteral("--von")) || !a.werte.contains(QStringLiteral("--nach"))
+    if (gewNr.isEmpty() || !a.optionen.gesetzt(QStringLiteral("--von")) || !a.optionen.gesetzt(QStringLiteral("--nach"))
         || !schluessel(a, QStringLiteral("--von"), -1, von) || !schluessel(a, QStringLiteral("--nach"), -1, nach))
         return aufruf();
     GeoPaketVergleichOptionen karte;
-    karte.datei = a.werte.value(QStringLiteral("--gpkg"));
-    karte.netz = a.werte.value(QStringLiteral("--netz"));
-    karte.gewNrFeld = a.werte.value(QStringLiteral("--gewnr-feld"));
+    karte.datei = a.optionen.wert(QStringLiteral("--gpkg"));
+    karte.netz = a.optionen.wert(QStringLiteral("--netz"));
+    karte.gewNrFeld = a.optionen.wert(QStringLiteral("--gewnr-feld"));
     if (karte.datei.isEmpty() && !karte.netz.isEmpty())
         return fehler(QStringLiteral("--netz gilt nur mit --gpkg."));
     if (const QString text = GeoPaketExport::netzOptionenPruefen(karte.netz, karte.gewNrFeld,
-                                                                 a.werte.value(QStringLiteral("--richtung")), karte.richtung);
+                                                                 a.optionen.wert(QStringLiteral("--richtung")), karte.richtung);
         !text.isEmpty())
         return fehler(text);
     PruefAbfragen abfragen(db);
@@ -228,9 +209,9 @@ int vergleichen(Database &db, const Aufruf &a)
               .arg(v.nichtVergleichbar)
               .arg(v.nurVorher.size())
               .arg(v.nurNachher.size()));
-    if (a.werte.contains(QStringLiteral("--xlsx"))) {
+    if (a.optionen.gesetzt(QStringLiteral("--xlsx"))) {
         QString meldung;
-        const QString datei = a.werte.value(QStringLiteral("--xlsx"));
+        const QString datei = a.optionen.wert(QStringLiteral("--xlsx"));
         if (!VergleichArbeitsmappeSchreiben(datei, titel, v, &meldung))
             return fehler(meldung);
         zeile(QStringLiteral("Vergleich geschrieben: %1").arg(datei));
@@ -258,13 +239,13 @@ int vergleichen(Database &db, const Aufruf &a)
 
 int szenario(Database &db, const Aufruf &a)
 {
-    const QString gewNr = a.werte.value(QStringLiteral("--gewnr"));
+    const QString gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
     int histKey = 0;
-    if (gewNr.isEmpty() || !a.werte.contains(QStringLiteral("--archiv")) || !a.werte.contains(QStringLiteral("--beschreibung"))
+    if (gewNr.isEmpty() || !a.optionen.gesetzt(QStringLiteral("--archiv")) || !a.optionen.gesetzt(QStringLiteral("--beschreibung"))
         || !schluessel(a, QStringLiteral("--archiv"), 0, histKey))
         return aufruf();
     Szenario s(db);
-    if (!s.anlegen(gewNr, histKey, a.werte.value(QStringLiteral("--beschreibung"))))
+    if (!s.anlegen(gewNr, histKey, a.optionen.wert(QStringLiteral("--beschreibung"))))
         return fehler(s.fehler());
     zeile(QStringLiteral("Szenario angelegt: %1 Abschnitte des Gewässers %2 in Archiv %3.")
               .arg(s.kopierteAbschnitte())

@@ -5,6 +5,7 @@
 
 #include "core/db/sicherung.h"
 #include "core/platform/anmeldedaten.h"
+#include "tools/common/optionen.h"
 
 #include <cstdio>
 
@@ -16,11 +17,7 @@ constexpr int kBefunde = 3;
 
 using FluvdbAusgabe::zeile;
 
-int fehler(const QString &text)
-{
-    FluvdbAusgabe::fehler(text);
-    return kFehler;
-}
+const FluvdbAusgabe::Fehler fehler(kFehler);
 
 int aufruf()
 {
@@ -48,16 +45,12 @@ int ausfuehren(QStringList args)
     Anmeldedaten anmeldung;
     if (!anmeldung.optionenEntnehmen(args))
         return fehler(anmeldung.fehler());
-    bool ersetzen = false;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ersetzen"))
-            ersetzen = true;
-        else if (args[i].startsWith(QLatin1String("--")))
-            return aufruf();
-        else
-            positional << args[i];
-    }
+    Optionen o;
+    o.schalter(QStringLiteral("--ersetzen"));
+    if (!o.lesen(args))
+        return aufruf();
+    const bool ersetzen = o.gesetzt(QStringLiteral("--ersetzen"));
+    const QStringList &positional = o.positionale();
     if (positional.isEmpty() || !zustaendig(positional[0]))
         return aufruf();
     const QString befehl = positional[0];

@@ -5,6 +5,7 @@
 #include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "tools/common/optionen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,41 +59,26 @@ int main(int argc, char **argv)
         return 2;
     }
     GeoPaketOptionen o;
-    QString preset;
-    QString baender;
-    QString richtung;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool wert = i + 1 < args.size();
-        if (a == QLatin1String("--gewnr") && wert)
-            o.gewNr = args[++i];
-        else if (a == QLatin1String("--archiv") && wert) {
-            bool ok = false;
-            o.archiv = args[++i].toInt(&ok);
-            if (!ok) {
-                fehler(QStringLiteral("--archiv erwartet eine Zahl, nicht \"%1\".").arg(args[i]));
-                return 2;
-            }
-        } else if (a == QLatin1String("--preset") && wert)
-            preset = args[++i];
-        else if (a == QLatin1String("--baender") && wert)
-            baender = args[++i];
-        else if (a == QLatin1String("--netz") && wert)
-            o.netz = args[++i];
-        else if (a == QLatin1String("--gewnr-feld") && wert)
-            o.gewNrFeld = args[++i];
-        else if (a == QLatin1String("--richtung") && wert)
-            richtung = args[++i];
-        else if (a.startsWith(QLatin1String("--")))
+    Optionen optionen;
+    for (const char *name : {"--gewnr", "--preset", "--baender", "--netz", "--gewnr-feld", "--richtung"})
+        optionen.mitWert(QLatin1String(name));
+    optionen.zahl(QStringLiteral("--archiv"), o.archiv);
+    if (!optionen.lesen(args)) {
+        if (optionen.abgelehnt().isEmpty())
             return hilfe();
-        else
-            positional << a;
+        fehler(QStringLiteral("--archiv erwartet eine Zahl, nicht \"%1\".").arg(optionen.abgelehnterWert()));
+        return 2;
     }
-    if (positional.size() != 2)
+    if (optionen.positionale().size() != 2)
         return hilfe();
-    const QString ort = positional[0];
-    o.datei = positional[1];
+    const QString ort = optionen.positionale()[0];
+    o.datei = optionen.positionale()[1];
+    o.gewNr = optionen.wert(QStringLiteral("--gewnr"));
+    o.netz = optionen.wert(QStringLiteral("--netz"));
+    o.gewNrFeld = optionen.wert(QStringLiteral("--gewnr-feld"));
+    const QString preset = optionen.wert(QStringLiteral("--preset"));
+    const QString baender = optionen.wert(QStringLiteral("--baender"));
+    const QString richtung = optionen.wert(QStringLiteral("--richtung"));
 
     if (!preset.isEmpty() && !baender.isEmpty()) {
         fehler(QStringLiteral("Bitte entweder --preset oder --baender angeben, nicht beides."));
