@@ -52,27 +52,10 @@ void erzeugen(const QString &pfad)
     Database &db = dm.RAVODB_Database;
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kVorlageAbschnitte, 100}, 11);
 
-    QStringList spalten;
-    {
-        SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                      "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
-        const DataSet felder = q.open();
-        for (const auto &r : felder.rows()) {
-            const QString s = r[0].toString();
-            if (s != QLatin1String("ID") && s != QLatin1String("GEWNR") && s != QLatin1String("ROWVERSION")
-                && s != QLatin1String("VONSTATION") && s != QLatin1String("BISSTATION"))
-                spalten << s;
-        }
-    }
-    std::vector<int> vorlage;
-    {
-        SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
-        ids.setParam(QStringLiteral("NR"), kVorlage);
-        const DataSet zeilen = ids.open();
-        for (const auto &r : zeilen.rows())
-            vorlage.push_back(r[0].toInt());
-    }
+    const QStringList spalten = Bench::sectionColumns(
+        db, {QStringLiteral("ID"), QStringLiteral("GEWNR"), QStringLiteral("ROWVERSION"), QStringLiteral("VONSTATION"),
+             QStringLiteral("BISSTATION")});
+    const std::vector<int> vorlage = Bench::sectionIds(db, kVorlage);
     SqlQuery gew(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                     "VALUES (:NR, 'Langer Bach', 0, :BIS)"));
     SqlQuery neu(db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
@@ -103,12 +86,7 @@ void erzeugen(const QString &pfad)
     }
     {
         ScopedTransaction tr(db);
-        SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
-        weg.setParam(QStringLiteral("NR"), kVorlage);
-        weg.execute();
-        SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
-        gweg.setParam(QStringLiteral("NR"), kVorlage);
-        gweg.execute();
+        Bench::deleteWaterBody(db, kVorlage);
         tr.commit();
     }
     dm.Disconnect();

@@ -49,23 +49,9 @@ void erzeugen(const QString &pfad, int gewaesser)
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kJeGewaesser, 100}, 11);
     std::printf("template river in %.0f s\n", ms(t) / 1000);
 
-    QStringList spalten;
-    {
-        SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                      "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
-        const DataSet rows = q.open();
-        for (const auto &r : rows.rows())
-            if (r[0].toString() != QLatin1String("ID") && r[0].toString() != QLatin1String("GEWNR")
-                && r[0].toString() != QLatin1String("ROWVERSION"))
-                spalten << r[0].toString();
-    }
-    SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
-    ids.setParam(QStringLiteral("NR"), kVorlage);
-    std::vector<int> vorlage;
-    const DataSet idRows = ids.open();
-    for (const auto &r : idRows.rows())
-        vorlage.push_back(r[0].toInt());
+    const QStringList spalten =
+        Bench::sectionColumns(db, {QStringLiteral("ID"), QStringLiteral("GEWNR"), QStringLiteral("ROWVERSION")});
+    const std::vector<int> vorlage = Bench::sectionIds(db, kVorlage);
 
     SqlQuery gew(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                     "VALUES (:NR, 'Messbach', 0, :BIS)"));
@@ -103,12 +89,7 @@ void erzeugen(const QString &pfad, int gewaesser)
                                             "GSKGEWPARTS P WHERE P.ID = S.GEWPARTID AND P.HISTKEY = :K)"));
         aendern.setParam(QStringLiteral("K"), kArchiv);
         aendern.execute();
-        SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
-        weg.setParam(QStringLiteral("NR"), kVorlage);
-        weg.execute();
-        SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
-        gweg.setParam(QStringLiteral("NR"), kVorlage);
-        gweg.execute();
+        Bench::deleteWaterBody(db, kVorlage);
         tr.commit();
     }
     dm.Disconnect();

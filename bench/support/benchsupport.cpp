@@ -65,6 +65,40 @@ void refreshIndexStatistics(Database &db)
         db.executeImmediate(QStringLiteral("SET STATISTICS INDEX ") + r[0].toString());
 }
 
+QStringList sectionColumns(Database &db, const QStringList &except)
+{
+    SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                  "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
+    const DataSet felder = q.open();
+    QStringList spalten;
+    for (const auto &r : felder.rows())
+        if (!except.contains(r[0].toString()))
+            spalten << r[0].toString();
+    return spalten;
+}
+
+std::vector<int> sectionIds(Database &db, const QString &gewNr)
+{
+    SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
+    ids.setParam(QStringLiteral("NR"), gewNr);
+    const DataSet zeilen = ids.open();
+    std::vector<int> ergebnis;
+    for (const auto &r : zeilen.rows())
+        ergebnis.push_back(r[0].toInt());
+    return ergebnis;
+}
+
+void deleteWaterBody(Database &db, const QString &gewNr)
+{
+    SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
+    weg.setParam(QStringLiteral("NR"), gewNr);
+    weg.execute();
+    SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
+    gweg.setParam(QStringLiteral("NR"), gewNr);
+    gweg.execute();
+}
+
 namespace {
 
 // The export calls back through a plain function: the listing under way.

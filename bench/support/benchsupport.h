@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,14 @@ QString directory();
 // As after a restore: index statistics that fit the data, not the empty
 // tables of creation time.
 void refreshIndexStatistics(Database &db);
+
+// For generators that copy a demo river's sections into long water bodies:
+// the stored (not computed) columns of GSKGEWPARTS but the given ones, the
+// section ids of a water body in station order, and deleting a water body
+// with its sections (in the caller's transaction).
+QStringList sectionColumns(Database &db, const QStringList &except);
+std::vector<int> sectionIds(Database &db, const QString &gewNr);
+void deleteWaterBody(Database &db, const QString &gewNr);
 
 // Water bodies listed through strgHoleAbschnitte as a GIS host does; the
 // session's data module must be set. Counts the sections delivered.
