@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <memory>
 
 namespace {
 
@@ -163,17 +164,31 @@ struct Neuladen
     QList<QMetaObject::Connection> verbindungen;
 };
 
+// A surveyor's window on the database, shown, with scripted answers to its
+// questions.
+struct Arbeitsplatz
+{
+    ScriptedMessageService antworten;
+    ScopedMessageService scope{&antworten};
+    TRAVODB_DataModule dm;
+    std::unique_ptr<TravoGsgkMainForm> form;
+
+    explicit Arbeitsplatz(const QString &pfad)
+    {
+        TestDatabase::connect(dm, pfad);
+        form = std::make_unique<TravoGsgkMainForm>(dm, TravoGsgkMainForm::Optionen{});
+        form->resize(kFenster);
+        form->show();
+        QApplication::processEvents();
+    }
+};
+
 // Section change, scrolling and one save on the longest water body.
 void arbeitsplatzMessen(const QString &pfad)
 {
-    ScriptedMessageService antworten;
-    ScopedMessageService scope(&antworten);
-    TRAVODB_DataModule dm;
-    TestDatabase::connect(dm, pfad);
-    TravoGsgkMainForm form(dm, {});
-    form.resize(kFenster);
-    form.show();
-    QApplication::processEvents();
+    Arbeitsplatz platz(pfad);
+    ScriptedMessageService &antworten = platz.antworten;
+    TravoGsgkMainForm &form = *platz.form;
     scrollenMessen("the water-body list", form.DBGridGewaesser);
 
     QElapsedTimer t;
@@ -219,14 +234,9 @@ void arbeitsplatzMessen(const QString &pfad)
 
 void neuRechnenMessen(const QString &pfad)
 {
-    ScriptedMessageService antworten;
-    ScopedMessageService scope(&antworten);
-    TRAVODB_DataModule dm;
-    TestDatabase::connect(dm, pfad);
-    TravoGsgkMainForm form(dm, {});
-    form.resize(kFenster);
-    form.show();
-    QApplication::processEvents();
+    Arbeitsplatz platz(pfad);
+    ScriptedMessageService &antworten = platz.antworten;
+    TravoGsgkMainForm &form = *platz.form;
     QElapsedTimer t;
     t.start();
     zeileWaehlen(form.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
