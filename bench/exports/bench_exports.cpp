@@ -6,45 +6,23 @@
 //
 // The database is generated on first use (several minutes) and kept; the
 // default lies in the temporary directory.
+#include "bench/support/benchsupport.h"
 #include "core/assessment/abschnittauswertung.h"
-#include "core/exports/gsk_dataexports.h"
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
+#include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 const QString kGewNr = QStringLiteral("BENCH");
 constexpr int kAbschnitte = 10000;
-const QString kBenutzer = QStringLiteral("SYSDBA");
-const QString kPasswort = QStringLiteral("masterkey");
-
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Resets the peak so that it covers only what follows (Linux 4.0 and later).
-bool peakZuruecksetzen()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
 
 void erzeugen(const QString &path)
 {
@@ -53,9 +31,7 @@ void erzeugen(const QString &path)
     std::printf("generating %d sections into %s ...\n", kAbschnitte, qPrintable(path));
     std::fflush(stdout);
     TRAVODB_DataModule dm;
-    dm.RAVODB_Database.create(tmp, kBenutzer, kPasswort);
-    SchemaInstaller::installSchema(dm.RAVODB_Database);
-    SchemaInstaller::importCatalogue(dm.RAVODB_Database);
+    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
     dm.SqlVorbereiten();
     DemoDaten::Gewaesser g{kGewNr, QStringLiteral("Langer Bach"), kAbschnitte, 100};
     DemoDaten::gewaesserErzeugen(dm, g, 7, -1, [](int n) {
@@ -66,22 +42,6 @@ void erzeugen(const QString &path)
     });
     dm.Disconnect();
     QFile::rename(tmp, path);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long g_anzahl = 0;
-double g_summe = 0;
-
-FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte w)
-{
-    ++g_anzahl;
-    g_summe += w.werte[20] + w.werte[49];
-    return 1;
 }
 
 } // namespace
@@ -95,17 +55,15 @@ int main(int argc, char **argv)
         if (!QFile::exists(path))
             erzeugen(path);
 
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = path;
-        dm->UserName = kBenutzer;
-        dm->Password = kPasswort;
-        dm->Connect();
-        dm->SqlVorbereiten();
+        auto dm = TestDatabase::connected(path);
         TRAVODB_DataModule &modul = *dm;
         sitzung().dataModule = std::move(dm);
 
-        const long rssVorher = statusKb("VmRSS:");
-        const bool zurueckgesetzt = peakZuruecksetzen();
+        const long rssVorher = Bench::statusKb("VmRSS:");
+        const bool zurueckgesetzt = Bench::resetPeakResident();
+        double summe = 0;
+        Bench::SectionListing listing;
+        listing.eachSection = [&summe](const typGsgkAbschnittWerte &w) { summe += w.werte[20] + w.werte[49]; };
 
         std::vector<double> export_ms;
         std::vector<double> select_ms;
@@ -119,12 +77,12 @@ int main(int argc, char **argv)
                 zeilen = int(rows.size());
             } // freed before the listing, so the peak is the listing's own
 
-            g_anzahl = 0;
+            listing.sections = 0;
             t.restart();
-            const int r = strgHoleAbschnitte(kGewNr.toLatin1().constData(), -1, &zaehlen);
+            const int r = listing.list(kGewNr.toLatin1());
             export_ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (r != 1 || g_anzahl != kAbschnitte) {
-                std::fprintf(stderr, "listing failed: result %d, %ld sections\n", r, g_anzahl);
+            if (r != 1 || listing.sections != kAbschnitte) {
+                std::fprintf(stderr, "listing failed: result %d, %ld sections\n", r, listing.sections);
                 return 1;
             }
         }
@@ -151,10 +109,10 @@ int main(int argc, char **argv)
             auswerten_ms = double(t.nsecsElapsed()) / 1e6;
         }
 
-        const double e = median(export_ms);
-        const double s = median(select_ms);
-        const long peak = statusKb("VmHWM:");
-        std::printf("sections:                 %ld\n", g_anzahl);
+        const double e = Bench::median(export_ms);
+        const double s = Bench::median(select_ms);
+        const long peak = Bench::statusKb("VmHWM:");
+        std::printf("sections:                 %ld\n", listing.sections);
         std::printf("GSKDATENSULG rows:        %d\n", zeilen);
         std::printf("strgHoleAbschnitte:       %.1f ms (median of 3; runs %.1f / %.1f / %.1f)\n", e, export_ms[0],
                     export_ms[1], export_ms[2]);
@@ -166,7 +124,7 @@ int main(int argc, char **argv)
         std::printf("RSS before the runs:      %.1f MB\n", double(rssVorher) / 1024.0);
         std::printf("peak RSS (VmHWM):         %.1f MB%s (target < 200 MB)\n", double(peak) / 1024.0,
                     zurueckgesetzt ? "" : " (peak not reset: includes start-up)");
-        std::printf("checksum:                 %.6f\n", g_summe);
+        std::printf("checksum:                 %.6f\n", summe);
         SitzungSchliessen();
         return e / s <= 1.5 && peak < 200 * 1024 ? 0 : 3;
     } catch (const std::exception &ex) {

@@ -1,14 +1,14 @@
 // The GeoPackage export with a river network against listing the same
 // sections through strgHoleAbschnitte. Usage: bench_gis [sections] (default
 // 10,000, in water bodies of 500 sections of 100 m each).
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
-#include "core/exports/gsk_dataexports.h"
 #include "core/gis/gdalumgebung.h"
 #include "core/gis/geopaketexport.h"
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
+#include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,26 +21,8 @@
 namespace {
 
 constexpr int kJeGewaesser = 500;
-int g_gelistet = 0;
-
-FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte)
-{
-    ++g_gelistet;
-    return 1;
-}
 
 QString nummer(int k) { return QString::number(410000 + k * 17); }
-
-std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &pfad)
-{
-    auto dm = std::make_unique<TRAVODB_DataModule>();
-    dm->DatabaseName = pfad;
-    dm->UserName = QStringLiteral("SYSDBA");
-    dm->Password = QStringLiteral("masterkey");
-    dm->Connect();
-    dm->SqlVorbereiten();
-    return dm;
-}
 
 void netzSchreiben(const QString &datei, int gewaesser)
 {
@@ -74,7 +56,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int abschnitte = argc > 1 ? std::max(kJeGewaesser, std::atoi(argv[1])) : 10000;
     const int gewaesser = abschnitte / kJeGewaesser;
-    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QStringLiteral("/tmp/fluv-bench"));
+    const QString dir = Bench::directory();
     QDir().mkpath(dir);
     const QString pfad = QDir(dir).filePath(QStringLiteral("gis-%1.fdb").arg(abschnitte));
     const QString netz = QDir(dir).filePath(QStringLiteral("gis-%1-netz.gpkg").arg(abschnitte));
@@ -83,11 +65,9 @@ int main(int argc, char **argv)
         t.start();
         {
             Database db;
-            db.create(pfad, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, pfad);
         }
-        auto dm = verbinden(pfad);
+        auto dm = TestDatabase::connected(pfad);
         for (int k = 0; k < gewaesser; ++k) {
             DemoDaten::gewaesserErzeugen(*dm, {nummer(k), QStringLiteral("Bach %1").arg(k), kJeGewaesser, 100}, unsigned(k + 1));
             std::fprintf(stderr, "  %d/%d water bodies\n", k + 1, gewaesser);
@@ -95,12 +75,13 @@ int main(int argc, char **argv)
         std::printf("generated %d sections in %.0f s\n", abschnitte, double(t.elapsed()) / 1000);
     }
     netzSchreiben(netz, gewaesser);
-    sitzung().dataModule = verbinden(pfad);
+    sitzung().dataModule = TestDatabase::connected(pfad);
 
+    Bench::SectionListing listing;
     QElapsedTimer t;
     t.start();
     for (int k = 0; k < gewaesser; ++k)
-        strgHoleAbschnitte(nummer(k).toLatin1().constData(), -1, zaehlen);
+        listing.list(nummer(k).toLatin1());
     const double listung = double(t.nsecsElapsed()) / 1e9;
 
     GeoPaketOptionen o;
@@ -117,7 +98,7 @@ int main(int argc, char **argv)
         std::printf("export failed: %s\n", qPrintable(e.fehler));
         return 1;
     }
-    std::printf("listing through strgHoleAbschnitte: %d sections in %.2f s\n", g_gelistet, listung);
+    std::printf("listing through strgHoleAbschnitte: %d sections in %.2f s\n", int(listing.sections), listung);
     std::printf("GeoPackage export with network, preset 5: %d sections, %d bands, %d reported, in %.2f s\n",
                 e.abschnitte, e.baender, int(e.bericht.size()), export_);
     std::printf("ratio export / listing: %.2f (target <= 1.5)\n", export_ / listung);

@@ -4,10 +4,12 @@
 // water body, on different sections). Afterwards every acknowledged save
 // must be in the database. The second run restarts the server once in the
 // middle; the sessions reconnect and carry on.
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/zustandsdaten.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kListe = 110;
 
-double ms(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using Bench::ms;
 
 double quantil(std::vector<double> v, double q)
 {
@@ -85,11 +87,7 @@ void sitzungLaufen(Sitzung &s, const QString &ort, const QString &passwort, qint
                    std::atomic<int> &bereit)
 {
     TRAVODB_DataModule dm;
-    dm.DatabaseName = ort;
-    dm.UserName = LoopbackServer::user();
-    dm.Password = passwort;
-    dm.Connect();
-    dm.SqlVorbereiten();
+    TestDatabase::connect(dm, ort, LoopbackServer::user(), passwort);
     AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
     std::mt19937 rng(static_cast<unsigned>(1000 + s.nr));
     ++bereit;
@@ -162,11 +160,7 @@ Pruefung pruefen(const QString &ort, const QString &passwort, const std::vector<
 {
     Pruefung p;
     TRAVODB_DataModule dm;
-    dm.DatabaseName = ort;
-    dm.UserName = LoopbackServer::user();
-    dm.Password = passwort;
-    dm.Connect();
-    dm.SqlVorbereiten();
+    TestDatabase::connect(dm, ort, LoopbackServer::user(), passwort);
     std::map<QString, std::map<int, QString>> marken;  // water body → section → supplement text
     for (const Sitzung &s : sitzungen) {
         if (marken.count(s.gewNr))
@@ -242,11 +236,7 @@ bool laufen(const QString &vorlage, const ZustandsDaten::Ergebnis &bestand, cons
     std::vector<Sitzung> sitzungen(static_cast<size_t>(lauf.sitzungen));
     {
         TRAVODB_DataModule dm;
-        dm.DatabaseName = ort;
-        dm.UserName = LoopbackServer::user();
-        dm.Password = passwort;
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, ort, LoopbackServer::user(), passwort);
         DataSet gewaesser;
         if (!dm.GewaesserListeLesen(gewaesser))
             throw DbError(dm.letzterFehler());

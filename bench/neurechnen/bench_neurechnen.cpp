@@ -9,17 +9,17 @@
 // The database (water bodies of 2,000 and 20,000 sections, copies of a demo
 // river with values in all lists) is generated on first use and kept in
 // $FLUV_BENCH_DIR (default /tmp/fluv-bench).
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
-#include "core/exports/gsk_dataexports.h"
 #include "core/platform/messageservice.h"
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
+#include "tests/support/testdatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,32 +27,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTableView>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const QString kBenutzer = QStringLiteral("SYSDBA");
-const QString kPasswort = QStringLiteral("masterkey");
+using Bench::median;
+using Bench::ms;
+
 constexpr int kVorlageAbschnitte = 500;
 const QString kVorlage = QStringLiteral("VORLAGE");
 const int kGroessen[] = {2000, 20000};
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
 QString nummer(int abschnitte) { return QStringLiteral("L%1").arg(abschnitte); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString last()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QStringLiteral("?");
-}
 
 void erzeugen(const QString &pfad)
 {
@@ -61,34 +47,15 @@ void erzeugen(const QString &pfad)
     QElapsedTimer t;
     t.start();
     TRAVODB_DataModule dm;
-    dm.RAVODB_Database.create(tmp, kBenutzer, kPasswort);
-    SchemaInstaller::installSchema(dm.RAVODB_Database);
-    SchemaInstaller::importCatalogue(dm.RAVODB_Database);
+    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
     dm.SqlVorbereiten();
     Database &db = dm.RAVODB_Database;
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kVorlageAbschnitte, 100}, 11);
 
-    QStringList spalten;
-    {
-        SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                      "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
-        const DataSet felder = q.open();
-        for (const auto &r : felder.rows()) {
-            const QString s = r[0].toString();
-            if (s != QLatin1String("ID") && s != QLatin1String("GEWNR") && s != QLatin1String("ROWVERSION")
-                && s != QLatin1String("VONSTATION") && s != QLatin1String("BISSTATION"))
-                spalten << s;
-        }
-    }
-    std::vector<int> vorlage;
-    {
-        SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
-        ids.setParam(QStringLiteral("NR"), kVorlage);
-        const DataSet zeilen = ids.open();
-        for (const auto &r : zeilen.rows())
-            vorlage.push_back(r[0].toInt());
-    }
+    const QStringList spalten = Bench::sectionColumns(
+        db, {QStringLiteral("ID"), QStringLiteral("GEWNR"), QStringLiteral("ROWVERSION"), QStringLiteral("VONSTATION"),
+             QStringLiteral("BISSTATION")});
+    const std::vector<int> vorlage = Bench::sectionIds(db, kVorlage);
     SqlQuery gew(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                     "VALUES (:NR, 'Langer Bach', 0, :BIS)"));
     SqlQuery neu(db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
@@ -119,25 +86,12 @@ void erzeugen(const QString &pfad)
     }
     {
         ScopedTransaction tr(db);
-        SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
-        weg.setParam(QStringLiteral("NR"), kVorlage);
-        weg.execute();
-        SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
-        gweg.setParam(QStringLiteral("NR"), kVorlage);
-        gweg.execute();
+        Bench::deleteWaterBody(db, kVorlage);
         tr.commit();
     }
     dm.Disconnect();
     QFile::rename(tmp, pfad);
     std::printf("generated water bodies of 2,000 and 20,000 sections in %.0f s\n", ms(t) / 1000);
-}
-
-long g_abschnitte = 0;
-
-FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte)
-{
-    ++g_abschnitte;
-    return 1;
 }
 
 // Results no evaluation gives: every section must be written.
@@ -177,30 +131,20 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QDir::tempPath() + QStringLiteral("/fluv-bench"));
+    const QString dir = Bench::directory();
     const QString pfad = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir + QStringLiteral("/neurechnen.fdb");
     try {
         if (!QFile::exists(pfad)) {
             QDir().mkpath(QFileInfo(pfad).absolutePath());
             erzeugen(pfad);
         }
-        std::printf("load average at start: %s\n", qPrintable(last()));
+        std::printf("load average at start: %s\n", qPrintable(Bench::loadAverage()));
         auto dmBesitz = std::make_unique<TRAVODB_DataModule>();
         TRAVODB_DataModule &dm = *dmBesitz;
-        dm.DatabaseName = pfad;
-        dm.UserName = kBenutzer;
-        dm.Password = kPasswort;
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, pfad);
         Database &db = dm.RAVODB_Database;
         sitzung().dataModule = std::move(dmBesitz);
-        {
-            // As after a restore: index statistics that fit the data.
-            SqlQuery indizes(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-            const DataSet namen = indizes.open();
-            for (const auto &r : namen.rows())
-                db.executeImmediate(QStringLiteral("SET STATISTICS INDEX ") + r[0].toString());
-        }
+        Bench::refreshIndexStatistics(db);
 
         for (int n : kGroessen) {
             const QString gewNr = nummer(n);
@@ -209,12 +153,12 @@ int main(int argc, char **argv)
             Neuberechnung::Ergebnis e;
             for (int lauf = 0; lauf < 3; ++lauf) {
                 QElapsedTimer t;
-                g_abschnitte = 0;
+                Bench::SectionListing listing;
                 t.start();
-                strgHoleAbschnitte(gewNrLatin.constData(), -1, &zaehlen);
+                listing.list(gewNrLatin);
                 liste.push_back(ms(t));
-                if (g_abschnitte != n)
-                    throw DbError(QStringLiteral("listing gave %1 sections, not %2").arg(g_abschnitte).arg(n));
+                if (listing.sections != n)
+                    throw DbError(QStringLiteral("listing gave %1 sections, not %2").arg(listing.sections).arg(n));
 
                 Neuberechnung ohne(db, true);
                 t.restart();
@@ -271,7 +215,7 @@ int main(int argc, char **argv)
             std::printf("%6d sections: workbench menu command      %7.0f ms  %.3f ms/section (%d saved)\n", n, menueMs,
                         menueMs / n, gespeichert);
         }
-        std::printf("load average at end: %s\n", qPrintable(last()));
+        std::printf("load average at end: %s\n", qPrintable(Bench::loadAverage()));
         SitzungSchliessen();
         return 0;
     } catch (const DbError &e) {

@@ -7,9 +7,9 @@
 // The database (water bodies of 500 sections each, copies of a demo river,
 // and an archive 2030 of every water body with changed entries in every
 // third section) is generated on first use and kept.
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
-#include "core/exports/gsk_dataexports.h"
 #include "core/pruefung/pruefung.h"
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
@@ -17,24 +17,22 @@
 #include "core/store/demodaten.h"
 #include "core/store/pruefabfragen.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
+#include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const QString kBenutzer = QStringLiteral("SYSDBA");
-const QString kPasswort = QStringLiteral("masterkey");
+using Bench::median;
+using Bench::ms;
+
 constexpr int kJeGewaesser = 500;
 constexpr int kArchiv = 2030;
 const QString kVorlage = QStringLiteral("VORLAGE");
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 QString nummer(int k) { return QStringLiteral("B%1").arg(k, 4, 10, QLatin1Char('0')); }
 
@@ -45,31 +43,15 @@ void erzeugen(const QString &pfad, int gewaesser)
     QElapsedTimer t;
     t.start();
     TRAVODB_DataModule dm;
-    dm.RAVODB_Database.create(tmp, kBenutzer, kPasswort);
-    SchemaInstaller::installSchema(dm.RAVODB_Database);
-    SchemaInstaller::importCatalogue(dm.RAVODB_Database);
+    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
     dm.SqlVorbereiten();
     Database &db = dm.RAVODB_Database;
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kJeGewaesser, 100}, 11);
     std::printf("template river in %.0f s\n", ms(t) / 1000);
 
-    QStringList spalten;
-    {
-        SqlQuery q(db, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                      "WHERE RF.RDB$RELATION_NAME = 'GSKGEWPARTS' AND F.RDB$COMPUTED_BLR IS NULL"));
-        const DataSet rows = q.open();
-        for (const auto &r : rows.rows())
-            if (r[0].toString() != QLatin1String("ID") && r[0].toString() != QLatin1String("GEWNR")
-                && r[0].toString() != QLatin1String("ROWVERSION"))
-                spalten << r[0].toString();
-    }
-    SqlQuery ids(db, QStringLiteral("SELECT ID FROM GSKGEWPARTS WHERE GEWNR = :NR ORDER BY VONSTATION"));
-    ids.setParam(QStringLiteral("NR"), kVorlage);
-    std::vector<int> vorlage;
-    const DataSet idRows = ids.open();
-    for (const auto &r : idRows.rows())
-        vorlage.push_back(r[0].toInt());
+    const QStringList spalten =
+        Bench::sectionColumns(db, {QStringLiteral("ID"), QStringLiteral("GEWNR"), QStringLiteral("ROWVERSION")});
+    const std::vector<int> vorlage = Bench::sectionIds(db, kVorlage);
 
     SqlQuery gew(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                     "VALUES (:NR, 'Messbach', 0, :BIS)"));
@@ -107,32 +89,13 @@ void erzeugen(const QString &pfad, int gewaesser)
                                             "GSKGEWPARTS P WHERE P.ID = S.GEWPARTID AND P.HISTKEY = :K)"));
         aendern.setParam(QStringLiteral("K"), kArchiv);
         aendern.execute();
-        SqlQuery weg(db, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = :NR"));
-        weg.setParam(QStringLiteral("NR"), kVorlage);
-        weg.execute();
-        SqlQuery gweg(db, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :NR"));
-        gweg.setParam(QStringLiteral("NR"), kVorlage);
-        gweg.execute();
+        Bench::deleteWaterBody(db, kVorlage);
         tr.commit();
     }
     dm.Disconnect();
     QFile::rename(tmp, pfad);
     std::printf("generated %d water bodies x %d sections (current + archive) in %.0f s\n", gewaesser, kJeGewaesser,
                 ms(t) / 1000);
-}
-
-long g_abschnitte = 0;
-
-FluvBool FLUV_STDCALL zaehlen(typGsgkAbschnittWerte)
-{
-    ++g_abschnitte;
-    return 1;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -148,28 +111,18 @@ int main(int argc, char **argv)
     try {
         if (!QFile::exists(pfad))
             erzeugen(pfad, gewaesser);
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = pfad;
-        dm->UserName = kBenutzer;
-        dm->Password = kPasswort;
-        dm->Connect();
-        dm->SqlVorbereiten();
+        auto dm = TestDatabase::connected(pfad);
         Database &db = dm->RAVODB_Database;
         sitzung().dataModule = std::move(dm);
-        {
-            // As after a restore: index statistics that fit the data, not the empty tables of creation time.
-            SqlQuery indizes(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-            const DataSet namen = indizes.open();
-            for (const auto &r : namen.rows())
-                db.executeImmediate(QStringLiteral("SET STATISTICS INDEX ") + r[0].toString());
-        }
+        Bench::refreshIndexStatistics(db);
 
         std::vector<QByteArray> nummern;
         for (const auto &g : PruefAbfragen(db).gewaesser())
             nummern.push_back(g.gewNr.toLatin1());
+        Bench::SectionListing listing;
         const auto auflisten = [&](int histKey) {
             for (const QByteArray &n : nummern)
-                strgHoleAbschnitte(n.constData(), histKey, &zaehlen);
+                listing.list(n, histKey);
         };
 
         std::vector<double> liste, pruefung, listeBeide, vergleich;
@@ -178,11 +131,11 @@ int main(int argc, char **argv)
         VergleichErgebnis v;
         for (int lauf = 0; lauf < 3; ++lauf) {
             QElapsedTimer t;
-            g_abschnitte = 0;
+            listing.sections = 0;
             t.start();
             auflisten(-1);
             liste.push_back(ms(t));
-            gelistet = g_abschnitte;
+            gelistet = listing.sections;
 
             t.restart();
             PruefOptionen o;

@@ -4,6 +4,7 @@
 // opening, section change on the longest water body, scrolling the lists,
 // a single save and what it reloads, recomputing a water body, and two
 // sessions saving at the same time.
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
 #include "core/platform/messageservice.h"
@@ -12,6 +13,8 @@
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
+#include "tests/support/pausingdatamodule.h"
+#include "tests/support/testdatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <memory>
 
 namespace {
 
@@ -32,27 +36,10 @@ QString kLangeGewNr;
 // A surveyor's window on a full-HD screen.
 const QSize kFenster(1600, 1000);
 
-QString benutzer() { return QStringLiteral("SYSDBA"); }
-QString passwort() { return QStringLiteral("masterkey"); }
+using Bench::median;
+using Bench::ms;
+using Bench::slowest;
 
-double ms(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double hoechster(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-void verbinden(TRAVODB_DataModule &dm, const QString &pfad)
-{
-    dm.DatabaseName = pfad;
-    dm.UserName = benutzer();
-    dm.Password = passwort();
-    dm.Connect();
-    dm.SqlVorbereiten();
-}
 
 void zeileWaehlen(QTableView *grid, const QString &spalte, const QVariant &wert)
 {
@@ -82,30 +69,13 @@ void eintragAendern(TravoGsgkMainForm &form, int typ, int versatz)
     }
 }
 
-// The real data module with a pause inside a save's transaction.
-class PausingDataModule : public TRAVODB_DataModule
-{
-public:
-    std::function<void()> zwischendurch;
-    bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
-    {
-        const bool ok = TRAVODB_DataModule::sulgErsetzen(gewPartId, typId, zeilen);
-        if (zwischendurch) {
-            const auto einmal = std::move(zwischendurch);
-            zwischendurch = nullptr;
-            einmal();
-        }
-        return ok;
-    }
-};
-
 void oeffnenMessen(const QString &pfad)
 {
     for (int lauf = 1; lauf <= 3; ++lauf) {
         QElapsedTimer t;
         t.start();
         TRAVODB_DataModule dm;
-        verbinden(dm, pfad);
+        TestDatabase::connect(dm, pfad);
         const double verbunden = ms(t);
         TravoGsgkMainForm form(dm, {});
         form.resize(kFenster);
@@ -154,7 +124,7 @@ void scrollenMessen(const char *name, QTableView *view)
     }
     std::printf("scrolling %s (%d rows, %d per page%s): %zu pages in %.0f ms, page median %.2f ms, slowest %.2f ms\n", name,
                 view->model()->rowCount(), bar->pageStep(), view->isVisible() ? "" : ", NOT VISIBLE", schritte.size(), ms(gesamt),
-                median(schritte), hoechster(schritte));
+                median(schritte), slowest(schritte));
 }
 
 // Counts model resets and changed rows of the three lists around one action.
@@ -194,17 +164,31 @@ struct Neuladen
     QList<QMetaObject::Connection> verbindungen;
 };
 
+// A surveyor's window on the database, shown, with scripted answers to its
+// questions.
+struct Arbeitsplatz
+{
+    ScriptedMessageService antworten;
+    ScopedMessageService scope{&antworten};
+    TRAVODB_DataModule dm;
+    std::unique_ptr<TravoGsgkMainForm> form;
+
+    explicit Arbeitsplatz(const QString &pfad)
+    {
+        TestDatabase::connect(dm, pfad);
+        form = std::make_unique<TravoGsgkMainForm>(dm, TravoGsgkMainForm::Optionen{});
+        form->resize(kFenster);
+        form->show();
+        QApplication::processEvents();
+    }
+};
+
 // Section change, scrolling and one save on the longest water body.
 void arbeitsplatzMessen(const QString &pfad)
 {
-    ScriptedMessageService antworten;
-    ScopedMessageService scope(&antworten);
-    TRAVODB_DataModule dm;
-    verbinden(dm, pfad);
-    TravoGsgkMainForm form(dm, {});
-    form.resize(kFenster);
-    form.show();
-    QApplication::processEvents();
+    Arbeitsplatz platz(pfad);
+    ScriptedMessageService &antworten = platz.antworten;
+    TravoGsgkMainForm &form = *platz.form;
     scrollenMessen("the water-body list", form.DBGridGewaesser);
 
     QElapsedTimer t;
@@ -222,7 +206,7 @@ void arbeitsplatzMessen(const QString &pfad)
         zeiten.push_back(ms(t));
     }
     std::printf("section change on the %d-section water body: median %.2f ms (target <= 30 ms: %.2f of it), slowest %.2f ms\n",
-                n, median(zeiten), median(zeiten) / 30, hoechster(zeiten));
+                n, median(zeiten), median(zeiten) / 30, slowest(zeiten));
 
     scrollenMessen("the overview", form.DBGridUebersicht);
     scrollenMessen("the section list", form.DBGridAbschnitte);
@@ -243,21 +227,16 @@ void arbeitsplatzMessen(const QString &pfad)
         neugeladen = zaehler.text();
     }
     std::printf("one save of a section on the %d-section water body: median %.1f ms, slowest %.1f ms; reloads %s\n", n,
-                median(speichern), hoechster(speichern), qPrintable(neugeladen));
+                median(speichern), slowest(speichern), qPrintable(neugeladen));
     for (const QString &text : antworten.shownTexts())
         std::printf("  message: %s\n", qPrintable(text));
 }
 
 void neuRechnenMessen(const QString &pfad)
 {
-    ScriptedMessageService antworten;
-    ScopedMessageService scope(&antworten);
-    TRAVODB_DataModule dm;
-    verbinden(dm, pfad);
-    TravoGsgkMainForm form(dm, {});
-    form.resize(kFenster);
-    form.show();
-    QApplication::processEvents();
+    Arbeitsplatz platz(pfad);
+    ScriptedMessageService &antworten = platz.antworten;
+    TravoGsgkMainForm &form = *platz.form;
     QElapsedTimer t;
     t.start();
     zeileWaehlen(form.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
@@ -277,8 +256,8 @@ void gleichzeitigMessen(const QString &pfad, const QString &gewNrB, int zeileB, 
     ScopedMessageService scope(&antworten);
     PausingDataModule dmA;
     TRAVODB_DataModule dmB;
-    verbinden(dmA, pfad);
-    verbinden(dmB, pfad);
+    TestDatabase::connect(dmA, pfad);
+    TestDatabase::connect(dmB, pfad);
     TravoGsgkMainForm a(dmA, {});
     TravoGsgkMainForm b(dmB, {});
     zeileWaehlen(a.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
@@ -328,7 +307,7 @@ int main(int argc, char **argv)
         }
     }
     kLangeGewNr = ZustandsDaten::langeGewNr();
-    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QDir::tempPath() + QStringLiteral("/fluv-bench"));
+    const QString dir = Bench::directory();
     QDir().mkpath(dir);
     const QString pfad = dir + QStringLiteral("/zustand-%1.fdb").arg(umfang.abschnitte);
     try {
@@ -338,14 +317,14 @@ int main(int argc, char **argv)
             const QString neu = pfad + QStringLiteral(".neu");
             QFile::remove(neu);
             const ZustandsDaten::Ergebnis e =
-                ZustandsDaten::erzeugen(neu, benutzer(), passwort(), umfang, [](const QString &zeile) {
+                ZustandsDaten::erzeugen(neu, TestDatabase::user(), TestDatabase::password(), umfang, [](const QString &zeile) {
                     std::printf("  %s\n", qPrintable(zeile));
                     std::fflush(stdout);
                 });
             std::printf("generated in %.0f s\n", e.sekunden);
             QFile::rename(neu, pfad);
         }
-        const ZustandsDaten::Ergebnis e = ZustandsDaten::zaehlen(pfad, benutzer(), passwort());
+        const ZustandsDaten::Ergebnis e = ZustandsDaten::zaehlen(pfad, TestDatabase::user(), TestDatabase::password());
         std::printf("database %s, %.0f MB: %d water bodies, %d sections, %d archived sections, %lld single values in %d "
                     "lists, %d objects\n",
                     qPrintable(pfad), QFileInfo(pfad).size() / 1e6, e.gewaesser, e.abschnitte, e.archivAbschnitte,

@@ -1,17 +1,17 @@
 // Section change and window start of the workbench, on the demo database and
 // on a generated water body of 2,000 sections. Prints medians in ms.
+#include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
 #include "core/workbench/gsk_mainform.h"
+#include "tests/support/testdatabase.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTableView>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -21,16 +21,10 @@ QString datenbankBauen(const QString &pfad, int abschnitte)
     if (QFileInfo::exists(pfad))
         return pfad;
     Database db;
-    db.create(pfad, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    SchemaInstaller::installSchema(db);
-    SchemaInstaller::importCatalogue(db);
+    TestDatabase::createWithCatalogue(db, pfad);
     db.detach();
     TRAVODB_DataModule dm;
-    dm.DatabaseName = pfad;
-    dm.UserName = QStringLiteral("SYSDBA");
-    dm.Password = QStringLiteral("masterkey");
-    dm.Connect();
-    dm.SqlVorbereiten();
+    TestDatabase::connect(dm, pfad);
     if (abschnitte == 0)
         DemoDaten::erzeugen(dm);
     else
@@ -38,27 +32,17 @@ QString datenbankBauen(const QString &pfad, int abschnitte)
     return pfad;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void messen(const QString &name, const QString &pfad, int wechsel)
 {
     TRAVODB_DataModule dm;
-    dm.DatabaseName = pfad;
-    dm.UserName = QStringLiteral("SYSDBA");
-    dm.Password = QStringLiteral("masterkey");
-    dm.Connect();
-    dm.SqlVorbereiten();
+    TestDatabase::connect(dm, pfad);
 
     QElapsedTimer t;
     t.start();
     TravoGsgkMainForm form(dm, {});
     form.show();
     QApplication::processEvents();
-    const double start = t.nsecsElapsed() / 1e6;
+    const double start = Bench::ms(t);
 
     // Pick the longest water body.
     QTableView *gew = form.DBGridGewaesser;
@@ -83,10 +67,10 @@ void messen(const QString &name, const QString &pfad, int wechsel)
         t.restart();
         abschnitte->setCurrentIndex(abschnitte->model()->index(ziel, 0));
         QApplication::processEvents();
-        zeiten.push_back(t.nsecsElapsed() / 1e6);
+        zeiten.push_back(Bench::ms(t));
     }
     std::printf("%-28s sections=%5d  window start %7.1f ms  section change median %6.2f ms  max %6.2f ms\n",
-                qPrintable(name), n, start, median(zeiten), *std::max_element(zeiten.begin(), zeiten.end()));
+                qPrintable(name), n, start, Bench::median(zeiten), Bench::slowest(zeiten));
 }
 
 } // namespace
@@ -95,7 +79,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString dir = qEnvironmentVariable("FLUV_BENCH_DIR", QDir::tempPath() + QStringLiteral("/fluv-bench"));
+    const QString dir = Bench::directory();
     QDir().mkpath(dir);
     std::printf("building databases in %s (cached)…\n", qPrintable(dir));
     std::fflush(stdout);

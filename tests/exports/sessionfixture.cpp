@@ -8,13 +8,7 @@
 
 SessionFixture::SessionFixture() : m_path(TestDatabase::freshCopy())
 {
-    auto dm = std::make_unique<TRAVODB_DataModule>();
-    dm->DatabaseName = m_path;
-    dm->UserName = TestDatabase::user();
-    dm->Password = TestDatabase::password();
-    dm->Connect();
-    dm->SqlVorbereiten();
-    sitzung().dataModule = std::move(dm);
+    sitzung().dataModule = TestDatabase::connected(m_path);
 }
 
 SessionFixture::~SessionFixture()

@@ -123,13 +123,7 @@ private Q_SLOTS:
         }
 
         // The same listing in this process gives the same bytes.
-        TRAVODB_DataModule *dm = new TRAVODB_DataModule;
-        dm->DatabaseName = path;
-        dm->UserName = TestDatabase::user();
-        dm->Password = TestDatabase::password();
-        dm->Connect();
-        dm->SqlVorbereiten();
-        sitzung().dataModule.reset(dm);
+        sitzung().dataModule = TestDatabase::connected(path);
         g_records.clear();
         QCOMPARE(strgHoleAbschnitte("583412", 2006, &abschnittProc), 1);
         SitzungSchliessen();

@@ -11,9 +11,9 @@
 #include "tests/gis/netzfixture.h"
 #include "tests/pruefung/pruefdaten.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -201,30 +201,9 @@ QString text(const RgbColor &c)
     return QStringLiteral("%1,%2,%3").arg(c.red).arg(c.green).arg(c.blue);
 }
 
-struct Lauf
-{
-    int exitCode = -1;
-    QString ausgabe;
-    QString fehler;
-};
+using Lauf = ToolRun::Result;
 
-Lauf fluvdb(const QStringList &arguments)
-{
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.remove(QStringLiteral("ISC_USER"));
-    umgebung.remove(QStringLiteral("ISC_PASSWORD"));
-    umgebung.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    p.start(qEnvironmentVariable("FLUVDB_TOOL"), arguments);
-    Lauf l;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return l;
-    l.exitCode = p.exitCode();
-    l.ausgabe = QString::fromUtf8(p.readAllStandardOutput());
-    l.fehler = QString::fromUtf8(p.readAllStandardError());
-    return l;
-}
+Lauf fluvdb(const QStringList &arguments) { return ToolRun::fluvdb(arguments, {QStringLiteral("LC_ALL=C.UTF-8")}); }
 
 } // namespace
 

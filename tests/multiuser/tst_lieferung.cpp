@@ -10,13 +10,13 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/zugriffsrechte.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -80,11 +80,7 @@ private:
 
     QString amtKopie()
     {
-        const QString datei = QStringLiteral("amt%1.fdb").arg(++m_fall);
-        QFile::remove(m_server.filePath(datei));
-        if (!QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(datei)))
-            return QString();
-        return m_server.location(datei);
+        return m_server.copy(QStringLiteral("vorlage.fdb"), QStringLiteral("amt%1.fdb").arg(++m_fall));
     }
 
     QString paketDatei(const QString &name)
@@ -100,6 +96,17 @@ private:
         Database paket;
         paket.create(datei, TestDatabase::user(), TestDatabase::password());
         paketSchreiben(quelle, paket, optionen);
+    }
+
+    // The hand-out of water body 100 from the office database at ort.
+    void aabachAusgeben(const QString &ort, const QString &datei)
+    {
+        Database amt;
+        amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
+        PaketOptionen optionen;
+        optionen.gewNrs = {QStringLiteral("100")};
+        optionen.ausgabe = true;
+        paketErzeugen(amt, datei, optionen);
     }
 
     int abschnittId(Database &db, const QString &gewNr, int von)
@@ -141,21 +148,14 @@ private Q_SLOTS:
         m_vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
         {
             Database db;
-            db.create(m_vorlage, LoopbackServer::user(), LoopbackServer::password());
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, m_vorlage, LoopbackServer::user(), LoopbackServer::password());
             try {
                 SchemaInstaller::benutzerAnlegen(db, QStringLiteral("LESER"), kPasswort);
             } catch (const DbError &) {
                 // Left from an earlier run of the same server copy.
             }
         }
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = m_vorlage;
-        dm->UserName = LoopbackServer::user();
-        dm->Password = LoopbackServer::password();
-        dm->Connect();
-        dm->SqlVorbereiten();
+        auto dm = TestDatabase::connected(m_vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("300"), QStringLiteral("Dreibach"), 3, 100}, 5);
         QString fehler;
@@ -413,14 +413,7 @@ private Q_SLOTS:
         const QString ort = amtKopie();
         QVERIFY(!ort.isEmpty());
         const QString datei = paketDatei(QStringLiteral("abgelehnt"));
-        {
-            Database amt;
-            amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
-            PaketOptionen optionen;
-            optionen.gewNrs = {QStringLiteral("100")};
-            optionen.ausgabe = true;
-            paketErzeugen(amt, datei, optionen);
-        }
+        aabachAusgeben(ort, datei);
         Database paket;
         paket.attach(datei, TestDatabase::user(), TestDatabase::password());
         // A change the firm made, so that an accepted package would write.
@@ -453,14 +446,7 @@ private Q_SLOTS:
         const QString ort = amtKopie();
         QVERIFY(!ort.isEmpty());
         const QString datei = paketDatei(QStringLiteral("fremd"));
-        {
-            Database amt;
-            amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
-            PaketOptionen optionen;
-            optionen.gewNrs = {QStringLiteral("100")};
-            optionen.ausgabe = true;
-            paketErzeugen(amt, datei, optionen);
-        }
+        aabachAusgeben(ort, datei);
         {
             Database paket;
             paket.attach(datei, TestDatabase::user(), TestDatabase::password());
@@ -501,16 +487,11 @@ private Q_SLOTS:
         const QString bericht = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("bericht.xlsx"));
         QFile::remove(bericht);
         const auto fluvdb = [&](const QStringList &args, QString *ausgabe = nullptr) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ISC_USER"), LoopbackServer::user());
-            env.insert(QStringLiteral("ISC_PASSWORD"), LoopbackServer::password());
-            p.setProcessEnvironment(env);
-            p.start(tool, args);
-            p.waitForFinished(120000);
+            const ToolRun::Result r =
+                ToolRun::run(tool, args, ToolRun::anmeldung(LoopbackServer::user(), LoopbackServer::password()), 120000);
             if (ausgabe)
-                *ausgabe = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+                *ausgabe = r.ausgabe + r.fehler;
+            return r.exitCode;
         };
         QString text;
         QCOMPARE(fluvdb({QStringLiteral("ausgeben"), ort, datei}, &text), 2);  // --gewnr is required

@@ -7,40 +7,20 @@
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/pausingdatamodule.h"
+#include "tests/support/testdatabase.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QtTest>
 #include <functional>
 
 namespace {
-
-// The real data module with a point in the middle of a save: after the
-// first list of values is written, inside the save's transaction, another
-// session gets its turn.
-class PausingDataModule : public TRAVODB_DataModule
-{
-public:
-    std::function<void()> zwischendurch;
-
-    bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
-    {
-        const bool ok = TRAVODB_DataModule::sulgErsetzen(gewPartId, typId, zeilen);
-        if (zwischendurch) {
-            const auto einmal = std::move(zwischendurch);
-            zwischendurch = nullptr;
-            einmal();
-        }
-        return ok;
-    }
-};
 
 struct Sitzung
 {
@@ -116,12 +96,8 @@ private:
             s.dm = std::make_unique<PausingDataModule>();
         else
             s.dm = std::make_unique<TRAVODB_DataModule>();
-        s.dm->DatabaseName = m_location;
-        s.dm->UserName = LoopbackServer::user();
-        s.dm->Password = LoopbackServer::password();
         s.dm->Verbindungsoptionen.operationTimeoutSeconds = antwortFrist;
-        s.dm->Connect();
-        s.dm->SqlVorbereiten();
+        TestDatabase::connect(*s.dm, m_location, LoopbackServer::user(), LoopbackServer::password());
         s.form = std::make_unique<TravoGsgkMainForm>(*s.dm, TravoGsgkMainForm::Optionen{});
         if (!gewNr.isEmpty())
             zeileWaehlen(s.form->DBGridGewaesser, QStringLiteral("GEWNR"), gewNr);
@@ -157,16 +133,10 @@ private Q_SLOTS:
         const QString vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
         {
             Database db;
-            db.create(vorlage, LoopbackServer::user(), LoopbackServer::password());
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, vorlage, LoopbackServer::user(), LoopbackServer::password());
         }
         TRAVODB_DataModule dm;
-        dm.DatabaseName = vorlage;
-        dm.UserName = LoopbackServer::user();
-        dm.Password = LoopbackServer::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("200"), QStringLiteral("Birkenbach"), 3, 100}, 7);
     }
@@ -174,10 +144,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY2(serverBereit(), qPrintable(m_server.error()));
-        const QString name = QStringLiteral("fall%1.fdb").arg(++m_fall);
-        // The server runs as the test's own user, so a copy of the file is its file.
-        QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(name)));
-        m_location = m_server.location(name);
+        m_location = m_server.copy(QStringLiteral("vorlage.fdb"), QStringLiteral("fall%1.fdb").arg(++m_fall));
+        QVERIFY(!m_location.isEmpty());
         m_messages.clear();
         m_scope = std::make_unique<ScopedMessageService>(&m_messages);
     }
@@ -414,13 +382,9 @@ private Q_SLOTS:
         Sitzung a;
         auto *dm = new TRAVODB_DataModule;
         a.dm.reset(dm);
-        dm->DatabaseName = m_location;
-        dm->UserName = LoopbackServer::user();
-        dm->Password = LoopbackServer::password();
         dm->Verbindungsoptionen.operationTimeoutSeconds = 2;
         dm->Verbindungsoptionen.connectTimeoutSeconds = 2;
-        dm->Connect();
-        dm->SqlVorbereiten();
+        TestDatabase::connect(*dm, m_location, LoopbackServer::user(), LoopbackServer::password());
         a.form = std::make_unique<TravoGsgkMainForm>(*dm, TravoGsgkMainForm::Optionen{});
         zeileWaehlen(a.form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("200"));
         QVERIFY(a.form->DBGridAbschnitte->model()->rowCount() >= 3);

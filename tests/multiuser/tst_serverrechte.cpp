@@ -11,9 +11,9 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/zugriffsrechte.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/testdatabase.h"
 
-#include <QFile>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -22,16 +22,7 @@ namespace {
 
 const QString kPasswort = QStringLiteral("geheim9");
 
-std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const QString &benutzer, const QString &passwort)
-{
-    auto dm = std::make_unique<TRAVODB_DataModule>();
-    dm->DatabaseName = ort;
-    dm->UserName = benutzer;
-    dm->Password = passwort;
-    dm->Connect();
-    dm->SqlVorbereiten();
-    return dm;
-}
+using TestDatabase::connected;
 
 QVariant wert(Database &db, const QString &sql)
 {
@@ -93,9 +84,7 @@ private Q_SLOTS:
         const QString vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
         {
             Database db;
-            db.create(vorlage, LoopbackServer::user(), LoopbackServer::password());
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, vorlage, LoopbackServer::user(), LoopbackServer::password());
             // The server's users live in its own security database (a copy of the test's).
             for (const char *name : {"LESER", "BEARBEITER", "KOLLEGE", "NEULING"}) {
                 try {
@@ -105,7 +94,7 @@ private Q_SLOTS:
                 }
             }
         }
-        const auto admin = verbinden(vorlage, LoopbackServer::user(), LoopbackServer::password());
+        const auto admin = connected(vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("300"), QStringLiteral("Dreibach"), 4, 100}, 5);
         typGsgkAbschnittStruc leer;
@@ -125,9 +114,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY2(m_server.answers() || m_server.start(), qPrintable(m_server.error()));
-        const QString name = QStringLiteral("fall%1.fdb").arg(++m_fall);
-        QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(name)));
-        m_ort = m_server.location(name);
+        m_ort = m_server.copy(QStringLiteral("vorlage.fdb"), QStringLiteral("fall%1.fdb").arg(++m_fall));
+        QVERIFY(!m_ort.isEmpty());
     }
 
     // Whatever a reader types into isql or another client: refused, nothing changed.
@@ -210,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, benutzer);
         QFETCH(bool, darf);
         const QString vorher = fingerabdruck();
-        const auto dm = verbinden(m_ort, benutzer, kPasswort);
+        const auto dm = connected(m_ort, benutzer, kPasswort);
         QCOMPARE(dm->Schreibrecht(), darf);
         const int id = ersterAbschnitt(*dm, QStringLiteral("100"));
         typGsgkAbschnittStruc rec = abschnittVon(*dm, id);
@@ -290,8 +278,8 @@ private Q_SLOTS:
     void writePathsDoNotOverwriteAColleague()
     {
         QFETCH(QString, pfad);
-        const auto ich = verbinden(m_ort, QStringLiteral("bearbeiter"), kPasswort);
-        const auto kollege = verbinden(m_ort, QStringLiteral("kollege"), kPasswort);
+        const auto ich = connected(m_ort, QStringLiteral("bearbeiter"), kPasswort);
+        const auto kollege = connected(m_ort, QStringLiteral("kollege"), kPasswort);
         const bool gewaesser = pfad.contains(QLatin1String("water body"));
         const QString gewNr = pfad == QLatin1String("delete water body") ? QStringLiteral("900") : QStringLiteral("100");
         const int id = ersterAbschnitt(*ich, QStringLiteral("100"));
@@ -353,17 +341,17 @@ private Q_SLOTS:
         for (const char *sql : {"GRANT ALL ON GSKGEWPARTS TO PUBLIC", "GRANT SELECT, INSERT ON RECHTE TO PUBLIC",
                                 "REVOKE FLUV_BEARBEITEN FROM USER KOLLEGE"})
             db.executeImmediate(QString::fromLatin1(sql));
-        QVERIFY(verbinden(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
+        QVERIFY(connected(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
         SchemaInstaller::upgradeSchema(db);
-        QVERIFY(!verbinden(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
-        QVERIFY(!verbinden(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
+        QVERIFY(!connected(m_ort, QStringLiteral("leser"), kPasswort)->Schreibrecht());
+        QVERIFY(!connected(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
         // What `fluvdb upgrade` does next for the rows that grant editing.
-        const auto admin = verbinden(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        const auto admin = connected(m_ort, LoopbackServer::user(), LoopbackServer::password());
         QCOMPARE(admin->BearbeiterLesen(), (QStringList{QStringLiteral("Bearbeiter"), QStringLiteral("Kollege")}));
         QString fehler;
         for (const QString &name : admin->BearbeiterLesen())
             QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, name, RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
-        QVERIFY(verbinden(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
+        QVERIFY(connected(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
     }
 };
 

@@ -3,7 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
 #include "core/store/schemainstaller.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

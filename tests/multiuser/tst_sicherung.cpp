@@ -7,11 +7,11 @@
 #include "core/db/sqlquery.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -176,26 +176,18 @@ private:
     QString kopie(const QString &name)
     {
         const QString datei = QStringLiteral("%1-%2.fdb").arg(name).arg(++m_fall);
-        if (!QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), m_server.filePath(datei)))
-            return QString();
-        return datei;
+        return m_server.copy(QStringLiteral("vorlage.fdb"), datei).isEmpty() ? QString() : datei;
     }
 
     void attach(Database &db, const QString &ort) { db.attach(ort, LoopbackServer::user(), LoopbackServer::password()); }
 
     int fluvdb(const QStringList &args, QString *ausgabe = nullptr)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ISC_USER"), LoopbackServer::user());
-        env.insert(QStringLiteral("ISC_PASSWORD"), LoopbackServer::password());
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("FLUVDB_TOOL"), args);
-        if (!p.waitForFinished(300000))
-            return -1;
+        const ToolRun::Result r =
+            ToolRun::fluvdb(args, ToolRun::anmeldung(LoopbackServer::user(), LoopbackServer::password()), 300000);
         if (ausgabe)
-            *ausgabe = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            *ausgabe = r.ausgabe + r.fehler;
+        return r.exitCode;
     }
 
 private Q_SLOTS:
@@ -207,16 +199,10 @@ private Q_SLOTS:
         const QString vorlage = m_server.location(QStringLiteral("vorlage.fdb"));
         {
             Database db;
-            db.create(vorlage, LoopbackServer::user(), LoopbackServer::password());
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, vorlage, LoopbackServer::user(), LoopbackServer::password());
         }
         TRAVODB_DataModule dm;
-        dm.DatabaseName = vorlage;
-        dm.UserName = LoopbackServer::user();
-        dm.Password = LoopbackServer::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 30, 100}, 3);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("200"), QStringLiteral("Birkenbach"), 20, 100}, 7);
     }

@@ -5,8 +5,8 @@
 #include "core/platform/inifile.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/schemainstaller.h"
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/testdatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,16 +39,10 @@ private Q_SLOTS:
         m_location = m_server.location(QStringLiteral("signal.fdb"));
         {
             Database db;
-            db.create(m_location, LoopbackServer::user(), LoopbackServer::password());
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
+            TestDatabase::createWithCatalogue(db, m_location, LoopbackServer::user(), LoopbackServer::password());
         }
         TRAVODB_DataModule dm;
-        dm.DatabaseName = m_location;
-        dm.UserName = LoopbackServer::user();
-        dm.Password = LoopbackServer::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, m_location, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
     }
 

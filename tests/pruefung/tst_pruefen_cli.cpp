@@ -3,44 +3,19 @@
 #include "pruefdaten.h"
 #include "tests/report/xlsxleser.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include "core/db/database.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Lauf
-{
-    int exitCode = -1;
-    QStringList zeilen;
-    QString fehler;
-};
+using Lauf = ToolRun::Result;
+using ToolRun::beschreiben;
 
-Lauf fluvdb(const QStringList &arguments)
-{
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.remove(QStringLiteral("ISC_USER"));
-    umgebung.remove(QStringLiteral("ISC_PASSWORD"));
-    umgebung.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    QProcess process;
-    process.setProcessEnvironment(umgebung);
-    process.start(qEnvironmentVariable("FLUVDB_TOOL"), arguments);
-    Lauf lauf;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return lauf;
-    lauf.exitCode = process.exitCode();
-    lauf.zeilen = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lauf.fehler = QString::fromUtf8(process.readAllStandardError());
-    return lauf;
-}
-
-QString beschreiben(const Lauf &l)
-{
-    return QStringLiteral("exit %1\n%2\n%3").arg(l.exitCode).arg(l.zeilen.join(QLatin1Char('\n')), l.fehler);
-}
+Lauf fluvdb(const QStringList &arguments) { return ToolRun::fluvdb(arguments, {QStringLiteral("LC_ALL=C.UTF-8")}); }
 
 } // namespace
 

@@ -66,11 +66,7 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TRAVODB_DataModule dm;
-        dm.DatabaseName = TestDatabase::freshCopy();
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, TestDatabase::freshCopy());
         m_auswertung = std::make_unique<AbschnittAuswertung>(dm.AlleKatalogeLaden());
         m_auswertung->AbschnittLaden(1, abschnittWerte());
         m_auswertung->AbschnittErgebnisse();

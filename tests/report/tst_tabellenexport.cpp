@@ -26,11 +26,7 @@ private:
     // A fresh database of its own for the data module.
     static void oeffnen(TRAVODB_DataModule &dm)
     {
-        dm.DatabaseName = TestDatabase::freshCopy();
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, TestDatabase::freshCopy());
     }
 
 private Q_SLOTS:

@@ -1,9 +1,8 @@
 // Logging in to a real Firebird server on loopback.
 #include "core/platform/inifile.h"
+#include "tests/support/loopbackserver.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,16 +12,6 @@ class TestServerLogin : public QObject
 
 private:
     QTemporaryDir m_windir;
-
-    static QString sysdbaPassword()
-    {
-        QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        const QRegularExpression re(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?"));
-        const auto m = re.match(QString::fromUtf8(f.readAll()));
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
 
     QStringList runProbe(const QString &user, const QString &password, const QString &answers, int *exitCode)
     {
@@ -43,7 +32,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(!sysdbaPassword().isEmpty(), "the Firebird server is not installed");
+        QVERIFY2(!LoopbackServer::password().isEmpty(), "the Firebird server is not installed");
         // The server reaches the security database; any database location works
         // for the login check, so point at one the server can create.
         IniFile(m_windir.filePath(QStringLiteral("RAVODBINI.CFX")))

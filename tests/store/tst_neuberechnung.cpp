@@ -31,11 +31,7 @@ struct Fixture
     explicit Fixture(int abschnitte = 0)
     {
         ort = TestDatabase::freshCopy();
-        dm.DatabaseName = ort;
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, ort);
         if (abschnitte > 0)
             DemoDaten::gewaesserErzeugen(dm, {kGew, QStringLiteral("Aabach"), abschnitte, 100}, 5);
         else

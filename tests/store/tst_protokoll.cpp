@@ -26,11 +26,7 @@ struct Fixture
     Fixture()
     {
         ort = TestDatabase::freshCopy();
-        dm.DatabaseName = ort;
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, ort);
         DemoDaten::gewaesserErzeugen(dm, {kGew, QStringLiteral("Aabach"), 3, 100}, 3);
         SqlQuery archiv(dm.RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (:K, :B)"));
         archiv.setParam(QStringLiteral("K"), 7);

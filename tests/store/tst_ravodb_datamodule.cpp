@@ -31,11 +31,7 @@ class Fixture
 public:
     Fixture()
     {
-        dm.DatabaseName = TestDatabase::freshCopy();
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, TestDatabase::freshCopy());
     }
 
     Database &db() { return dm.RAVODB_Database; }

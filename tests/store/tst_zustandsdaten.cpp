@@ -74,11 +74,7 @@ private Q_SLOTS:
     void ergebnisseSindDieEigenen()
     {
         TRAVODB_DataModule dm;
-        dm.DatabaseName = m_pfad;
-        dm.UserName = TestDatabase::user();
-        dm.Password = TestDatabase::password();
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, m_pfad);
         DataSet liste;
         QVERIFY(dm.AbschnittListeLesen(ZustandsDaten::langeGewNr(), -1, liste));
         QCOMPARE(liste.recordCount(), 60);

@@ -1,6 +1,7 @@
 #include "tests/support/testdatabase.h"
 
 #include "core/db/database.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 
 #include <QDir>
@@ -39,13 +40,34 @@ static QString templatePath()
     static const QString path = [] {
         const QString p = workDirectory() + QStringLiteral("template.fdb");
         Database db;
-        db.create(p, user(), password());
-        SchemaInstaller::installSchema(db);
-        SchemaInstaller::importCatalogue(db);
+        createWithCatalogue(db, p);
         db.detach();
         return p;
     }();
     return path;
+}
+
+void createWithCatalogue(Database &db, const QString &location, const QString &user, const QString &password)
+{
+    db.create(location, user, password);
+    SchemaInstaller::installSchema(db);
+    SchemaInstaller::importCatalogue(db);
+}
+
+void connect(TRAVODB_DataModule &dm, const QString &location, const QString &user, const QString &password)
+{
+    dm.DatabaseName = location;
+    dm.UserName = user;
+    dm.Password = password;
+    dm.Connect();
+    dm.SqlVorbereiten();
+}
+
+std::unique_ptr<TRAVODB_DataModule> connected(const QString &location, const QString &user, const QString &password)
+{
+    auto dm = std::make_unique<TRAVODB_DataModule>();
+    connect(*dm, location, user, password);
+    return dm;
 }
 
 QString freshCopy()

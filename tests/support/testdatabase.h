@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class Database;
+class TRAVODB_DataModule;
 
 // Real embedded Firebird databases for tests: the schema and the sample
 // catalogue are installed once per test process, and every test works on a
@@ -15,4 +19,15 @@ QString workDirectory();
 // User name and password used for embedded access.
 QString user();
 QString password();
+
+// Creates the database at location (a file, or host/port:path on a server)
+// with the schema and the sample catalogue; db stays attached to it.
+void createWithCatalogue(Database &db, const QString &location, const QString &user = TestDatabase::user(),
+                         const QString &password = TestDatabase::password());
+// Attaches the data module with its Verbindungsoptionen as they are set and
+// prepares its statements.
+void connect(TRAVODB_DataModule &dm, const QString &location, const QString &user = TestDatabase::user(),
+             const QString &password = TestDatabase::password());
+std::unique_ptr<TRAVODB_DataModule> connected(const QString &location, const QString &user = TestDatabase::user(),
+                                              const QString &password = TestDatabase::password());
 }

@@ -6,10 +6,11 @@
 #include "core/session/sitzung.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <sys/stat.h>
 #include <QTemporaryDir>
@@ -17,37 +18,9 @@
 
 namespace {
 
-struct Lauf
-{
-    int exitCode = -1;
-    QStringList zeilen; // standard output
-    QString fehler;     // standard error
-};
-
-// env: NAME=VALUE entries; ISC_USER and ISC_PASSWORD are set only from it.
-Lauf fluvdb(const QStringList &arguments, const QStringList &env = {})
-{
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.remove(QStringLiteral("ISC_USER"));
-    umgebung.remove(QStringLiteral("ISC_PASSWORD"));
-    for (const QString &e : env)
-        umgebung.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
-    QProcess process;
-    process.setProcessEnvironment(umgebung);
-    process.start(qEnvironmentVariable("FLUVDB_TOOL"), arguments);
-    Lauf lauf;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return lauf;
-    lauf.exitCode = process.exitCode();
-    lauf.zeilen = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lauf.fehler = QString::fromLocal8Bit(process.readAllStandardError());
-    return lauf;
-}
-
-QString beschreiben(const Lauf &lauf)
-{
-    return QStringLiteral("exit %1\n%2\n%3").arg(lauf.exitCode).arg(lauf.zeilen.join(QLatin1Char('\n')), lauf.fehler);
-}
+using Lauf = ToolRun::Result;
+using ToolRun::beschreiben;
+using ToolRun::fluvdb;
 
 // A line of the usage of the commands in main.
 QString hilfeZeile()
@@ -103,11 +76,7 @@ private Q_SLOTS:
         const Lauf lauf = fluvdb({"create", m_alt});
         QVERIFY2(lauf.exitCode == 0, qPrintable(beschreiben(lauf)));
         TRAVODB_DataModule dm;
-        dm.DatabaseName = m_alt;
-        dm.UserName = kSysdba;
-        dm.Password = kMasterkey;
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, m_alt, kSysdba, kMasterkey);
         Database &db = dm.RAVODB_Database;
         // It kept no change log.
         for (const char *t : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKDATENSULG", "GSKOBJECT", "GSKHISTORY", "RECHTE"})
@@ -217,11 +186,7 @@ private Q_SLOTS:
             QVERIFY2(lauf.zeilen.contains(zeile), qPrintable(zeile + QStringLiteral("\n---\n") + beschreiben(lauf)));
 
         TRAVODB_DataModule dm;
-        dm.DatabaseName = path;
-        dm.UserName = kSysdba;
-        dm.Password = kMasterkey;
-        dm.Connect();
-        dm.SqlVorbereiten();
+        TestDatabase::connect(dm, path, kSysdba, kMasterkey);
         Database &db = dm.RAVODB_Database;
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), 1 + int(wiederhergestellt.size()));
         for (const QString &w : wiederhergestellt) {

@@ -45,16 +45,7 @@ private:
     std::unique_ptr<ScopedMessageService> m_scope;
     std::unique_ptr<DialogAntwort<Tgew_abschnitt_Form>> m_eingabe;
 
-    static std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &path)
-    {
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = path;
-        dm->UserName = TestDatabase::user();
-        dm->Password = TestDatabase::password();
-        dm->Connect();
-        dm->SqlVorbereiten();
-        return dm;
-    }
+    static std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &path) { return TestDatabase::connected(path); }
 
     QVariant wert(const QString &sql)
     {

@@ -114,12 +114,7 @@ private Q_SLOTS:
     void init()
     {
         m_path = TestDatabase::freshCopy();
-        m_dm = std::make_unique<TRAVODB_DataModule>();
-        m_dm->DatabaseName = m_path;
-        m_dm->UserName = TestDatabase::user();
-        m_dm->Password = TestDatabase::password();
-        m_dm->Connect();
-        m_dm->SqlVorbereiten();
+        m_dm = TestDatabase::connected(m_path);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 2, 100}, 8, 2006);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("200"), QStringLiteral("Bebach"), 3, 100}, 5);

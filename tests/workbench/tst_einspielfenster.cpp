@@ -53,12 +53,7 @@ private Q_SLOTS:
     // one section of the first and delivered.
     void init()
     {
-        m_dm = std::make_unique<TRAVODB_DataModule>();
-        m_dm->DatabaseName = TestDatabase::freshCopy();
-        m_dm->UserName = TestDatabase::user();
-        m_dm->Password = TestDatabase::password();
-        m_dm->Connect();
-        m_dm->SqlVorbereiten();
+        m_dm = TestDatabase::connected(TestDatabase::freshCopy());
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 3, 100}, 3);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("200"), QStringLiteral("Zweibach"), 2, 100}, 5);
 

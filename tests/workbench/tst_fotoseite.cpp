@@ -134,12 +134,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        m_dm = std::make_unique<TRAVODB_DataModule>();
-        m_dm->DatabaseName = TestDatabase::freshCopy();
-        m_dm->UserName = TestDatabase::user();
-        m_dm->Password = TestDatabase::password();
-        m_dm->Connect();
-        m_dm->SqlVorbereiten();
+        m_dm = TestDatabase::connected(TestDatabase::freshCopy());
         m_abfrage = std::make_unique<FotoAbfrage>(*m_dm);
 
         const QDate tag(2005, 6, 28);

@@ -157,12 +157,7 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_path = TestDatabase::freshCopy();
-        m_dm = std::make_unique<TRAVODB_DataModule>();
-        m_dm->DatabaseName = m_path;
-        m_dm->UserName = TestDatabase::user();
-        m_dm->Password = TestDatabase::password();
-        m_dm->Connect();
-        m_dm->SqlVorbereiten();
+        m_dm = TestDatabase::connected(m_path);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         // The user's own folders must stay untouched.
         QVERIFY(m_home.isValid());

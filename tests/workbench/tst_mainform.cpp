@@ -60,12 +60,7 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_path = TestDatabase::freshCopy();
-        m_dm = std::make_unique<TRAVODB_DataModule>();
-        m_dm->DatabaseName = m_path;
-        m_dm->UserName = TestDatabase::user();
-        m_dm->Password = TestDatabase::password();
-        m_dm->Connect();
-        m_dm->SqlVorbereiten();
+        m_dm = TestDatabase::connected(m_path);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 12, 100}, 3);
         DemoDaten::gewaesserErzeugen(*m_dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 4, 100}, 9, 2006);
         // A water body without sections.
@@ -399,11 +394,7 @@ private Q_SLOTS:
     void emptyDatabaseStartsEmpty()
     {
         TRAVODB_DataModule leer;
-        leer.DatabaseName = TestDatabase::freshCopy();
-        leer.UserName = TestDatabase::user();
-        leer.Password = TestDatabase::password();
-        leer.Connect();
-        leer.SqlVorbereiten();
+        TestDatabase::connect(leer, TestDatabase::freshCopy());
         TravoGsgkMainForm f(leer, {});
         QCOMPARE(f.DBGridGewaesser->model()->rowCount(), 0);
         QCOMPARE(f.aktuelleGewNr(), QString());

@@ -1,4 +1,4 @@
-#include "tests/multiuser/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,6 +61,15 @@ QString LoopbackServer::filePath(const QString &fileName) const
 QString LoopbackServer::location(const QString &fileName) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(filePath(fileName));
+}
+
+QString LoopbackServer::copy(const QString &fromFile, const QString &toFile) const
+{
+    // The server runs as the test's own user, so a copy of the file is its file.
+    QFile::remove(filePath(toFile));
+    if (!QFile::copy(filePath(fromFile), filePath(toFile)))
+        return QString();
+    return location(toFile);
 }
 
 bool LoopbackServer::prepare()

@@ -32,6 +32,9 @@ public:
     // "127.0.0.1/<port>:<dir>/<fileName>" for a database in the server's directory.
     QString location(const QString &fileName) const;
     QString filePath(const QString &fileName) const;
+    // Copies one database file of the server's directory to another (replacing
+    // it); the copy's location, or an empty string when the copy failed.
+    QString copy(const QString &fromFile, const QString &toFile) const;
 
     static QString user() { return QStringLiteral("SYSDBA"); }
     // The SYSDBA password of the installed server (its security database is copied).
