@@ -1,38 +1,20 @@
 // fluvgis as its users run it: a child process on an embedded database.
 #include "core/db/database.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/toolrun.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Lauf
+ToolRun::Result fluvgis(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString ausgabe; // standard output
-    QString fehler;  // standard error
-};
-
-Lauf fluvgis(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("FLUVGIS_TOOL"), arguments);
-    Lauf lauf;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return lauf;
-    lauf.exitCode = process.exitCode();
-    lauf.ausgabe = QString::fromLocal8Bit(process.readAllStandardOutput());
-    lauf.fehler = QString::fromLocal8Bit(process.readAllStandardError());
-    return lauf;
+    return ToolRun::run(qEnvironmentVariable("FLUVGIS_TOOL"), arguments);
 }
 
-QString beschreiben(const Lauf &lauf)
-{
-    return QStringLiteral("exit %1\n%2\n%3").arg(lauf.exitCode).arg(lauf.ausgabe, lauf.fehler);
-}
+using ToolRun::beschreiben;
 
 } // namespace
 
@@ -90,7 +72,7 @@ private Q_SLOTS:
         const QString ziel = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("falsch.gpkg"));
         argumente.replaceInStrings(QStringLiteral("DB"), db);
         argumente.replaceInStrings(QStringLiteral("ZIEL"), ziel);
-        const Lauf l = fluvgis(argumente);
+        const ToolRun::Result l = fluvgis(argumente);
         QVERIFY2(l.exitCode == 2, qPrintable(beschreiben(l)));
         if (meldung.isEmpty()) {
             QVERIFY2(l.ausgabe.startsWith(QLatin1String("Aufruf:\n  fluvgis <datei | host:/pfad> <ziel.gpkg>")),
@@ -117,7 +99,7 @@ private Q_SLOTS:
                                               "VALUES (0, '100', 0, 100)"));
         }
         const QString ziel = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("gut.gpkg"));
-        const Lauf l = fluvgis({"--preset", "3", db, "--archiv", "-1", "--user", "sysdba", ziel, "--gewnr", "100",
+        const ToolRun::Result l = fluvgis({"--preset", "3", db, "--archiv", "-1", "--user", "sysdba", ziel, "--gewnr", "100",
                                 "--preset", "4"});
         QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
         QVERIFY2(l.ausgabe.startsWith(ziel + QLatin1String(": ")), qPrintable(beschreiben(l)));
