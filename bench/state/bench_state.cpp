@@ -122,9 +122,10 @@ void scrollenMessen(const char *name, QTableView *view)
         if (wert >= bar->maximum())
             break;
     }
-    std::printf("scrolling %s (%d rows, %d per page%s): %zu pages in %.0f ms, page median %.2f ms, slowest %.2f ms\n", name,
-                view->model()->rowCount(), bar->pageStep(), view->isVisible() ? "" : ", NOT VISIBLE", schritte.size(), ms(gesamt),
-                median(schritte), slowest(schritte));
+    const auto langsamste = std::max_element(schritte.begin(), schritte.end()) - schritte.begin();
+    std::printf("scrolling %s (%d rows, %d per page%s): %zu pages in %.0f ms, page median %.2f ms, slowest %.2f ms (page %d)\n",
+                name, view->model()->rowCount(), bar->pageStep(), view->isVisible() ? "" : ", NOT VISIBLE", schritte.size(),
+                ms(gesamt), median(schritte), slowest(schritte), int(langsamste) + 1);
 }
 
 // Counts model resets and changed rows of the three lists around one action.
