@@ -112,6 +112,11 @@ void TestFluvBandMap::batchWithoutPresetIsRefused_data()
     QTest::newRow("no preset") << QStringList{"--batch"};
     QTest::newRow("user-defined preset") << QStringList{"--batch", "--preset", "8"};
     QTest::newRow("size too small") << QStringList{"--batch", "--preset", "1", "--size", "10x10"};
+    QTest::newRow("size without height") << QStringList{"--batch", "--preset", "1", "--size", "1200"};
+    QTest::newRow("second preset out of range") << QStringList{"--batch", "--preset", "1", "--preset", "0"};
+    QTest::newRow("preset taking the next option as its value") << QStringList{"--batch", "--preset"};
+    QTest::newRow("a stray argument") << QStringList{"--batch", "--preset", "1", "bandmap"};
+    QTest::newRow("unknown option") << QStringList{"--batch", "--preset", "1", "--farbe", "rot"};
 }
 
 void TestFluvBandMap::batchWithoutPresetIsRefused()

@@ -4,6 +4,7 @@
 // as a band map (PNG and SVG).
 #include "tools/bandmap/bandhost.h"
 #include "tools/bandmap/bandkarte.h"
+#include "tools/common/optionen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,37 +57,31 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    bool batch = false;
     int preset = 0;
-    QString out = QStringLiteral("bandmap");
-    QString plugin = QCoreApplication::applicationDirPath() + QStringLiteral("/libfluvband.so");
+    Optionen optionen;
+    optionen.schalter(QStringLiteral("--batch"));
+    optionen.mitWert(QStringLiteral("--preset"), [&preset](const QString &wert) {
+        bool ok = false;
+        preset = wert.toInt(&ok);
+        return ok && preset >= 1 && preset <= 7;
+    });
+    optionen.mitWert(QStringLiteral("--out"));
+    optionen.mitWert(QStringLiteral("--plugin"));
     QSize size(1600, 1000);
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool wert = i + 1 < args.size();
-        if (arg == QLatin1String("--batch")) {
-            batch = true;
-        } else if (arg == QLatin1String("--preset") && wert) {
-            bool ok = false;
-            preset = args[++i].toInt(&ok);
-            if (!ok || preset < 1 || preset > 7)
-                return hilfe();
-        } else if (arg == QLatin1String("--out") && wert) {
-            out = args[++i];
-        } else if (arg == QLatin1String("--plugin") && wert) {
-            plugin = args[++i];
-        } else if (arg == QLatin1String("--size") && wert) {
-            const QStringList teile = args[++i].split(QLatin1Char('x'));
-            bool okW = false;
-            bool okH = false;
-            size = QSize(teile.value(0).toInt(&okW), teile.value(1).toInt(&okH));
-            if (teile.size() != 2 || !okW || !okH || size.width() < 400 || size.height() < 200)
-                return hilfe();
-        } else {
-            return hilfe();
-        }
-    }
+    optionen.mitWert(QStringLiteral("--size"), [&size](const QString &wert) {
+        const QStringList teile = wert.split(QLatin1Char('x'));
+        bool okW = false;
+        bool okH = false;
+        size = QSize(teile.value(0).toInt(&okW), teile.value(1).toInt(&okH));
+        return teile.size() == 2 && okW && okH && size.width() >= 400 && size.height() >= 200;
+    });
+    if (!optionen.lesen(app.arguments().mid(1)) || !optionen.positionale().isEmpty())
+        return hilfe();
+    const bool batch = optionen.gesetzt(QStringLiteral("--batch"));
+    const QString out = optionen.gesetzt(QStringLiteral("--out")) ? optionen.wert(QStringLiteral("--out")) : QStringLiteral("bandmap");
+    const QString plugin = optionen.gesetzt(QStringLiteral("--plugin"))
+                               ? optionen.wert(QStringLiteral("--plugin"))
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/libfluvband.so");
     if (batch && preset == 0)
         return hilfe();
     if (!QDir().mkpath(out)) {
