@@ -54,7 +54,12 @@ void netzSchreiben(const QString &datei, int gewaesser)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, std::atoi(argv[1])) : 10000;
+    bool zahl = argc <= 1;
+    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, QString::fromLocal8Bit(argv[1]).toInt(&zahl)) : 10000;
+    if (!zahl || argc > 2) {
+        std::printf("usage: bench_gis [sections]\n");
+        return 2;
+    }
     const int gewaesser = abschnitte / kJeGewaesser;
     const QString dir = Bench::directory();
     QDir().mkpath(dir);

@@ -104,7 +104,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
+    bool zahl = argc <= 1;
+    const int abschnitte = argc > 1 ? std::max(kJeGewaesser, QString::fromLocal8Bit(argv[1]).toInt(&zahl)) : 20000;
+    if (!zahl || argc > 3) {
+        // Anything else would build a database named after it.
+        std::printf("usage: bench_pruefung [sections] [database file]\n");
+        return 2;
+    }
     const int gewaesser = abschnitte / kJeGewaesser;
     const QString pfad = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                   : QDir::tempPath() + QStringLiteral("/fluv-bench-pruefung-%1.fdb").arg(gewaesser * kJeGewaesser);
