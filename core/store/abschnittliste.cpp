@@ -1,10 +1,9 @@
 #include "core/store/abschnittliste.h"
 
 #include "core/assessment/abschnittauswertung.h"
+#include "core/assessment/wertejeabschnitt.h"
 #include "core/store/exportqueries.h"
 #include "core/store/ravodb_datamodule.h"
-
-#include <unordered_map>
 
 namespace {
 
@@ -66,15 +65,7 @@ void AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histK
 
     AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
     const std::vector<typGsgkSulgGelesen> alleWerte = dm.SulgZeilenFuerGewaesser(gewNr, histKey);
-    std::unordered_map<int, std::pair<size_t, size_t>> bereiche;
-    bereiche.reserve(size_t(abschnitte.recordCount()));
-    for (size_t i = 0; i < alleWerte.size();) {
-        size_t ende = i + 1;
-        while (ende < alleWerte.size() && alleWerte[ende].GEWPARTID == alleWerte[i].GEWPARTID)
-            ++ende;
-        bereiche.emplace(alleWerte[i].GEWPARTID, std::make_pair(i, ende));
-        i = ende;
-    }
+    const WerteJeAbschnitt werteJeAbschnitt(alleWerte);
 
     const int cId = abschnitte.fieldIndex(QStringLiteral("ID"));
     const int cVon = abschnitte.fieldIndex(QStringLiteral("VONSTATION"));
@@ -100,10 +91,7 @@ void AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histK
             rec.werte[k] = -1.0;
 
         const int id = row[size_t(cId)].toInt();
-        eigene.clear();
-        if (const auto it = bereiche.find(id); it != bereiche.end())
-            eigene.assign(alleWerte.begin() + std::ptrdiff_t(it->second.first),
-                          alleWerte.begin() + std::ptrdiff_t(it->second.second));
+        werteJeAbschnitt.holen(id, eigene);
         auswertung.AbschnittLaden(id, eigene);
 
         rec.vonStation = row[size_t(cVon)].toInt();

@@ -1,6 +1,7 @@
 #include "core/store/neuberechnung.h"
 
 #include "core/assessment/abschnittauswertung.h"
+#include "core/assessment/wertejeabschnitt.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
 #include "core/store/pruefabfragen.h"
@@ -8,7 +9,6 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -278,22 +278,10 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
                 ergebnis.fehler = e.message();
             return ergebnis;
         }
-        // The rows come ordered by section: one range per section.
-        std::unordered_map<int, std::pair<size_t, size_t>> bereiche;
-        bereiche.reserve(abschnitte.size());
-        for (size_t i = 0; i < alle.size();) {
-            size_t ende = i + 1;
-            while (ende < alle.size() && alle[ende].GEWPARTID == alle[i].GEWPARTID)
-                ++ende;
-            bereiche.emplace(alle[i].GEWPARTID, std::make_pair(i, ende));
-            i = ende;
-        }
-
+        const WerteJeAbschnitt werteJeAbschnitt(alle);
         for (size_t i = 0; i < abschnitte.size(); ++i) {
             const Abschnitt &a = abschnitte[i];
-            eigene.clear();
-            if (const auto it = bereiche.find(a.id); it != bereiche.end())
-                eigene.assign(alle.begin() + std::ptrdiff_t(it->second.first), alle.begin() + std::ptrdiff_t(it->second.second));
+            werteJeAbschnitt.holen(a.id, eigene);
             const typAbschnittErgebnisse neu = l.auswerten(a.id, eigene);
             ++ergebnis.gelesen;
             if (!a.vollstaendig || !gleich(neu, a.gespeichert)) {
