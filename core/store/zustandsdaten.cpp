@@ -6,6 +6,7 @@
 #include "core/db/sqlquery.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
+#include "core/store/wertwahl.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -43,34 +44,6 @@ const QString kAbschnittSpalten = QStringLiteral(
 const QDate kErhebung(2016, 4, 4);
 const QDate kErstErhebung(2004, 5, 10);
 
-// Picks catalogue options around a quality level (1 good … 7 bad).
-class Wahl
-{
-public:
-    explicit Wahl(unsigned seed) : m_rng(seed) {}
-    int zufall(int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(m_rng); }
-    double zufall01() { return std::uniform_real_distribution<double>(0, 1)(m_rng); }
-
-    const typGsgkKatalogZeile &option(const std::vector<typGsgkKatalogZeile> &zeilen, double niveau)
-    {
-        size_t best = 0;
-        double bestAbstand = 1e9;
-        for (size_t i = 0; i < zeilen.size(); ++i) {
-            if (zeilen[i].BESCHREIBUNG.startsWith(QStringLiteral("SCHÄDLICHE")))
-                continue;
-            const double abstand = std::abs(zeilen[i].VORGABE - niveau) + zufall01() * 1.5;
-            if (abstand < bestAbstand) {
-                bestAbstand = abstand;
-                best = i;
-            }
-        }
-        return zeilen[best];
-    }
-
-private:
-    std::mt19937 m_rng;
-};
-
 void anhaengen(std::vector<typGsgkSulgZeile> &zeilen, const typGsgkKatalogZeile &k, int l, int m, int r)
 {
     for (auto &z : zeilen) {
@@ -86,7 +59,7 @@ void anhaengen(std::vector<typGsgkSulgZeile> &zeilen, const typGsgkKatalogZeile 
 
 // The entries of one section at a quality level, with at least one entry in
 // every list.
-std::vector<typGsgkSulgZeile> musterWerte(Wahl &w, const std::vector<typGsgkTypKatalog> &kataloge, double niveau)
+std::vector<typGsgkSulgZeile> musterWerte(Wertwahl &w, const std::vector<typGsgkTypKatalog> &kataloge, double niveau)
 {
     std::vector<typGsgkSulgZeile> zeilen;
     for (const typGsgkTypKatalog &kat : kataloge) {
@@ -105,15 +78,16 @@ std::vector<typGsgkSulgZeile> musterWerte(Wahl &w, const std::vector<typGsgkTypK
                 const int teile = w.zufall(1, 3);
                 for (int t = 0; t < teile && rest > 0; ++t) {
                     const int anteil = t + 1 == teile ? rest : std::max(10, (rest * w.zufall(3, 7) / 10) / 10 * 10);
-                    anhaengen(zeilen, w.option(kat.zeilen, n + w.zufall(-1, 1)), links ? anteil : 0, 0, links ? 0 : anteil);
+                    const typGsgkKatalogZeile &k = kat.zeilen[size_t(w.option(kat.zeilen, n + w.zufall(-1, 1)))];
+                    anhaengen(zeilen, k, links ? anteil : 0, 0, links ? 0 : anteil);
                     rest -= anteil;
                 }
             }
         } else if (kat.typ.LMR == 2) {
-            const typGsgkKatalogZeile &k = w.option(kat.zeilen, n);
+            const typGsgkKatalogZeile &k = kat.zeilen[size_t(w.option(kat.zeilen, n))];
             anhaengen(zeilen, k, std::max(1, k.VORGABE), 0, w.zufall01() < 0.5 ? std::max(1, k.VORGABE) : 0);
         } else {
-            const typGsgkKatalogZeile &k = w.option(kat.zeilen, n);
+            const typGsgkKatalogZeile &k = kat.zeilen[size_t(w.option(kat.zeilen, n))];
             anhaengen(zeilen, k, 0, k.VORGABE > 0 ? k.VORGABE : 1, 0);
         }
     }
@@ -131,7 +105,7 @@ QString gewName(int k)
 
 // A real JPEG of about the given size (noise compresses badly), so that
 // whoever shows the photos decodes a real picture.
-QByteArray fotoBytes(Wahl &w, int groesse)
+QByteArray fotoBytes(Wertwahl &w, int groesse)
 {
     const int seite = std::max(16, static_cast<int>(std::sqrt(groesse / 1.2)));
     QImage bild(seite * 4 / 3, seite, QImage::Format_RGB32);
@@ -154,7 +128,7 @@ void schalten(Database &db, const QStringList &namen, const char *art, const cha
 
 // Prototype sections of 7 quality levels, evaluated and saved through the
 // data module, under a water number of their own.
-std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wahl &w)
+std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
 {
     const std::vector<typGsgkTypKatalog> kataloge = dm.AlleKatalogeLaden();
     AbschnittAuswertung auswertung(kataloge);
@@ -195,7 +169,7 @@ std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wahl &w)
 
 // Section counts: the longest water body last, the others around the mean
 // (at least 20 each).
-std::vector<int> abschnittZahlen(const Umfang &u, Wahl &w)
+std::vector<int> abschnittZahlen(const Umfang &u, Wertwahl &w)
 {
     const int n = std::max(1, u.gewaesser);
     std::vector<int> anzahl(static_cast<size_t>(n));
@@ -262,7 +236,7 @@ Ergebnis erzeugen(const QString &pfad, const QString &benutzer, const QString &p
     dm.Connect();
     dm.SqlVorbereiten();
     Database &db = dm.RAVODB_Database;
-    Wahl w(u.seed);
+    Wertwahl w(u.seed);
     const std::vector<std::vector<int>> muster = musterAnlegen(dm, w);
     const auto musterWahl = [&](int stufe) {
         const auto &wahl = muster[static_cast<size_t>(std::clamp(stufe, 0, 6))];
