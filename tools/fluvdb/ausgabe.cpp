@@ -1,5 +1,7 @@
 #include "tools/fluvdb/ausgabe.h"
 
+#include "core/platform/anmeldedaten.h"
+
 #include <cstdio>
 
 namespace FluvdbAusgabe {
@@ -14,6 +16,16 @@ void fehler(const QString &text)
 {
     std::fflush(stdout);
     std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+}
+
+std::optional<int> abbruch(bool gelesen, Anmeldedaten &anmeldung, const QString &ort, const Fehler &fehler,
+                           int (*aufruf)())
+{
+    if (!gelesen)
+        return anmeldung.fehler().isEmpty() ? aufruf() : fehler(anmeldung.fehler());
+    if (!anmeldung.vervollstaendigen(ort))
+        return fehler(anmeldung.fehler());
+    return std::nullopt;
 }
 
 }

@@ -102,10 +102,8 @@ bool zustaendig(const QString &befehl)
 int ausfuehren(const QStringList &args)
 {
     Aufruf a;
-    if (!lesen(args, a))
-        return a.anmeldung.fehler().isEmpty() ? aufruf() : fehler(a.anmeldung.fehler());
-    if (!a.anmeldung.vervollstaendigen(a.ort))
-        return fehler(a.anmeldung.fehler());
+    if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
+        return *ende;
     try {
         Database db;
         db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
