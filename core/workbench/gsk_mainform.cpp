@@ -592,6 +592,15 @@ void TravoGsgkMainForm::statusZeileFuellen()
         g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
 }
 
+void TravoGsgkMainForm::gewaesserZeileZeigen()
+{
+    const DataSet &g = m_gewModel->dataSet();
+    statusZeileFuellen();
+    m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
+                                  g.fieldInt(QStringLiteral("POTENTIAL"))});
+    m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
+}
+
 void TravoGsgkMainForm::GewaesserWechsel()
 {
     if (!m_bereit)
@@ -601,10 +610,7 @@ void TravoGsgkMainForm::GewaesserWechsel()
     m_gewNr = g.fieldString(QStringLiteral("GEWNR"));
     m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
     m_fotoSeite->setGewaesser(m_gewNr, g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
-    statusZeileFuellen();
-    m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
-                                  g.fieldInt(QStringLiteral("POTENTIAL"))});
-    m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
+    gewaesserZeileZeigen();
     AbschnittListeNeuLaden(0);
 }
 

@@ -220,6 +220,8 @@ private:
     void listenNeuLaden(int gewZeile, int abschnittId);
     // After a save: the saved section's and water body's rows read again.
     void gespeichertesAuffrischen(int abschnittId);
+    // The status line and the supplement sheet from the current water-body row, as loaded.
+    void gewaesserZeileZeigen();
     void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
     void aenderungenVergessen(Umfang umfang);
     void eingabenAlsGeladenMerken();

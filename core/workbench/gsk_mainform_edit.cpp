@@ -465,13 +465,8 @@ void TravoGsgkMainForm::gespeichertesAuffrischen(int abschnittId)
         listenNeuLaden(0, abschnittId);
         return;
     }
-    if (gewaesserGezeigt) {
-        const DataSet &g = m_gewModel->dataSet();
-        statusZeileFuellen();
-        m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
-                                      g.fieldInt(QStringLiteral("POTENTIAL"))});
-        m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
-    }
+    if (gewaesserGezeigt)
+        gewaesserZeileZeigen();
     // The shown section as stored now, as after choosing it.
     if (abschnittId > 0 && abschnittId == m_abschnittId && m_abschnModel->dataSet().fieldInt(QStringLiteral("ID")) == abschnittId)
         AbschnittWechsel();
