@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QIODevice>
 #include <QTime>
 #include <cmath>
 #include <cstring>
@@ -63,19 +64,61 @@ QByteArray readBlob(Database &db, ITransaction *tra, ISC_QUAD *id)
     return bytes;
 }
 
+constexpr int kBlobSegment = 32768;
+
 ISC_QUAD writeBlob(Database &db, ITransaction *tra, const QByteArray &bytes)
 {
     FbApi::Status status;
     ISC_QUAD id{};
     FbApi::Owned<IBlob> blob(db.attachment()->createBlob(&status, tra, &id, 0, nullptr));
-    constexpr int chunk = 32768;
-    for (int pos = 0; pos < bytes.size(); pos += chunk) {
-        const int n = std::min(chunk, static_cast<int>(bytes.size()) - pos);
+    for (int pos = 0; pos < bytes.size(); pos += kBlobSegment) {
+        const int n = std::min(kBlobSegment, static_cast<int>(bytes.size()) - pos);
         blob->putSegment(&status, static_cast<unsigned>(n), bytes.constData() + pos);
         db.watchdog().progress();
     }
     blob->close(&status);
     blob.forget();
+    return id;
+}
+
+ISC_QUAD writeBlob(Database &db, ITransaction *tra, const BlobStrom &strom)
+{
+    if (!strom.quelle || !strom.quelle->isReadable())
+        throw DbError(QStringLiteral("Der Inhalt des Objekts ist nicht lesbar."));
+    FbApi::Status status;
+    ISC_QUAD id{};
+    FbApi::Owned<IBlob> blob(db.attachment()->createBlob(&status, tra, &id, 0, nullptr));
+    try {
+        std::vector<char> segment(kBlobSegment);
+        qint64 geschrieben = 0;
+        for (;;) {
+            const qint64 n = strom.quelle->read(segment.data(), kBlobSegment);
+            if (n < 0)
+                throw DbError(QStringLiteral("Der Inhalt des Objekts kann nicht gelesen werden: %1")
+                                  .arg(strom.quelle->errorString()));
+            if (n == 0)
+                break;
+            blob->putSegment(&status, static_cast<unsigned>(n), segment.data());
+            geschrieben += n;
+            db.watchdog().progress();
+            if (!strom.fortschritt)
+                continue;
+            const OperationWatchdog::Pause callerWork(db.watchdog());
+            if (!strom.fortschritt(geschrieben, strom.groesse))
+                throw DbError(QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
+        }
+        blob->close(&status);
+        blob.forget();
+    } catch (...) {
+        // The half-written blob goes; the transaction is rolled back anyway.
+        try {
+            FbApi::Status verwerfen;
+            blob->cancel(&verwerfen);
+            blob.forget();
+        } catch (const FbException &) {
+        }
+        throw;
+    }
     return id;
 }
 
@@ -274,6 +317,8 @@ InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
             builder->setLength(&status, i, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)));
             break;
         default:
+            if (value.metaType() == QMetaType::fromType<BlobStrom>())
+                throw DbError(QStringLiteral("Parameter %1 ist kein Blob.").arg(positions[i]));
             texts[i] = value.toString().toUtf8();
             if (texts[i].size() > 32000)
                 throw DbError(QStringLiteral("Text zu lang für einen Parameter (%1 Bytes).").arg(texts[i].size()));
@@ -333,6 +378,11 @@ InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
             break;
         }
         case SQL_BLOB: {
+            if (value.metaType() == QMetaType::fromType<BlobStrom>()) {
+                ISC_QUAD id = writeBlob(db, tra, value.value<BlobStrom>());
+                std::memcpy(p, &id, sizeof id);
+                break;
+            }
             const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
                                                                               : value.toString().toUtf8();
             ISC_QUAD id = writeBlob(db, tra, bytes);
@@ -582,6 +632,49 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
     }
+}
+
+bool SqlQuery::blobStroemen(const std::function<bool(const char *daten, qint64 laenge)> &segment)
+{
+    bool gefunden = false;
+    try {
+        db().run([&](ITransaction *tra) {
+            ensurePrepared(tra);
+            FbApi::Status status;
+            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
+            MetaPtr out(m_statement->getOutputMetadata(&status));
+            if (out->getCount(&status) < 1 || (out->getType(&status, 0) & ~1u) != SQL_BLOB)
+                throw DbError(QStringLiteral("Die erste Spalte der Abfrage ist kein Blob."));
+            FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
+                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
+            std::vector<unsigned char> buffer(out->getMessageLength(&status));
+            if (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK
+                && !*reinterpret_cast<const short *>(buffer.data() + out->getNullOffset(&status, 0))) {
+                gefunden = true;
+                ISC_QUAD id;
+                std::memcpy(&id, buffer.data() + out->getOffset(&status, 0), sizeof id);
+                FbApi::Owned<IBlob> blob(db().attachment()->openBlob(&status, tra, &id, 0, nullptr));
+                std::vector<char> stueck(kBlobSegment);
+                for (;;) {
+                    unsigned laenge = 0;
+                    const int rc = blob->getSegment(&status, kBlobSegment, stueck.data(), &laenge);
+                    if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+                        break;
+                    db().watchdog().progress();
+                    const OperationWatchdog::Pause callerWork(db().watchdog());
+                    if (!segment(stueck.data(), laenge))
+                        throw DbError(QStringLiteral("Das Lesen des Objekts wurde abgebrochen."));
+                }
+                blob->close(&status);
+                blob.forget();
+            }
+            cursor->close(&status);
+            cursor.forget();
+        }, nurLesend());
+    } catch (const FbException &e) {
+        throw FbApi::toDbError(e);
+    }
+    return gefunden;
 }
 
 int SqlQuery::execute()

@@ -10,16 +10,30 @@
 #include <vector>
 
 class Database;
+class QIODevice;
 namespace Firebird {
 class IStatement;
 class ITransaction;
 }
 
+// The content of a blob parameter read from a device in segments, for
+// contents too large to hold in memory (a photo of some hundred megabytes).
+// fortschritt, when set, hears the bytes written so far and the device's size
+// after each segment; false from it stops the statement, which then throws
+// DbError and stores nothing.
+struct BlobStrom
+{
+    QIODevice *quelle = nullptr;
+    qint64 groesse = 0;
+    std::function<bool(qint64 geschrieben, qint64 gesamt)> fortschritt;
+};
+Q_DECLARE_METATYPE(BlobStrom)
+
 // A statement with named parameters (":NAME"; a name may occur more than
 // once), prepared once and run on the connection's default transaction.
 // Parameter values are QVariants: invalid/null = NULL, int, qlonglong, double,
-// QString, QDate, QDateTime, QTime, QByteArray (binary blob). A QString bound
-// to a blob parameter becomes a text blob.
+// QString, QDate, QDateTime, QTime, QByteArray (binary blob), BlobStrom (binary
+// blob from a device). A QString bound to a blob parameter becomes a text blob.
 class SqlQuery
 {
 public:
@@ -48,6 +62,11 @@ public:
     // Runs a selecting statement and hands each row to a callback instead of
     // keeping it (large results); the row is valid during the call only.
     void forEachRow(const std::function<void(const DataSet::Row &)> &callback);
+    // Runs a selecting statement whose first column is a blob and hands the
+    // first row's blob to segment piece by piece, without holding it whole.
+    // False when there is no row or the blob is NULL; segment returning false
+    // stops the read with DbError.
+    bool blobStroemen(const std::function<bool(const char *daten, qint64 laenge)> &segment);
     // Runs a statement without result rows; returns the number of rows it changed.
     int execute();
     // Runs an "EXECUTE PROCEDURE" statement and returns its output row.

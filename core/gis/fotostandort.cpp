@@ -200,15 +200,28 @@ std::optional<FotoStandort::Lage> FotoStandort::verorten(const Gewaessernetz &ne
     return lage;
 }
 
+bool FotoStandort::datumPlausibel(const QDate &datum, const QDate &heute)
+{
+    return datum >= kFruehestesDatum && datum <= heute.addDays(1);
+}
+
 FotoStandort::Vorschlag FotoStandort::vorschlagen(const BildMetadaten &daten, const Gewaessernetz *netz,
                                                   const QString &gewNr)
 {
     Vorschlag v;
     if (!daten.fehler.isEmpty())
         v.hinweise << daten.fehler;
+    v.hinweise << daten.hinweise;
     if (daten.datum) {
-        v.datum = daten.datum;
-        v.hinweise << QStringLiteral("Aufnahmedatum %1").arg(QLocale().toString(*daten.datum, QStringLiteral("dd.MM.yyyy")));
+        const QString text = QStringLiteral("Aufnahmedatum %1").arg(QLocale().toString(*daten.datum, QStringLiteral("dd.MM.yyyy")));
+        if (datumPlausibel(*daten.datum, QDate::currentDate())) {
+            v.datum = daten.datum;
+            v.hinweise << text;
+        } else {
+            // A camera whose clock was never set, or a writer's placeholder.
+            v.hinweise << text + QStringLiteral(" nicht übernommen: liegt nicht zwischen %1 und heute")
+                                     .arg(kFruehestesDatum.year());
+        }
     }
     std::optional<Lage> lage;
     if (daten.hatPosition()) {
@@ -236,8 +249,15 @@ FotoStandort::Vorschlag FotoStandort::vorschlagen(const BildMetadaten &daten, co
         if (lage && lage->blickrichtung) {
             v.richtung = richtungZurStroemung(*lage->blickrichtung, lage->fliessrichtung);
             text += QStringLiteral(": ") + richtungsName(*v.richtung);
+        } else {
+            // The direction is relative to the flow at the photo's station.
+            text += daten.hatPosition() ? QStringLiteral(": ohne Station keine Richtung zum Fluss")
+                                        : QStringLiteral(": ohne Aufnahmeort keine Richtung zum Fluss");
         }
         v.hinweise << text;
     }
+    if (daten.bild && daten.fehler.isEmpty() && v.hinweise.isEmpty())
+        v.hinweise << (daten.exif ? QStringLiteral("keine Angaben zu Datum, Ort oder Richtung in den Bilddaten")
+                                  : QStringLiteral("keine Bilddaten im Foto"));
     return v;
 }

@@ -54,6 +54,12 @@ struct Vorschlag
     QStringList hinweise;
 };
 
+// Shot dates before this are taken for a camera clock that was never set.
+inline const QDate kFruehestesDatum{1900, 1, 1};
+// A date the dialog proposes: from kFruehestesDatum to tomorrow (a camera
+// abroad may be a day ahead).
+bool datumPlausibel(const QDate &datum, const QDate &heute);
+
 // The proposal from a photo's metadata; netz may be null when no network is
 // known beside the database.
 Vorschlag vorschlagen(const BildMetadaten &daten, const Gewaessernetz *netz, const QString &gewNr);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What a photo's EXIF data says about where, when and whither it was taken.
@@ -21,6 +22,12 @@ struct BildMetadaten
     // German: why the file could not be read at all; empty when it was read
     // (even when it carries no metadata).
     QString fehler;
+    // German: what was found but not used, and why (a damaged part of the
+    // data, a position out of range, ...).
+    QStringList hinweise;
+    // The content is a picture whose data was read, and it carries EXIF data.
+    bool bild = false;
+    bool exif = false;
 
     bool hatPosition() const { return breite.has_value() && laenge.has_value(); }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -49,45 +50,93 @@ const char *const kProgrammTypen[] = {
     "application/x-bat",               "application/vnd.microsoft.portable-executable",
 };
 
+// Why a stored object is not handed to an application: it would run code.
+enum class Sperrgrund { Keiner, Programm, Skript, Paket, DesktopEintrag };
+
+struct GesperrterTyp
+{
+    const char *typ;
+    Sperrgrund grund;
+};
+
 // What a stored object must not be, besides programs: packages an installer
-// runs, archives a runtime executes, script sources, and documents that a
-// browser opens with their scripts.
-const char *const kObjektSperrTypen[] = {
-    "application/java-archive",
-    "application/x-java-archive",
-    "application/x-java-jnlp-file",
-    "application/vnd.debian.binary-package",
-    "application/x-rpm",
-    "application/vnd.android.package-archive",
-    "application/vnd.appimage",
-    "application/vnd.flatpak.ref",
-    "application/vnd.flatpak",
-    "application/x-msdos-program",
-    "text/x-msdos-batch",
-    "application/javascript",
-    "text/javascript",
-    "text/x-python",
-    "text/x-python3",
-    "application/x-perl",
-    "application/x-ruby",
-    "application/x-php",
-    "text/vbscript",
-    "text/x-ms-regedit",
-    "application/x-mswinurl",
-    "application/x-ms-application",
-    "text/html",
-    "application/xhtml+xml",
-    "image/svg+xml",
+// runs, archives a runtime executes and script sources. Documents a browser
+// shows (HTML, SVG) run nothing of ours and are opened.
+const GesperrterTyp kObjektSperrTypen[] = {
+    {"application/x-desktop", Sperrgrund::DesktopEintrag},
+    {"application/x-shellscript", Sperrgrund::Skript},
+    {"text/x-shellscript", Sperrgrund::Skript},
+    {"application/x-bat", Sperrgrund::Skript},
+    {"application/x-msi", Sperrgrund::Paket},
+    {"application/java-archive", Sperrgrund::Programm},
+    {"application/x-java-archive", Sperrgrund::Programm},
+    {"application/x-java-jnlp-file", Sperrgrund::Programm},
+    {"application/vnd.debian.binary-package", Sperrgrund::Paket},
+    {"application/x-rpm", Sperrgrund::Paket},
+    {"application/vnd.android.package-archive", Sperrgrund::Paket},
+    {"application/vnd.appimage", Sperrgrund::Programm},
+    {"application/vnd.flatpak.ref", Sperrgrund::Paket},
+    {"application/vnd.flatpak", Sperrgrund::Paket},
+    {"application/x-msdos-program", Sperrgrund::Programm},
+    {"text/x-msdos-batch", Sperrgrund::Skript},
+    {"application/javascript", Sperrgrund::Skript},
+    {"text/javascript", Sperrgrund::Skript},
+    {"text/x-python", Sperrgrund::Skript},
+    {"text/x-python3", Sperrgrund::Skript},
+    {"application/x-perl", Sperrgrund::Skript},
+    {"application/x-ruby", Sperrgrund::Skript},
+    {"application/x-php", Sperrgrund::Skript},
+    {"text/vbscript", Sperrgrund::Skript},
+    {"text/x-ms-regedit", Sperrgrund::Programm},
+    {"application/x-mswinurl", Sperrgrund::Programm},
+    {"application/x-ms-application", Sperrgrund::Programm},
+};
+
+struct GesperrteEndung
+{
+    const char *endung;
+    Sperrgrund grund;
 };
 
 // Names that start programs on some system, whether or not this system's
-// type database knows them.
-const char *const kObjektSperrEndungen[] = {
-    "exe", "com", "bat", "cmd", "scr", "pif", "cpl", "msi", "msp", "msc", "lnk", "url", "reg", "inf", "scf",
-    "hta", "htm", "html", "xhtml", "shtml", "mht", "mhtml", "svg", "svgz", "js", "jse", "mjs", "vbs", "vbe",
-    "wsf", "wsh", "ps1", "psm1", "jar", "jnlp", "class", "deb", "rpm", "apk", "appimage", "flatpakref", "snap",
-    "desktop", "sh", "bash", "csh", "zsh", "ksh", "run", "bin", "py", "pyw", "pl", "rb", "php", "xpi", "application",
+// type database knows them. "hta" is a program written in HTML, not a page.
+const GesperrteEndung kObjektSperrEndungen[] = {
+    {"exe", Sperrgrund::Programm},  {"com", Sperrgrund::Programm},       {"scr", Sperrgrund::Programm},
+    {"pif", Sperrgrund::Programm},  {"cpl", Sperrgrund::Programm},       {"msc", Sperrgrund::Programm},
+    {"lnk", Sperrgrund::Programm},  {"url", Sperrgrund::Programm},       {"reg", Sperrgrund::Programm},
+    {"inf", Sperrgrund::Programm},  {"scf", Sperrgrund::Programm},       {"hta", Sperrgrund::Programm},
+    {"jar", Sperrgrund::Programm},  {"jnlp", Sperrgrund::Programm},      {"class", Sperrgrund::Programm},
+    {"run", Sperrgrund::Programm},  {"bin", Sperrgrund::Programm},       {"appimage", Sperrgrund::Programm},
+    {"application", Sperrgrund::Programm},
+    {"msi", Sperrgrund::Paket},     {"msp", Sperrgrund::Paket},          {"deb", Sperrgrund::Paket},
+    {"rpm", Sperrgrund::Paket},     {"apk", Sperrgrund::Paket},          {"flatpakref", Sperrgrund::Paket},
+    {"snap", Sperrgrund::Paket},    {"xpi", Sperrgrund::Paket},
+    {"bat", Sperrgrund::Skript},    {"cmd", Sperrgrund::Skript},         {"js", Sperrgrund::Skript},
+    {"jse", Sperrgrund::Skript},    {"mjs", Sperrgrund::Skript},         {"vbs", Sperrgrund::Skript},
+    {"vbe", Sperrgrund::Skript},    {"wsf", Sperrgrund::Skript},         {"wsh", Sperrgrund::Skript},
+    {"ps1", Sperrgrund::Skript},    {"psm1", Sperrgrund::Skript},        {"sh", Sperrgrund::Skript},
+    {"bash", Sperrgrund::Skript},   {"csh", Sperrgrund::Skript},         {"zsh", Sperrgrund::Skript},
+    {"ksh", Sperrgrund::Skript},    {"py", Sperrgrund::Skript},          {"pyw", Sperrgrund::Skript},
+    {"pl", Sperrgrund::Skript},     {"rb", Sperrgrund::Skript},          {"php", Sperrgrund::Skript},
+    {"desktop", Sperrgrund::DesktopEintrag},
 };
+
+QString grundText(Sperrgrund grund)
+{
+    switch (grund) {
+    case Sperrgrund::Keiner:
+        break;
+    case Sperrgrund::Programm:
+        return QStringLiteral("ein Programm");
+    case Sperrgrund::Skript:
+        return QStringLiteral("ein Skript");
+    case Sperrgrund::Paket:
+        return QStringLiteral("ein Installationspaket");
+    case Sperrgrund::DesktopEintrag:
+        return QStringLiteral("ein Desktop-Eintrag");
+    }
+    return QString();
+}
 
 bool istEinerDer(const char *contentType, const char *const *typen, std::size_t anzahl)
 {
@@ -105,41 +154,50 @@ bool istProgrammTyp(const char *contentType)
     return istEinerDer(contentType, kProgrammTypen, std::size(kProgrammTypen));
 }
 
-// A type the object must not have. Text types count as executable to GIO
-// (any text may be a script), so for them only the listed script types count.
-bool istGesperrterObjektTyp(const char *contentType)
+// Why an object of this type must not be opened. Text types count as
+// executable to GIO (any text may be a script), so for them only the listed
+// script types count.
+Sperrgrund gesperrterObjektTyp(const char *contentType)
 {
     if (!contentType)
-        return false;
-    if (istProgrammTyp(contentType) || istEinerDer(contentType, kObjektSperrTypen, std::size(kObjektSperrTypen)))
-        return true;
-    return g_content_type_can_be_executable(contentType) && !g_content_type_is_a(contentType, "text/plain");
+        return Sperrgrund::Keiner;
+    for (const GesperrterTyp &t : kObjektSperrTypen) {
+        if (g_content_type_is_a(contentType, t.typ))
+            return t.grund;
+    }
+    if (istProgrammTyp(contentType))
+        return Sperrgrund::Programm;
+    if (g_content_type_can_be_executable(contentType) && !g_content_type_is_a(contentType, "text/plain"))
+        return Sperrgrund::Programm;
+    return Sperrgrund::Keiner;
 }
 
 // The signatures that matter most, checked here as well: the system's type
 // database may lack the magic rules (a minimal installation, a private
 // XDG_DATA_DIRS), and then content sniffing finds nothing.
-bool inhaltIstAusfuehrbar(const QByteArray &inhalt)
+Sperrgrund ausfuehrbarerInhalt(const QByteArray &inhalt)
 {
-    static const QByteArray signaturen[] = {
-        QByteArray("\x7f" "ELF"), QByteArray("#!"),
-        QByteArray("\xca\xfe\xba\xbe"), QByteArray("\xcf\xfa\xed\xfe"), QByteArray("\xce\xfa\xed\xfe"),
-        QByteArray("\xed\xab\xee\xdb"), QByteArray("!<arch>\ndebian-binary"),
+    static const QByteArray programme[] = {
+        QByteArray("\x7f" "ELF"), QByteArray("\xca\xfe\xba\xbe"), QByteArray("\xcf\xfa\xed\xfe"),
+        QByteArray("\xce\xfa\xed\xfe"), QByteArray("\xed\xab\xee\xdb"),
     };
-    for (const QByteArray &signatur : signaturen) {
+    for (const QByteArray &signatur : programme) {
         if (inhalt.startsWith(signatur))
-            return true;
+            return Sperrgrund::Programm;
     }
+    if (inhalt.startsWith("#!"))
+        return Sperrgrund::Skript;
+    if (inhalt.startsWith("!<arch>\ndebian-binary"))
+        return Sperrgrund::Paket;
     // A DOS or Windows program; a text that happens to start with "MZ" has no NUL.
     if (inhalt.startsWith("MZ") && inhalt.left(64).contains('\0'))
-        return true;
-    // Markup a browser would run: judged on the start, without blanks and byte order mark.
+        return Sperrgrund::Programm;
     QByteArray anfang = inhalt.left(4096).toLower();
     if (anfang.startsWith("\xef\xbb\xbf"))
         anfang.remove(0, 3);
-    anfang = anfang.trimmed();
-    return anfang.startsWith("[desktop entry]") || anfang.startsWith("<!doctype html") || anfang.startsWith("<html")
-        || anfang.startsWith("<svg") || anfang.contains("<script") || (anfang.startsWith("<?xml") && anfang.contains("<svg"));
+    if (anfang.trimmed().startsWith("[desktop entry]"))
+        return Sperrgrund::DesktopEintrag;
+    return Sperrgrund::Keiner;
 }
 
 // The first bytes are what the type sniffing looks at.
@@ -258,15 +316,15 @@ void verwaisteEntfernen(const QString &basis)
 
 } // namespace
 
-bool ObjektDarfGeoeffnetWerden(const QString &dateiname, const QByteArray &inhalt)
+QString ObjektSperrgrund(const QString &dateiname, const QByteArray &inhalt)
 {
     const QString endung = DateiErweiterung(dateiname).mid(1).toLower();
-    for (const char *gesperrt : kObjektSperrEndungen) {
-        if (endung == QLatin1String(gesperrt))
-            return false;
+    for (const GesperrteEndung &e : kObjektSperrEndungen) {
+        if (endung == QLatin1String(e.endung))
+            return grundText(e.grund);
     }
-    if (inhaltIstAusfuehrbar(inhalt))
-        return false;
+    if (const Sperrgrund grund = ausfuehrbarerInhalt(inhalt); grund != Sperrgrund::Keiner)
+        return grundText(grund);
     // Only the last part of a stored name counts; it may come from Windows.
     const qsizetype trenner = std::max(dateiname.lastIndexOf(QLatin1Char('/')), dateiname.lastIndexOf(QLatin1Char('\\')));
     const QByteArray name = QFile::encodeName(dateiname.mid(trenner + 1));
@@ -277,17 +335,25 @@ bool ObjektDarfGeoeffnetWerden(const QString &dateiname, const QByteArray &inhal
     GChars nachInhalt(inhalt.isEmpty() ? nullptr : g_content_type_guess(nullptr, daten, laenge, nullptr));
     GChars zusammen(g_content_type_guess(name.constData(), daten, laenge, nullptr));
     for (const GChars *typ : {&nachName, &nachInhalt, &zusammen}) {
-        if (istGesperrterObjektTyp(typ->get()))
-            return false;
+        if (const Sperrgrund grund = gesperrterObjektTyp(typ->get()); grund != Sperrgrund::Keiner)
+            return grundText(grund);
     }
-    return true;
+    return QString();
+}
+
+bool ObjektDarfGeoeffnetWerden(const QString &dateiname, const QByteArray &inhalt)
+{
+    return ObjektSperrgrund(dateiname, inhalt).isEmpty();
 }
 
 bool ObjektOeffnen(QWidget *owner, const QString &path)
 {
-    if (QFileInfo(path).isFile() && !ObjektDarfGeoeffnetWerden(path, dateiAnfang(path))) {
-        Messages::error(QStringLiteral("Für ") + path + QStringLiteral(" ist keine Anwendung definiert."));
-        return false;
+    if (QFileInfo(path).isFile()) {
+        const QString grund = ObjektSperrgrund(path, dateiAnfang(path));
+        if (!grund.isEmpty()) {
+            Messages::error(QStringLiteral("%1 wird nicht geöffnet, weil es %2 ist.").arg(path, grund));
+            return false;
+        }
     }
     return DateiOeffnen(owner, path);
 }
@@ -317,7 +383,21 @@ void ObjektTempVerzeichnisEntfernen()
     verzeichnis.clear();
 }
 
-QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &dateiname, QString *fehler)
+QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &dateiname, qint64 id, QString *fehler)
+{
+    return ObjektTempDateiSchreiben(
+        [&](QIODevice &ziel) {
+            if (ziel.write(inhalt) == inhalt.size())
+                return true;
+            if (fehler)
+                *fehler = ziel.errorString();
+            return false;
+        },
+        dateiname, id, fehler);
+}
+
+QString ObjektTempDateiSchreiben(const std::function<bool(QIODevice &ziel)> &schreiben, const QString &dateiname,
+                                 qint64 id, QString *fehler)
 {
     const QString verzeichnis = ObjektTempVerzeichnis();
     if (verzeichnis.isEmpty()) {
@@ -325,10 +405,19 @@ QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &datein
             *fehler = QStringLiteral("Das temporäre Verzeichnis der Sitzung kann nicht angelegt werden.");
         return QString();
     }
-    const QString path = verzeichnis + QStringLiteral("strgtempobjfile") + DateiErweiterung(dateiname);
+    const QString path = ObjektTempDateiName(dateiname, id);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(inhalt) != inhalt.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (fehler)
+            *fehler = file.errorString();
+        return QString();
+    }
+    if (!schreiben(file)) {
+        file.cancelWriting();
+        return QString();
+    }
+    if (!file.commit()) {
         if (fehler)
             *fehler = file.errorString();
         return QString();
@@ -336,4 +425,13 @@ QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &datein
     // The copy is data to look at, never a program.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
+}
+
+QString ObjektTempDateiName(const QString &dateiname, qint64 id)
+{
+    const QString verzeichnis = ObjektTempVerzeichnis();
+    if (verzeichnis.isEmpty())
+        return QString();
+    // One copy per entry: a viewer still showing one is not overwritten by the next.
+    return verzeichnis + QStringLiteral("strgtempobjfile-%1").arg(id) + DateiErweiterung(dateiname);
 }

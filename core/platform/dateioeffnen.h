@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
+class QIODevice;
 class QWidget;
 
 // Opens a file with the application the desktop associates with its type.
@@ -23,16 +25,17 @@ bool AnwendungZugeordnet(const QString &path);
 // may come from either platform.
 QString DateiErweiterung(const QString &dateiname);
 
-// Whether a stored object may be handed to an application: refused are
-// programs, scripts, installer packages, archives a runtime executes, desktop
-// entries and documents a browser runs scripts in (HTML, SVG), judged by the
-// name and by the content, each on its own, so that a program renamed to
-// ".jpg" is refused as well.
+// Why a stored object must not be handed to an application, as it ends
+// "… wird nicht geöffnet, weil es <Grund> ist": "ein Programm", "ein Skript",
+// "ein Installationspaket" or "ein Desktop-Eintrag"; empty when it may be
+// opened. Judged by the name and by the content, each on its own, so that a
+// program renamed to ".jpg" is refused as well. Documents a browser shows
+// (HTML, SVG) run nothing of ours and may be opened.
+QString ObjektSperrgrund(const QString &dateiname, const QByteArray &inhalt);
 bool ObjektDarfGeoeffnetWerden(const QString &dateiname, const QByteArray &inhalt);
 
 // DateiOeffnen for the copy of a stored object: a refused object gets the
-// message for a file without application, "Für <path> ist keine Anwendung
-// definiert.", and is not opened.
+// message "<path> wird nicht geöffnet, weil es <Grund> ist." and is not opened.
 bool ObjektOeffnen(QWidget *owner, const QString &path);
 
 // The session's own directory for copies of stored objects, inside the
@@ -43,7 +46,15 @@ QString ObjektTempVerzeichnis();
 // Removes the session's directory with every copy in it (session end).
 void ObjektTempVerzeichnisEntfernen();
 
-// Writes an object's stored content to "strgtempobjfile" + the extension of
-// dateiname in the session's object directory, replacing the earlier copy.
-// Returns the path, or an empty string with fehler set.
-QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &dateiname, QString *fehler = nullptr);
+// The copy of entry id: "strgtempobjfile-<id>" + the extension of dateiname
+// in the session's object directory, so that each entry has a file of its
+// own. Empty when the directory cannot be made.
+QString ObjektTempDateiName(const QString &dateiname, qint64 id);
+
+// Writes an entry's stored content to its copy, replacing an earlier copy of
+// the same entry. Returns the path, or an empty string with fehler set.
+QString ObjektTempDateiSchreiben(const QByteArray &inhalt, const QString &dateiname, qint64 id, QString *fehler = nullptr);
+// The same with the content written by schreiben, which sets fehler and
+// returns false on failure (the copy is then left as it was).
+QString ObjektTempDateiSchreiben(const std::function<bool(QIODevice &ziel)> &schreiben, const QString &dateiname,
+                                 qint64 id, QString *fehler = nullptr);

@@ -3,6 +3,9 @@
 #include "core/db/database.h"
 #include "core/store/ravodb_datamodule.h"
 
+#include <QBuffer>
+#include <QScopeGuard>
+
 namespace {
 // Day 0 of the date numbers the program passes as "no limit".
 const QDate kTagNull(1899, 12, 30);
@@ -37,12 +40,17 @@ void FotoAbfrage::FotoAbfrageAufbauen()
 
 QDate FotoAbfrage::ohneZeitVon()
 {
-    return kTagNull;
+    return QDate(1, 1, 1);
 }
 
 QDate FotoAbfrage::ohneZeitBis()
 {
-    return kTagNull.addDays(999999);
+    return QDate(9999, 12, 31);
+}
+
+QDate FotoAbfrage::tagNull()
+{
+    return kTagNull;
 }
 
 DataSet FotoAbfrage::FotosLesen(const Filter &filter)
@@ -60,20 +68,29 @@ DataSet FotoAbfrage::FotosLesen(const Filter &filter)
 void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname,
                                   const QByteArray &inhalt, int richtung, const QString &bemerkung, const QDate &datum)
 {
+    QBuffer puffer;
+    puffer.setData(inhalt);
+    puffer.open(QIODevice::ReadOnly);
+    ObjektEinfuegen(gewNr, station, dateiname, puffer, richtung, bemerkung, datum, {});
+}
+
+void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, QIODevice &inhalt,
+                                  int richtung, const QString &bemerkung, const QDate &datum,
+                                  const std::function<bool(qint64, qint64)> &fortschritt)
+{
     SqlQuery &q = m_objektEinfuegen;
     q.setParam(QStringLiteral("ID"), -1);
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("STATION"), station);
     q.setParam(QStringLiteral("DATEINAME"), dateiname);
-    // Always a byte array, so that an empty file is stored as an empty
+    // Always a binary blob, so that an empty file is stored as an empty
     // object and never as a text.
-    q.setParam(QStringLiteral("OBJECT"), QVariant::fromValue(inhalt));
+    q.setParam(QStringLiteral("OBJECT"), QVariant::fromValue(BlobStrom{&inhalt, inhalt.size(), fortschritt}));
     q.setParam(QStringLiteral("RICHTUNG"), richtung);
     q.setParam(QStringLiteral("BEMERKUNG"), bemerkung);
     q.setParam(QStringLiteral("AUFNAHMEDATUM"), datum.isValid() ? QVariant(datum) : QVariant());
+    const auto loesen = qScopeGuard([&q] { q.setParam(QStringLiteral("OBJECT"), QVariant()); });
     q.execute();
-    // The content can be large; do not keep it bound.
-    q.setParam(QStringLiteral("OBJECT"), QVariant());
 }
 
 void FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung)
@@ -111,4 +128,10 @@ QByteArray FotoAbfrage::ObjektLesen(int id)
     if (ds.isEmpty())
         return QByteArray();
     return ds.value(0, 0).toByteArray();
+}
+
+void FotoAbfrage::ObjektSchreiben(int id, QIODevice &ziel)
+{
+    m_objektLesen.setParam(QStringLiteral("ID"), id);
+    m_objektLesen.blobStroemen([&ziel](const char *daten, qint64 laenge) { return ziel.write(daten, laenge) == laenge; });
 }

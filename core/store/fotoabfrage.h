@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 class TRAVODB_DataModule;
 
@@ -38,13 +41,22 @@ public:
     // Throws DbError.
     DataSet FotosLesen(const Filter &filter);
 
-    // Date values of "no time limit".
+    // Date values of "no time limit": the whole range a DATE column holds,
+    // so that an entry is listed whatever its date.
     static QDate ohneZeitVon();
     static QDate ohneZeitBis();
+    // Day 0 of the program's date numbers, stored by old versions for "no date".
+    static QDate tagNull();
 
     // Inserts an entry with ID -1 (the database assigns the key). Throws DbError.
     void ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, const QByteArray &inhalt,
                          int richtung, const QString &bemerkung, const QDate &datum);
+    // The same with the content read from a device in segments (memory stays
+    // flat for any size); fortschritt as with BlobStrom: false stops, throws
+    // DbError and stores nothing.
+    void ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, QIODevice &inhalt,
+                         int richtung, const QString &bemerkung, const QDate &datum,
+                         const std::function<bool(qint64 geschrieben, qint64 gesamt)> &fortschritt);
     // Changes station, remarks, date and direction of an entry. Throws DbError.
     void ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung);
     // Deletes an entry in a transaction of its own; false (rolled back) on a
@@ -52,6 +64,10 @@ public:
     bool ObjektLoeschen(int id);
     // The stored content of one entry (empty when there is none). Throws DbError.
     QByteArray ObjektLesen(int id);
+    // Writes the stored content of one entry to ziel in segments, without
+    // holding it whole; nothing for an entry without content. Throws DbError,
+    // also when ziel refuses a segment (ziel's error then says why).
+    void ObjektSchreiben(int id, QIODevice &ziel);
 
 private:
     TRAVODB_DataModule &m_dm;

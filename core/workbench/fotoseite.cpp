@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -60,6 +61,11 @@ const QString kDatum = QStringLiteral("AUFNAHMEDATUM");
 const QString kDateiname = QStringLiteral("DATEINAME");
 const QString kBemerkung = QStringLiteral("BEMERKUNG");
 const QString kId = QStringLiteral("ID");
+
+// Files from this size on are stored with a progress dialog that can stop them;
+// smaller ones take well under a second.
+constexpr qint64 kFortschrittAb = 4 * 1024 * 1024;
+constexpr qint64 kFortschrittSchritt = 1024 * 1024;
 
 void hilfeKontext(QWidget *w, int kontext)
 {
@@ -441,15 +447,30 @@ void FotoSeite::aktuellerEintragWechsel()
     const QString dateiname = ds.fieldString(kDateiname);
     lblDateityp->setText(DateiErweiterung(dateiname) + QStringLiteral("-Datei"));
     memoBemerkung->setPlainText(ds.fieldString(kBemerkung));
+    // The content goes from the database to the entry's copy in segments:
+    // a large object is never held in memory whole.
+    const int id = ds.fieldInt(kId);
     QString fehler;
-    QByteArray inhalt;
-    try {
-        inhalt = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID")));
-    } catch (const DbError &e) {
-        Messages::errorOk(QStringLiteral("Das Objekt kann nicht gelesen werden: ") + e.message());
+    QString lesefehler;
+    m_objektTempDatei = ObjektTempDateiSchreiben(
+        [&](QIODevice &ziel) {
+            try {
+                m_abfrage->ObjektSchreiben(id, ziel);
+                return true;
+            } catch (const DbError &e) {
+                const auto *datei = qobject_cast<QFileDevice *>(&ziel);
+                if (datei && datei->error() != QFileDevice::NoError)
+                    fehler = datei->errorString();
+                else
+                    lesefehler = e.message();
+                return false;
+            }
+        },
+        dateiname, id, &fehler);
+    if (!lesefehler.isEmpty()) {
+        Messages::errorOk(QStringLiteral("Das Objekt kann nicht gelesen werden: ") + lesefehler);
         return;
     }
-    m_objektTempDatei = ObjektTempDateiSchreiben(inhalt, dateiname, &fehler);
     if (m_objektTempDatei.isEmpty()) {
         Messages::errorOk(QStringLiteral("Die temporäre Objektdatei kann nicht geschrieben werden: ") + fehler);
         return;
@@ -638,25 +659,51 @@ void FotoSeite::EintragHinzufuegen()
     if (dateiname.isEmpty() || !QFileInfo(dateiname).isFile())
         return;
     QFile datei(dateiname);
-    QByteArray inhalt;
-    bool gelesen = datei.open(QIODevice::ReadOnly);
-    if (gelesen) {
-        inhalt = datei.readAll();
-        gelesen = datei.error() == QFileDevice::NoError;
-    }
-    if (!gelesen) {
+    if (!datei.open(QIODevice::ReadOnly)) {
         Messages::error(QStringLiteral("Die Datei ") + dateiname + QStringLiteral(" kann nicht gelesen werden: ")
                         + datei.errorString());
         return;
     }
+    // The file goes to the database in segments: memory stays flat, and a
+    // large one shows its progress and can be stopped.
+    std::unique_ptr<QProgressDialog> fortschritt;
+    qint64 gemeldet = 0;
+    std::function<bool(qint64, qint64)> melden;
+    if (datei.size() >= kFortschrittAb) {
+        fortschritt = std::make_unique<QProgressDialog>(
+            QStringLiteral("%1 wird gespeichert …").arg(QFileInfo(dateiname).fileName()), QStringLiteral("Abbrechen"), 0,
+            1000, window());
+        fortschritt->setWindowTitle(QStringLiteral("Objekt einfügen"));
+        fortschritt->setWindowModality(Qt::WindowModal);
+        fortschritt->setMinimumDuration(0);
+        fortschritt->setAutoReset(false);
+        fortschritt->setAutoClose(false);
+        fortschritt->setValue(0);
+        melden = [&](qint64 geschrieben, qint64 gesamt) {
+            // Shown (and input handled) once per step, not for every segment.
+            if (geschrieben - gemeldet >= kFortschrittSchritt || geschrieben == gesamt) {
+                gemeldet = geschrieben;
+                fortschritt->setValue(int(std::clamp<qint64>(geschrieben * 1000 / std::max<qint64>(gesamt, 1), 1, 1000)));
+            }
+            return !fortschritt->wasCanceled();
+        };
+    }
     try {
-        m_abfrage->ObjektEinfuegen(m_gewNr, station, dateiname, inhalt, richtung, bemerkung.join(QLatin1Char('\n')),
-                                   datum);
+        m_abfrage->ObjektEinfuegen(m_gewNr, station, dateiname, datei, richtung, bemerkung.join(QLatin1Char('\n')),
+                                   datum, melden);
     } catch (const DbError &e) {
-        Messages::errorOk(e.message());
+        const bool abgebrochen = fortschritt && fortschritt->wasCanceled();
+        fortschritt.reset();
+        if (abgebrochen)
+            return;
+        if (datei.error() != QFileDevice::NoError)
+            Messages::error(QStringLiteral("Die Datei ") + dateiname + QStringLiteral(" kann nicht gelesen werden: ")
+                            + datei.errorString());
+        else
+            Messages::errorOk(e.message());
         return;
     }
-    inhalt.clear();
+    fortschritt.reset();
     FotosAbfragen();
 }
 
@@ -672,7 +719,7 @@ void FotoSeite::EintragBearbeiten()
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList bemerkung = text.split(QLatin1Char('\n'));
     QDate datum = ds.field(kDatum).toDate();
-    if (!datum.isValid() || datum == FotoAbfrage::ohneZeitVon())
+    if (!datum.isValid() || datum == FotoAbfrage::tagNull())
         datum = QDate::currentDate();
     QString dateiname;
     if (!ObjektDialog(TObjInsertDlgForm::Bearbeiten, m_gewNr, m_gewVon, datum, richtung, dateiname, bemerkung, station,

@@ -160,18 +160,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("station");
         QTest::addColumn<std::optional<int>>("richtung");
         QTest::addColumn<QString>("hinweis");
+        QTest::addColumn<QString>("blick");
 
         // Looking true north (the left bank) from beside "OST", which flows east.
+        const QString links = QStringLiteral("Blickrichtung 0°: nach links");
+        const QString ohneStation = QStringLiteral("Blickrichtung 0°: ohne Station keine Richtung zum Fluss");
         QTest::newRow("am Fluss") << true << kX + 300 << kY + 20 << std::optional<int>(700)
                                   << std::optional<int>(FotoStandort::NachLinks)
-                                  << "Station 700 (20 m neben der Linie)";
+                                  << "Station 700 (20 m neben der Linie)" << links;
         QTest::newRow("knapp innerhalb der Grenze") << true << kX + 300 << kY + FotoStandort::kHoechstabstand - 1
                                                     << std::optional<int>(700) << std::optional<int>(FotoStandort::NachLinks)
-                                                    << "Station 700 (199 m neben der Linie)";
+                                                    << "Station 700 (199 m neben der Linie)" << links;
         QTest::newRow("zu weit weg") << true << kX + 300 << kY + 450 << std::optional<int>() << std::optional<int>()
-                                     << "450 m von der Linie des Gewässers entfernt: keine Station";
+                                     << "450 m von der Linie des Gewässers entfernt: keine Station" << ohneStation;
         QTest::newRow("ohne Netz") << false << kX + 300 << kY + 20 << std::optional<int>() << std::optional<int>()
-                                   << "(kein Gewässernetz bekannt: keine Station)";
+                                   << "(kein Gewässernetz bekannt: keine Station)" << ohneStation;
     }
 
     void proposals()
@@ -182,6 +185,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, station);
         QFETCH(std::optional<int>, richtung);
         QFETCH(QString, hinweis);
+        QFETCH(QString, blick);
 
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const auto n = netz(StationsRichtung::Ende);
@@ -198,8 +202,8 @@ private Q_SLOTS:
         const QString alle = v.hinweise.join(QStringLiteral("; "));
         QVERIFY2(alle.startsWith(QStringLiteral("Aufnahmedatum 15.08.2023; ")), qPrintable(alle));
         QVERIFY2(alle.contains(hinweis), qPrintable(alle));
-        QVERIFY2(alle.endsWith(richtung ? QStringLiteral("Blickrichtung 0°: nach links") : QStringLiteral("Blickrichtung 0°")),
-                 qPrintable(alle));
+        // Without a station the note says why no direction was proposed.
+        QVERIFY2(alle.endsWith(blick), qPrintable(alle));
     }
 
     void proposalsFromUnreadableOrEmptyData()
@@ -220,7 +224,61 @@ private Q_SLOTS:
         const auto n = netz(StationsRichtung::Ende);
         const FotoStandort::Vorschlag r = FotoStandort::vorschlagen(nurRichtung, n.get(), QStringLiteral("OST"));
         QVERIFY(!r.richtung && !r.station);
-        QCOMPARE(r.hinweise, QStringList{QStringLiteral("Blickrichtung 123° (magnetisch)")});
+        QCOMPARE(r.hinweise,
+                 QStringList{QStringLiteral("Blickrichtung 123° (magnetisch): ohne Aufnahmeort keine Richtung zum Fluss")});
+
+        // A picture without anything to propose says so; a document says nothing.
+        BildMetadaten ohneExif;
+        ohneExif.bild = true;
+        QCOMPARE(FotoStandort::vorschlagen(ohneExif, nullptr, QStringLiteral("OST")).hinweise,
+                 QStringList{QStringLiteral("keine Bilddaten im Foto")});
+        BildMetadaten fremdeExif = ohneExif;
+        fremdeExif.exif = true;
+        QCOMPARE(FotoStandort::vorschlagen(fremdeExif, nullptr, QStringLiteral("OST")).hinweise,
+                 QStringList{QStringLiteral("keine Angaben zu Datum, Ort oder Richtung in den Bilddaten")});
+
+        // What the reader left out comes first, with its reason.
+        BildMetadaten ungueltig = ohneExif;
+        ungueltig.exif = true;
+        ungueltig.hinweise << QStringLiteral("GPS-Position nicht verwendet: Länge fehlt");
+        ungueltig.datum = QDate(2020, 5, 6);
+        QCOMPARE(FotoStandort::vorschlagen(ungueltig, nullptr, QStringLiteral("OST")).hinweise,
+                 QStringList({QStringLiteral("GPS-Position nicht verwendet: Länge fehlt"),
+                              QStringLiteral("Aufnahmedatum 06.05.2020")}));
+    }
+
+    void implausibleDatesAreNotProposed_data()
+    {
+        QTest::addColumn<QDate>("datum");
+        QTest::addColumn<bool>("vorgeschlagen");
+        const QDate heute = QDate::currentDate();
+        QTest::newRow("Jahr 1") << QDate(1, 1, 1) << false;
+        QTest::newRow("Kalenderreform") << QDate(1752, 9, 14) << false;
+        QTest::newRow("letzter Tag davor") << QDate(1899, 12, 31) << false;
+        QTest::newRow("erster Tag") << QDate(1900, 1, 1) << true;
+        QTest::newRow("heute") << heute << true;
+        QTest::newRow("morgen") << heute.addDays(1) << true;
+        QTest::newRow("übermorgen") << heute.addDays(2) << false;
+        QTest::newRow("Jahr 9999") << QDate(9999, 12, 31) << false;
+    }
+
+    void implausibleDatesAreNotProposed()
+    {
+        QFETCH(QDate, datum);
+        QFETCH(bool, vorgeschlagen);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        BildMetadaten daten;
+        daten.bild = daten.exif = true;
+        daten.datum = datum;
+        const FotoStandort::Vorschlag v = FotoStandort::vorschlagen(daten, nullptr, QStringLiteral("OST"));
+        const QString gezeigt = QStringLiteral("Aufnahmedatum ") + QLocale().toString(datum, QStringLiteral("dd.MM.yyyy"));
+        if (vorgeschlagen) {
+            QCOMPARE(v.datum, std::optional<QDate>(datum));
+            QCOMPARE(v.hinweise, QStringList{gezeigt});
+        } else {
+            QCOMPARE(v.datum, std::optional<QDate>());
+            QCOMPARE(v.hinweise, QStringList{gezeigt + QStringLiteral(" nicht übernommen: liegt nicht zwischen 1900 und heute")});
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "tests/platform/exiffixture.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,6 +12,48 @@ Q_DECLARE_METATYPE(Tags)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 
+namespace {
+
+QByteArray lesen(const QString &pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(pfad));
+    return f.readAll();
+}
+
+// Where the TIFF data of the EXIF segment starts (after "Exif\0\0").
+qsizetype tiffAnfang(const QByteArray &jpeg)
+{
+    const qsizetype exif = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (exif < 4)
+        qFatal("no EXIF segment");
+    return exif + 6;
+}
+
+// The first directory's entry count set to anzahl (the fixture writes little endian).
+QByteArray ifdAnzahl(QByteArray jpeg, quint16 anzahl)
+{
+    const qsizetype tiff = tiffAnfang(jpeg);
+    const auto ifd = qFromLittleEndian<quint32>(jpeg.constData() + tiff + 4);
+    qToLittleEndian<quint16>(anzahl, jpeg.data() + tiff + ifd);
+    return jpeg;
+}
+
+// The EXIF segment cut after behalten bytes of its TIFF data; the rest of the
+// picture stays intact.
+QByteArray exifKuerzen(const QByteArray &jpeg, int behalten)
+{
+    const qsizetype tiff = tiffAnfang(jpeg);
+    const qsizetype laengenFeld = tiff - 6 - 2;
+    const int laenge = qFromBigEndian<quint16>(jpeg.constData() + laengenFeld);
+    QByteArray kurz = jpeg.left(tiff + behalten);
+    qToBigEndian<quint16>(quint16(2 + 6 + behalten), kurz.data() + laengenFeld);
+    return kurz + jpeg.mid(laengenFeld + laenge);
+}
+
+} // namespace
+
 class TestBildMetadaten : public QObject
 {
     Q_OBJECT
@@ -18,6 +61,11 @@ class TestBildMetadaten : public QObject
     QTemporaryDir m_dir;
 
     QString pfad(const QString &name) const { return m_dir.filePath(name); }
+
+    QByteArray jpeg(const Tags &tags) const
+    {
+        return lesen(ExifFixture::schreiben(pfad(QStringLiteral("vorlage.jpg")), tags));
+    }
 
 private Q_SLOTS:
     void readsTags_data()
@@ -162,6 +210,94 @@ private Q_SLOTS:
 
         const BildMetadaten verzeichnis = BildMetadaten::lesen(m_dir.path());
         QVERIFY(!verzeichnis.fehler.isEmpty());
+    }
+
+    // What is lost or left out is named in German, and what survived is used.
+    void damagedDataIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<QString>("fehler");
+        QTest::addColumn<QStringList>("hinweise");
+        QTest::addColumn<std::optional<QDate>>("datum");
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<bool>("exif");
+
+        Tags voll;
+        voll.aufnahme = QStringLiteral("2023:08:15 10:30:00");
+        voll.breite = 50.5;
+        voll.laenge = 8.25;
+        const QByteArray ganz = jpeg(voll);
+        const std::optional<QDate> tag(QDate(2023, 8, 15));
+        const std::optional<QDate> keinDatum;
+        const QString beschaedigt = QStringLiteral("Die Bilddaten sind beschädigt, ein Teil davon ist nicht lesbar");
+
+        QTest::newRow("unversehrt") << ganz << QString() << QStringList() << tag << true << true;
+        // Cut inside the segments before the picture data (a quantisation table).
+        QTest::newRow("abgeschnittenes JPEG")
+            << ganz.left(ganz.indexOf("\xff\xdb") + 10)
+            << QStringLiteral("Die Bilddaten sind nicht lesbar: die Datei ist beschädigt oder unvollständig.") << QStringList()
+            << keinDatum << false << false;
+        QTest::newRow("riesige Zahl von Einträgen") << ifdAnzahl(ganz, 0xffff) << QString() << QStringList{beschaedigt}
+                                                    << keinDatum << false << false;
+        // The date comes before the GPS directory: it survives the cut.
+        const int bisDatum = int(ganz.indexOf("2023:08:15") - tiffAnfang(ganz)) + 20;
+        QTest::newRow("EXIF abgeschnitten") << exifKuerzen(ganz, bisDatum) << QString() << QStringList{beschaedigt} << tag
+                                            << false << true;
+        QTest::newRow("ohne EXIF") << jpeg(Tags()) << QString() << QStringList() << keinDatum << false << false;
+
+        const QString position = QStringLiteral("GPS-Position nicht verwendet: ");
+        const auto gps = [&](const Roh &roh) {
+            Tags t = voll;
+            t.aufnahme.clear();
+            t.roh = roh;
+            return jpeg(t);
+        };
+        QTest::newRow("Breite über 90") << gps({{"Exif.GPSInfo.GPSLatitude", "95/1 0/1 0/1"}}) << QString()
+                                        << QStringList{position + QStringLiteral("Breite 95,00000° liegt außerhalb von 0 bis 90°")}
+                                        << keinDatum << false << true;
+        QTest::newRow("Länge über 180") << gps({{"Exif.GPSInfo.GPSLongitude", "200/1 30/1 0/1"}}) << QString()
+                                        << QStringList{position + QStringLiteral("Länge 200,50000° liegt außerhalb von 0 bis 180°")}
+                                        << keinDatum << false << true;
+        QTest::newRow("Nenner 0") << gps({{"Exif.GPSInfo.GPSLatitude", "50/0 0/1 0/1"}}) << QString()
+                                  << QStringList{position + QStringLiteral("Breite ist keine gültige Zahl")} << keinDatum
+                                  << false << true;
+        QTest::newRow("unbekannte Halbkugel") << gps({{"Exif.GPSInfo.GPSLongitudeRef", "X"}}) << QString()
+                                              << QStringList{position + QStringLiteral("Halbkugel der Länge fehlt (E oder W)")}
+                                              << keinDatum << false << true;
+        QTest::newRow("Empfänger ohne Lage")
+            << gps({{"Exif.GPSInfo.GPSStatus", "V"}}) << QString()
+            << QStringList{position + QStringLiteral("der Empfänger hatte keinen Empfang (GPS-Status V)")} << keinDatum
+            << false << true;
+        QTest::newRow("0/0") << gps({{"Exif.GPSInfo.GPSLatitude", "0/1 0/1 0/1"}, {"Exif.GPSInfo.GPSLongitude", "0/1 0/1 0/1"}})
+                             << QString() << QStringList{position + QStringLiteral("0° / 0° schreiben Kameras ohne Empfang")}
+                             << keinDatum << false << true;
+        Tags nurBreite;
+        nurBreite.breite = 50.5;
+        QTest::newRow("nur Breite") << jpeg(nurBreite) << QString() << QStringList{position + QStringLiteral("Länge fehlt")}
+                                    << keinDatum << false << true;
+        QTest::newRow("Richtung über 360")
+            << gps({{"Exif.GPSInfo.GPSImgDirection", "400/1"}, {"Exif.GPSInfo.GPSImgDirectionRef", "T"}}) << QString()
+            << QStringList{QStringLiteral("Blickrichtung nicht verwendet: 400° liegt außerhalb von 0 bis 360°")} << keinDatum
+            << true << true;
+    }
+
+    void damagedDataIsNamed()
+    {
+        QFETCH(QByteArray, inhalt);
+        QFETCH(QString, fehler);
+        QFETCH(QStringList, hinweise);
+        QFETCH(std::optional<QDate>, datum);
+        QFETCH(bool, position);
+        QFETCH(bool, exif);
+
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const BildMetadaten m = BildMetadaten::ausInhalt(inhalt);
+        QCOMPARE(m.fehler, fehler);
+        QCOMPARE(m.hinweise, hinweise);
+        QCOMPARE(m.datum, datum);
+        QCOMPARE(m.hatPosition(), position);
+        QCOMPARE(m.bild, fehler.isEmpty());
+        QCOMPARE(m.exif, exif);
     }
 
     void damagedExifNeverThrows_data()

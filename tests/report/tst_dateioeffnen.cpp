@@ -53,7 +53,8 @@ private Q_SLOTS:
         m_desktop = std::make_unique<DesktopUmgebung>(
             QStringList{QStringLiteral("application/x-fluvtest"), QStringLiteral("text/html"), QStringLiteral("text/csv"),
                         DesktopUmgebung::kXlsxTyp, QStringLiteral("application/x-desktop"),
-                        QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-ms-dos-executable")});
+                        QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-ms-dos-executable"),
+                        QStringLiteral("image/svg+xml")});
         QVERIFY(m_desktop->gueltig());
     }
 
@@ -143,22 +144,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dateiname");
         QTest::addColumn<QString>("kopie");
-        QTest::newRow("windows path") << QStringLiteral("C:\\Fotos\\Wehr.JPG") << QStringLiteral("strgtempobjfile.JPG");
-        QTest::newRow("dot in folder only") << QStringLiteral("C:\\alt.v2\\notiz") << QStringLiteral("strgtempobjfile");
-        QTest::newRow("dot in unix folder only") << QStringLiteral("/home/a.b/notiz") << QStringLiteral("strgtempobjfile");
-        QTest::newRow("two dots") << QStringLiteral("/daten/karte.tar.fluvtest") << QStringLiteral("strgtempobjfile.fluvtest");
+        QTest::newRow("windows path") << QStringLiteral("C:\\Fotos\\Wehr.JPG") << QStringLiteral("strgtempobjfile-7.JPG");
+        QTest::newRow("dot in folder only") << QStringLiteral("C:\\alt.v2\\notiz") << QStringLiteral("strgtempobjfile-7");
+        QTest::newRow("dot in unix folder only") << QStringLiteral("/home/a.b/notiz") << QStringLiteral("strgtempobjfile-7");
+        QTest::newRow("two dots") << QStringLiteral("/daten/karte.tar.fluvtest") << QStringLiteral("strgtempobjfile-7.fluvtest");
     }
 
     // A stored object goes to a private, non-executable copy that replaces
-    // the earlier one.
+    // the earlier copy of the same entry.
     void objektKopie()
     {
         QFETCH(QString, dateiname);
         QFETCH(QString, kopie);
         QString fehler;
-        QVERIFY(!ObjektTempDateiSchreiben(QByteArray(5000, 'a'), dateiname, &fehler).isEmpty());
+        QVERIFY(!ObjektTempDateiSchreiben(QByteArray(5000, 'a'), dateiname, 7, &fehler).isEmpty());
         const QByteArray inhalt("\x00\x01neu\xff", 6);
-        const QString pfad = ObjektTempDateiSchreiben(inhalt, dateiname, &fehler);
+        const QString pfad = ObjektTempDateiSchreiben(inhalt, dateiname, 7, &fehler);
         QVERIFY2(!pfad.isEmpty(), qPrintable(fehler));
         QCOMPARE(pfad, ObjektTempVerzeichnis() + kopie);
         QVERIFY(pfad.startsWith(PlatformDirs::privateTempDirectory()));
@@ -171,79 +172,124 @@ private Q_SLOTS:
         QVERIFY(pfad.startsWith(m_desktop->verzeichnis()));
     }
 
+    // A viewer still showing one entry keeps its file when the next entry of
+    // the same type is opened.
+    void jederEintragHatSeineKopie()
+    {
+        const QString erste = ObjektTempDateiSchreiben("erstes", QStringLiteral("C:\\plan.pdf"), 11);
+        const QString zweite = ObjektTempDateiSchreiben("zweites", QStringLiteral("C:\\plan.pdf"), 12);
+        QVERIFY(!erste.isEmpty() && !zweite.isEmpty());
+        QVERIFY(erste != zweite);
+        QCOMPARE(QFileInfo(erste).absolutePath(), QFileInfo(zweite).absolutePath());
+        for (const auto &[pfad, inhalt] : {std::pair{erste, QByteArray("erstes")}, std::pair{zweite, QByteArray("zweites")}}) {
+            QFile f(pfad);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), inhalt);
+        }
+    }
+
     void objektFreigabe_data()
     {
         QTest::addColumn<QString>("dateiname");
         QTest::addColumn<QByteArray>("inhalt");
-        QTest::addColumn<bool>("erlaubt");
+        // Empty: may be opened; else why not.
+        QTest::addColumn<QString>("grund");
 
+        const QString frei;
+        const QString programm = QStringLiteral("ein Programm");
+        const QString skript = QStringLiteral("ein Skript");
+        const QString paket = QStringLiteral("ein Installationspaket");
         const QByteArray jpeg("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
         const QByteArray png("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
         const QByteArray elf("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00", 20);
         const QByteArray zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
-        QTest::newRow("jpg") << QStringLiteral("C:\\Fotos\\Wehr.JPG") << jpeg << true;
-        QTest::newRow("png") << QStringLiteral("/fotos/ufer.png") << png << true;
-        QTest::newRow("pdf") << QStringLiteral("gutachten.pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << true;
-        QTest::newRow("txt") << QStringLiteral("notiz.txt") << QByteArray("Wehr am Ufer links\n") << true;
-        QTest::newRow("text starting with MZ") << QStringLiteral("notiz.txt") << QByteArray("MZ-Messung am Wehr\n") << true;
-        QTest::newRow("zip") << QStringLiteral("fotos.zip") << zip << true;
-        QTest::newRow("jar") << QStringLiteral("werkzeug.jar") << zip << false;
-        QTest::newRow("bat") << QStringLiteral("C:\\temp\\start.bat") << QByteArray("@echo off\r\ndel *.*\r\n") << false;
-        QTest::newRow("cmd") << QStringLiteral("START.CMD") << QByteArray("@echo off\r\n") << false;
-        QTest::newRow("deb") << QStringLiteral("paket.deb") << QByteArray("!<arch>\ndebian-binary   ") << false;
+        const QByteArray html("<!DOCTYPE html><html><script>alert(1)</script></html>");
+        const QByteArray svg("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>");
+        QTest::newRow("jpg") << QStringLiteral("C:\\Fotos\\Wehr.JPG") << jpeg << frei;
+        QTest::newRow("png") << QStringLiteral("/fotos/ufer.png") << png << frei;
+        QTest::newRow("pdf") << QStringLiteral("gutachten.pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << frei;
+        QTest::newRow("txt") << QStringLiteral("notiz.txt") << QByteArray("Wehr am Ufer links\n") << frei;
+        QTest::newRow("text starting with MZ") << QStringLiteral("notiz.txt") << QByteArray("MZ-Messung am Wehr\n") << frei;
+        QTest::newRow("zip") << QStringLiteral("fotos.zip") << zip << frei;
+        // A browser shows these and runs their scripts in its own sandbox, nothing of ours.
+        QTest::newRow("html") << QStringLiteral("bericht.html") << html << frei;
+        QTest::newRow("htm without name") << QStringLiteral("C:\\web\\seite") << html << frei;
+        QTest::newRow("xhtml") << QStringLiteral("seite.xhtml")
+                               << QByteArray("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"/>") << frei;
+        QTest::newRow("svg with script") << QStringLiteral("karte.svg") << svg << frei;
+        QTest::newRow("svg named xml") << QStringLiteral("karte.xml") << svg << frei;
+        QTest::newRow("HTML application") << QStringLiteral("start.hta") << html << programm;
+        QTest::newRow("jar") << QStringLiteral("werkzeug.jar") << zip << programm;
+        QTest::newRow("bat") << QStringLiteral("C:\\temp\\start.bat") << QByteArray("@echo off\r\ndel *.*\r\n") << skript;
+        QTest::newRow("cmd") << QStringLiteral("START.CMD") << QByteArray("@echo off\r\n") << skript;
+        QTest::newRow("deb") << QStringLiteral("paket.deb") << QByteArray("!<arch>\ndebian-binary   ") << paket;
+        QTest::newRow("deb without name") << QStringLiteral("paket") << QByteArray("!<arch>\ndebian-binary   ") << paket;
+        QTest::newRow("msi") << QStringLiteral("setup.msi") << QByteArray("\xd0\xcf\x11\xe0") << paket;
         QTest::newRow("desktop") << QStringLiteral("start.desktop")
-                                 << QByteArray("[Desktop Entry]\nType=Application\nExec=touch /tmp/x\n") << false;
-        QTest::newRow("sh") << QStringLiteral("lauf.sh") << QByteArray("#!/bin/sh\ntouch x\n") << false;
-        QTest::newRow("script named txt") << QStringLiteral("liesmich.txt") << QByteArray("#!/bin/sh\ntouch x\n") << false;
-        QTest::newRow("html") << QStringLiteral("bericht.html")
-                              << QByteArray("<!DOCTYPE html><html><script>alert(1)</script></html>") << false;
-        QTest::newRow("svg with script")
-            << QStringLiteral("karte.svg")
-            << QByteArray("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>")
-            << false;
-        QTest::newRow("ELF named jpg") << QStringLiteral("foto.jpg") << elf << false;
+                                 << QByteArray("[Desktop Entry]\nType=Application\nExec=touch /tmp/x\n")
+                                 << QStringLiteral("ein Desktop-Eintrag");
+        QTest::newRow("desktop entry named txt") << QStringLiteral("notiz.txt")
+                                                 << QByteArray("[Desktop Entry]\nType=Application\nExec=touch /tmp/x\n")
+                                                 << QStringLiteral("ein Desktop-Eintrag");
+        QTest::newRow("sh") << QStringLiteral("lauf.sh") << QByteArray("#!/bin/sh\ntouch x\n") << skript;
+        QTest::newRow("script named txt") << QStringLiteral("liesmich.txt") << QByteArray("#!/bin/sh\ntouch x\n") << skript;
+        QTest::newRow("ELF named jpg") << QStringLiteral("foto.jpg") << elf << programm;
         QTest::newRow("DOS program named png") << QStringLiteral("foto.png")
                                                << QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff", 14)
-                                               << false;
+                                               << programm;
     }
 
-    // Only data to look at goes to an application: programs, scripts,
-    // packages and script-carrying documents are refused by name or content.
+    // Only what runs code is refused, by name or content, and the reason is named.
     void objektFreigabe()
     {
         QFETCH(QString, dateiname);
         QFETCH(QByteArray, inhalt);
-        QFETCH(bool, erlaubt);
-        QCOMPARE(ObjektDarfGeoeffnetWerden(dateiname, inhalt), erlaubt);
+        QFETCH(QString, grund);
+        QCOMPARE(ObjektSperrgrund(dateiname, inhalt), grund);
+        QCOMPARE(ObjektDarfGeoeffnetWerden(dateiname, inhalt), grund.isEmpty());
     }
 
-    // A refused object takes the path of a file without application, even
-    // where the desktop has one for its type.
+    // A refused object is not opened, even where the desktop has an
+    // application for its name, and the message says why.
     void gesperrtesObjektWirdNichtGeoeffnet()
     {
-        const QString pfad = ObjektTempDateiSchreiben("<html><script>alert(1)</script></html>",
-                                                      QStringLiteral("D:\\x\\seite.htm"));
+        const QString pfad = ObjektTempDateiSchreiben("#!/bin/sh\ntouch \"$0.lief\"\n",
+                                                      QStringLiteral("D:\\x\\skript.fluvtest"), 21);
         QVERIFY(!pfad.isEmpty());
-        // The report type has an application on this desktop: a plain file of it would open.
+        // The test type has an application on this desktop: a plain file of it would open.
         QVERIFY(AnwendungZugeordnet(pfad));
         ScriptedMessageService messages;
         {
             ScopedMessageService scope(&messages);
             QVERIFY(!ObjektOeffnen(nullptr, pfad));
         }
-        QCOMPARE(messages.shownTexts(), QStringList{QStringLiteral("Für ") + pfad + QStringLiteral(" ist keine Anwendung definiert.")});
+        QCOMPARE(messages.shownTexts(), QStringList{pfad + QStringLiteral(" wird nicht geöffnet, weil es ein Skript ist.")});
         QVERIFY(wacheAbwarten());
         QVERIFY(!m_desktop->protokoll().contains(pfad));
     }
 
+    void objektKopieWirdGeoeffnet_data()
+    {
+        QTest::addColumn<QString>("dateiname");
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::newRow("test type") << QStringLiteral("D:\\Bilder\\Ufer rechts.fluvtest") << QByteArray("Foto");
+        QTest::newRow("html page") << QStringLiteral("D:\\x\\seite.htm")
+                                   << QByteArray("<!DOCTYPE html><html><script>alert(1)</script></html>");
+        QTest::newRow("svg drawing")
+            << QStringLiteral("D:\\x\\karte.svg")
+            << QByteArray("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"4\"/></svg>");
+    }
+
     void objektKopieWirdGeoeffnet()
     {
-        const QString pfad = ObjektTempDateiSchreiben("Foto", QStringLiteral("D:\\Bilder\\Ufer rechts.fluvtest"));
+        QFETCH(QString, dateiname);
+        QFETCH(QByteArray, inhalt);
+        const QString pfad = ObjektTempDateiSchreiben(inhalt, dateiname, 30);
         QVERIFY(!pfad.isEmpty());
         const int vorher = int(m_desktop->protokoll().size());
         ScriptedMessageService messages;
         ScopedMessageService scope(&messages);
-        QVERIFY(ObjektOeffnen(nullptr, pfad));
+        QVERIFY2(ObjektOeffnen(nullptr, pfad), qPrintable(messages.shownTexts().join(QLatin1Char('\n'))));
         QVERIFY(m_desktop->warteAufProtokoll(vorher + 1));
         QCOMPARE(m_desktop->protokoll().mid(vorher), QStringList{pfad});
     }

@@ -269,8 +269,9 @@ private Q_SLOTS:
         QVERIFY(QFile(verwaist + QStringLiteral("/strgtempobjfile.jpg")).open(QIODevice::WriteOnly));
 
         QStringList kopien;
+        qint64 id = 0;
         for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.pdf"), QStringLiteral("c.png")})
-            kopien << ObjektTempDateiSchreiben("Inhalt", name);
+            kopien << ObjektTempDateiSchreiben("Inhalt", name, ++id);
         const QString verzeichnis = ObjektTempVerzeichnis();
         for (const QString &kopie : kopien) {
             QVERIFY(QFile::exists(kopie));

@@ -1,4 +1,5 @@
 #include "core/gis/demonetz.h"
+#include "core/db/dberror.h"
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/fotoabfrage.h"
@@ -11,6 +12,7 @@
 #include "tests/support/testdatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,11 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <ogr_spatialref.h>
 
@@ -302,8 +306,9 @@ private Q_SLOTS:
         QCOMPARE(ausDb.size(), inhalt.size());
         QVERIFY(ausDb == inhalt);
 
-        // The current entry's content is written to the object temp file.
-        QCOMPARE(QFileInfo(s->objektTempDatei()).fileName(), QStringLiteral("strgtempobjfile") + endung);
+        // The current entry's content is written to the entry's own temp file.
+        QCOMPARE(QFileInfo(s->objektTempDatei()).fileName(),
+                 QStringLiteral("strgtempobjfile-%1").arg(ds.fieldInt(QStringLiteral("ID"))) + endung);
         QFile temp(s->objektTempDatei());
         QVERIFY(temp.open(QIODevice::ReadOnly));
         const QByteArray ausTemp = temp.readAll();
@@ -677,7 +682,11 @@ private Q_SLOTS:
                 QCOMPARE(dlg.edtStation->text(), QStringLiteral("10"));
                 QCOMPARE(dlg.richtung(), 0);
             };
-            const auto ohneHinweis = [&] { QVERIFY(!dlg.lblBilddaten->isVisibleTo(&dlg)); };
+            // A photo without EXIF data says so.
+            const auto ohneHinweis = [&] {
+                QVERIFY(dlg.lblBilddaten->isVisibleTo(&dlg));
+                QCOMPARE(dlg.lblBilddaten->text(), QStringLiteral("Bilddaten: keine Bilddaten im Foto"));
+            };
             dlg.edtDateiname->setText(ohne);
             startwerte();
             ohneHinweis();
@@ -697,8 +706,8 @@ private Q_SLOTS:
             dlg.edtDateiname->setText(kaputt);
             startwerte();
             [&] {
-                QVERIFY2(dlg.lblBilddaten->text().startsWith(QStringLiteral("Bilddaten: Die Bilddaten sind nicht lesbar")),
-                         qPrintable(dlg.lblBilddaten->text()));
+                QCOMPARE(dlg.lblBilddaten->text(), QStringLiteral("Bilddaten: Die Bilddaten sind nicht lesbar: die Datei "
+                                                                  "ist beschädigt oder unvollständig."));
             }();
             dlg.edtDateiname->setText(ohne);
             startwerte();
@@ -713,6 +722,174 @@ private Q_SLOTS:
         QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), 10);
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate::currentDate());
         QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(ohne));
+    }
+
+    // A camera clock that was never set proposes nothing, and says so.
+    void implausibleShotDateIsNotProposed()
+    {
+        const QString gewNr = QStringLiteral("JAHR 1");
+        QFile::remove(DemoNetz::dateiFuer(m_dm->DatabaseName));
+        ExifFixture::Tags tags;
+        tags.aufnahme = QStringLiteral("0001:01:01 00:00:00");
+        const QString foto = ExifFixture::schreiben(TestDatabase::workDirectory() + QStringLiteral("jahr1.jpg"), tags);
+
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        auto s = seite(gewNr, 10, 90);
+        DialogAntwort<TObjInsertDlgForm> antwort([&](TObjInsertDlgForm &dlg) {
+            dlg.edtDateiname->setText(foto);
+            [&] {
+                QCOMPARE(dlg.dtpAufnahmedatum->date(), QDate::currentDate());
+                QCOMPARE(dlg.lblBilddaten->text(), QStringLiteral("Bilddaten: Aufnahmedatum 01.01.0001 nicht übernommen: "
+                                                                  "liegt nicht zwischen 1900 und heute"));
+            }();
+            dlg.btnUebernehmen->click();
+            return dlg.result();
+        });
+        s->EintragHinzufuegen();
+        QVERIFY(meldungen.shown().empty());
+        QCOMPARE(s->fotos().recordCount(), 1);
+        QCOMPARE(s->fotos().field(QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate::currentDate());
+    }
+
+    void entryListedWhateverItsDate_data()
+    {
+        QTest::addColumn<QDate>("datum");
+        QTest::newRow("Jahr 1") << QDate(1, 1, 1);
+        QTest::newRow("kleinstes Datum der Datumsauswahl") << QDate(1752, 9, 14);
+        QTest::newRow("Tag vor Tag 0") << QDate(1899, 12, 29);
+        QTest::newRow("Tag 0") << QDate(1899, 12, 30);
+        QTest::newRow("fernes Jahr") << QDate(4800, 1, 1);
+        QTest::newRow("Jahr 9999") << QDate(9999, 12, 31);
+        QTest::newRow("ohne Datum") << QDate();
+    }
+
+    // Without the time filter every stored entry is listed.
+    void entryListedWhateverItsDate()
+    {
+        QFETCH(QDate, datum);
+        const QString gewNr = QStringLiteral("D ") + QTest::currentDataTag();
+        eintrag(gewNr, 50, 1, datum, QStringLiteral("alt"));
+        auto s = seite(gewNr);
+        QVERIFY(!s->chkBxAktiv->isChecked());
+        QCOMPARE(bemerkungen(*s), QStringList{QStringLiteral("alt")});
+        QCOMPARE(s->fotos().field(QStringLiteral("AUFNAHMEDATUM")).toDate(), datum);
+    }
+
+    void streamedInsertReportsProgressAndStops_data()
+    {
+        QTest::addColumn<int>("haltBei"); // 0: never
+        QTest::newRow("ganz") << 0;
+        QTest::newRow("nach dem ersten Stück") << 1;
+        QTest::newRow("beim letzten Stück") << 4;
+    }
+
+    // The content goes in segments; every segment is reported, and a stop
+    // leaves nothing behind.
+    void streamedInsertReportsProgressAndStops()
+    {
+        QFETCH(int, haltBei);
+        const QString gewNr = QStringLiteral("STROM ") + QTest::currentDataTag();
+        const QByteArray inhalt = zufallsBytes(3 * 32768 + 5);
+        QBuffer quelle;
+        quelle.setData(inhalt);
+        QVERIFY(quelle.open(QIODevice::ReadOnly));
+        QList<qint64> gemeldet;
+        const auto fortschritt = [&](qint64 geschrieben, qint64 gesamt) {
+            if (gesamt != inhalt.size())
+                gemeldet << -1;
+            gemeldet << geschrieben;
+            return gemeldet.size() != haltBei;
+        };
+        bool abgebrochen = false;
+        try {
+            m_abfrage->ObjektEinfuegen(gewNr, 1, QStringLiteral("strom.dat"), quelle, 0, QString(), QDate(), fortschritt);
+        } catch (const DbError &e) {
+            abgebrochen = true;
+            QCOMPARE(e.message(), QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
+        }
+        QCOMPARE(abgebrochen, haltBei != 0);
+        const DataSet ds = gelesen(gewNr);
+        if (haltBei != 0) {
+            QCOMPARE(gemeldet.size(), haltBei);
+            QCOMPARE(ds.recordCount(), 0);
+            return;
+        }
+        QCOMPARE(gemeldet, QList<qint64>({32768, 2 * 32768, 3 * 32768, 3 * 32768 + 5}));
+        QCOMPARE(ds.recordCount(), 1);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+    }
+
+    void largeFileShowsProgressAndCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("abbrechen");
+        QTest::newRow("gespeichert") << false;
+        QTest::newRow("abgebrochen") << true;
+    }
+
+    // A large file is stored with a progress dialog whose "Abbrechen" is
+    // handled while it is written.
+    void largeFileShowsProgressAndCanBeStopped()
+    {
+        QFETCH(bool, abbrechen);
+        const QString gewNr = QStringLiteral("GROSS ") + QTest::currentDataTag();
+        const QByteArray inhalt = zufallsBytes(6 * 1024 * 1024 + 3);
+        const QString pfad = datei(QStringLiteral("groß.dat"), inhalt);
+
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        auto s = seite(gewNr);
+        QStringList gesehen;
+        // Runs whenever the program handles input during the write.
+        QTimer nutzer;
+        nutzer.setInterval(0);
+        QObject::connect(&nutzer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *fortschritt = qobject_cast<QProgressDialog *>(w);
+                if (!fortschritt || !fortschritt->isVisible() || fortschritt->wasCanceled())
+                    continue;
+                gesehen << fortschritt->labelText();
+                if (abbrechen)
+                    fortschritt->cancel();
+            }
+        });
+        nutzer.start();
+        DialogAntwort<TObjInsertDlgForm> antwort([&](TObjInsertDlgForm &dlg) {
+            dlg.edtDateiname->setText(pfad);
+            dlg.btnUebernehmen->click();
+            return dlg.result();
+        });
+        s->EintragHinzufuegen();
+        nutzer.stop();
+        QVERIFY(meldungen.shown().empty());
+        QVERIFY(!gesehen.isEmpty());
+        QCOMPARE(gesehen.front(), QStringLiteral("groß.dat wird gespeichert …"));
+        const DataSet ds = gelesen(gewNr);
+        if (abbrechen) {
+            QCOMPARE(gesehen.size(), 1);
+            QCOMPARE(ds.recordCount(), 0);
+            return;
+        }
+        QCOMPARE(ds.recordCount(), 1);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
+    }
+
+    // A viewer still showing one entry keeps its file when another is chosen.
+    void eachEntryHasItsOwnCopy()
+    {
+        const QString gewNr = QStringLiteral("KOPIEN");
+        eintrag(gewNr, 200, 0, QDate(), QStringLiteral("erster"), QStringLiteral("C:\\dok\\a.pdf"), "%PDF-1.4 erster\n");
+        eintrag(gewNr, 100, 0, QDate(), QStringLiteral("zweiter"), QStringLiteral("C:\\dok\\b.pdf"), "%PDF-1.4 zweiter\n");
+        auto s = seite(gewNr);
+        QCOMPARE(bemerkungen(*s), QStringList({"erster", "zweiter"}));
+        const QString erste = s->objektTempDatei();
+        s->FotoGrid->setCurrentIndex(s->FotoGrid->model()->index(1, s->fotos().fieldIndex(QStringLiteral("GEWNR"))));
+        const QString zweite = s->objektTempDatei();
+        QVERIFY(erste != zweite);
+        QCOMPARE(bytes(erste), QByteArray("%PDF-1.4 erster\n"));
+        QCOMPARE(bytes(zweite), QByteArray("%PDF-1.4 zweiter\n"));
     }
 
     void listShowsTurnedThumbnails()
