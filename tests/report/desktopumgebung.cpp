@@ -45,6 +45,7 @@ DesktopUmgebung::DesktopUmgebung(const QStringList &typen)
     schreiben(d + QStringLiteral("data/mime/globs2"),
               "50:application/x-fluvtest:*.fluvtest\n"
               "50:text/html:*.htm\n"
+              "50:image/svg+xml:*.svg\n"
               "50:text/csv:*.csv\n"
               "50:" + kXlsxTyp.toUtf8() + ":*.xlsx\n"
               "50:application/x-desktop:*.desktop\n"
