@@ -50,18 +50,20 @@ public:
     using Abnahme = std::function<void(const QString &datenbank)>;
 
     // Writes a backup of database to file; false when the progress stopped it.
-    // An existing file is refused unless ersetzen is given. Where this
-    // machine sees the file (a local database, a server on loopback), the
-    // backup is written under a name of its own beside it and takes the
-    // file's name only once it is complete; a failed one leaves nothing.
+    // Where this machine sees the file (a local database, a server on
+    // loopback), an existing file is refused unless ersetzen is given, and
+    // the backup is written under a name of its own beside it and takes the
+    // file's name only once it is complete; a failed one leaves nothing. A
+    // server elsewhere writes the file as named.
     bool backup(const QString &datenbank, const QString &datei, const Fortschritt &fortschritt = {},
                 bool ersetzen = false);
     // Creates database from a backup. An existing database is refused unless
     // ersetzen is given; then it is replaced (it must not be in use). The
     // backup is restored under a name of its own beside the target, any error
-    // line of the engine counts as failure, the result is validated and
-    // handed to abnahme; only then does it take the target's place. A
-    // failure leaves the target as it was and no half database behind.
+    // line of the engine or a missing last line counts as failure, the
+    // result is validated and handed to abnahme; only then does it take the
+    // target's place. A failure leaves the target as it was and no half
+    // database behind.
     bool restore(const QString &datei, const QString &datenbank, const Fortschritt &fortschritt = {},
                  bool ersetzen = false, const Abnahme &abnahme = {});
     // Online validation: runs while others are attached, locking one table
