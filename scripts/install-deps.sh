@@ -12,6 +12,7 @@ packages=(
   libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   libgdal-dev gdal-bin libexiv2-dev
+  qt6-translations-l10n
 )
 # What building and checking the Debian package takes.
 package_tools=(dpkg-dev lintian appstream desktop-file-utils man-db mmdebstrap)

@@ -197,6 +197,29 @@ void Database::detach()
     m_explicitLost = false;
 }
 
+void Database::dropDatabase()
+{
+    ensureAttached();
+    const OperationWatchdog::Guard guard(m_watchdog);
+    releaseQueries();
+    if (m_explicit) {
+        ITransaction *tra = m_explicit;
+        m_explicit = nullptr;
+        rollbackQuietly(tra);
+    }
+    try {
+        FbApi::Status status;
+        m_attachment->dropDatabase(&status);
+    } catch (const FbException &e) {
+        throw failure(e);
+    }
+    // As detach, a successful drop releases the handle.
+    m_attachment = nullptr;
+    m_watchdog.forget();
+    m_lost = false;
+    m_explicitLost = false;
+}
+
 void Database::dropDeadConnection()
 {
     if (m_explicit)

@@ -63,6 +63,9 @@ public:
     // Creates a new database with the UTF8 character set and attaches to it.
     void create(const QString &location, const QString &user, const QString &password);
     void detach();
+    // Deletes the attached database (nobody else may be attached) and ends
+    // the attachment. Throws DbError.
+    void dropDatabase();
     bool isConnected() const { return m_attachment != nullptr; }
     const QString &location() const { return m_location; }
     const QString &user() const { return m_user; }

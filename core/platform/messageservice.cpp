@@ -1,23 +1,30 @@
 #include "core/platform/messageservice.h"
 
-#include <QDebug>
+#include <cstdio>
 
 namespace {
 
-// A program without widgets cannot ask: the box goes to the log and takes
-// the answer a dialog closed with Esc gives.
+// A program without widgets cannot ask: the box goes to stderr (a tool's
+// log) and takes the answer a dialog closed with Esc gives. Written
+// directly, not through Qt's messages, which a tool may silence.
+void protokollieren(const QString &caption, const QString &text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), displayLines(text).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 class LogMessageService : public MessageService
 {
 public:
     MsgButton show(const MessageRequest &request) override
     {
-        qWarning().noquote() << (request.caption.isEmpty() ? captionOf(request.kind) : request.caption) << ':'
-                             << displayLines(request.text);
+        protokollieren(request.caption.isEmpty() ? captionOf(request.kind) : request.caption, request.text);
         return escapeAnswer(request.buttons);
     }
     std::optional<QString> input(const InputRequest &request) override
     {
-        qWarning().noquote() << request.caption << ':' << request.prompt;
+        protokollieren(request.caption, request.prompt);
         return std::nullopt;
     }
 };

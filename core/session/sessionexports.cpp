@@ -2,6 +2,7 @@
 #include "core/platform/fluvexport.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
+#include "core/platform/qtuebersetzung.h"
 #include "core/platform/schriften.h"
 #include "core/session/programmsymbol.h"
 #include "core/session/sitzung.h"
@@ -14,7 +15,9 @@
 namespace {
 
 // The core's own application object, made only when the host has none.
-// Then the process is the core's own and a termination signal ends its session.
+// Then the process is the core's own: a termination signal ends its session,
+// and Qt's standard dialogs speak the program's German (a host keeps the
+// language it chose).
 void anwendungSicherstellen()
 {
     if (QCoreApplication::instance())
@@ -24,6 +27,7 @@ void anwendungSicherstellen()
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
     BeendenBeiSignalEinrichten();
+    QtUebersetzungLaden();
 }
 
 // Every window of the core shows the program's icon, also in a host's application.

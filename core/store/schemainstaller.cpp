@@ -70,6 +70,26 @@ bool isInstalled(Database &db)
     return !rows.isEmpty() && rows.value(0, 0).toInt() > 0;
 }
 
+QStringList fehlendeTabellen(Database &db)
+{
+    // Tables an upgrade adds come in EXECUTE BLOCKs; an older database may lack them.
+    static const QRegularExpression tabelle(QStringLiteral("^CREATE TABLE\\s+(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    SqlQuery query(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    QStringList fehlend;
+    for (const QString &statement : schemaStatements()) {
+        const QRegularExpressionMatch m = tabelle.match(statement);
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(1).toUpper();
+        query.setParam(QStringLiteral("NAME"), name);
+        const DataSet rows = query.open();
+        if (rows.isEmpty() || rows.value(0, 0).toInt() == 0)
+            fehlend << name;
+    }
+    return fehlend;
+}
+
 void installSchema(Database &db)
 {
     if (isInstalled(db))

@@ -11,6 +11,9 @@ namespace SchemaInstaller {
 QStringList schemaStatements();
 // True when the program's tables exist in the database.
 bool isInstalled(Database &db);
+// The tables every database of the program holds (those the schema has
+// always created) that db lacks; empty for a database of the program.
+QStringList fehlendeTabellen(Database &db);
 // Creates all tables, indexes, triggers and procedures. Refuses (DbError) a
 // database that already holds them.
 void installSchema(Database &db);

@@ -1,7 +1,8 @@
 // Backup, restore and validation through the services manager: a backup
 // taken while another attachment writes restores to one consistent
-// snapshot, a restore never replaces a database unasked, and the
-// validation tells a healthy file from a damaged one.
+// snapshot, neither a backup nor a restore replaces a file unasked, a bad
+// backup never takes a database's place, and the validation tells a healthy
+// file from a damaged one.
 #include "core/db/database.h"
 #include "core/db/sicherung.h"
 #include "core/db/sqlquery.h"
@@ -11,6 +12,8 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/toolrun.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -157,6 +160,20 @@ int datenseitenBeschaedigen(const QString &datei, int relationId, int seiten)
         ++beschaedigt;
     }
     return beschaedigt;
+}
+
+QByteArray inhalt(const QString &datei)
+{
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+// Files beside datei whose name starts with its own: what an action left
+// under a name of its own.
+QStringList reste(const QString &datei)
+{
+    const QFileInfo info(datei);
+    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -356,6 +373,164 @@ private Q_SLOTS:
 
         QCOMPARE(fluvdb({QStringLiteral("restore"), datei, ziel, QStringLiteral("--ersetzen")}, &ausgabe), 0);
         QCOMPARE(markiert(), 0);
+    }
+
+    void badBackupNeverTakesTheTargetsPlace_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("schaden");
+        QTest::addColumn<bool>("vorhanden");
+        QTest::newRow("truncated, replacing on a server") << true << "abgeschnitten" << true;
+        QTest::newRow("truncated, new on a server") << true << "abgeschnitten" << false;
+        QTest::newRow("truncated, replacing a file") << false << "abgeschnitten" << true;
+        QTest::newRow("truncated, new file") << false << "abgeschnitten" << false;
+        QTest::newRow("overwritten bytes, replacing on a server") << true << "ueberschrieben" << true;
+        QTest::newRow("overwritten bytes, replacing a file") << false << "ueberschrieben" << true;
+        QTest::newRow("another program's database, replacing a file") << false << "fremd" << true;
+        QTest::newRow("another program's database, new on a server") << true << "fremd" << false;
+    }
+    void badBackupNeverTakesTheTargetsPlace()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, schaden);
+        QFETCH(bool, vorhanden);
+        const QString datei = m_server.filePath(QStringLiteral("schlecht%1.fbk").arg(++m_fall));
+        if (schaden == QLatin1String("fremd")) {
+            const QString fremd = m_server.location(QStringLiteral("fremd%1.fdb").arg(m_fall));
+            {
+                Database db;
+                db.create(fremd, LoopbackServer::user(), LoopbackServer::password());
+                db.executeImmediate(QStringLiteral("CREATE TABLE KUNDEN (ID INTEGER)"));
+            }
+            QVERIFY(sicherung().backup(fremd, datei));
+        } else {
+            QVERIFY(sicherung().backup(m_server.location(QStringLiteral("vorlage.fdb")), datei));
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 groesse = f.size();
+            QVERIFY(groesse > 200000);
+            if (schaden == QLatin1String("abgeschnitten")) {
+                QVERIFY(f.resize(groesse * 6 / 10));
+            } else {
+                // The middle of the data: record lengths and values become noise.
+                QVERIFY(f.seek(groesse / 2));
+                QVERIFY(f.write(QByteArray(4096, '\x7f')) == 4096);
+            }
+        }
+
+        QString ziel;
+        if (!server)
+            ziel = m_lokal.filePath(QStringLiteral("ziel%1.fdb").arg(m_fall));
+        else if (vorhanden)
+            ziel = m_server.location(kopie(QStringLiteral("ziel")));
+        else
+            ziel = m_server.location(QStringLiteral("neu%1.fdb").arg(m_fall));
+        const QString zielDatei = server ? ziel.section(QLatin1Char(':'), 1) : ziel;
+        if (vorhanden) {
+            if (!server)
+                QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), ziel));
+            Database db;
+            attach(db, ziel);
+            db.executeImmediate(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (42, 'nur im Ziel')"));
+        }
+        const QByteArray vorher = inhalt(zielDatei);
+
+        QString ausgabe;
+        QStringList args{QStringLiteral("restore"), datei, ziel};
+        if (vorhanden)
+            args << QStringLiteral("--ersetzen");
+        QCOMPARE(fluvdb(args, &ausgabe), 1);
+        QVERIFY2(ausgabe.contains(QLatin1String("fluvdb: Die ")), qPrintable(ausgabe));
+        QVERIFY2(!ausgabe.contains(QLatin1String("Wiederherstellung abgeschlossen")), qPrintable(ausgabe));
+        QVERIFY2(reste(zielDatei).isEmpty(), qPrintable(reste(zielDatei).join(QLatin1Char(' '))));
+        if (!vorhanden) {
+            QVERIFY2(!QFileInfo::exists(zielDatei), qPrintable(ausgabe));
+            return;
+        }
+        // A local file is not even opened; on a server, looking for other
+        // attachments starts a transaction, which moves the header page.
+        if (!server)
+            QCOMPARE(inhalt(zielDatei), vorher);
+        Database db;
+        attach(db, ziel);
+        QCOMPARE(zahl(db, QStringLiteral("SELECT COUNT(*) FROM GSKHISTORY WHERE HISTKEY = 42")), 1);
+        QCOMPARE(zahl(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")), 2);
+    }
+
+    void restoreReplacesNoDatabaseInUse_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("server") << true;
+        QTest::newRow("embedded") << false;
+    }
+    void restoreReplacesNoDatabaseInUse()
+    {
+        QFETCH(bool, server);
+        const QString datei = m_server.filePath(QStringLiteral("gut%1.fbk").arg(++m_fall));
+        QVERIFY(sicherung().backup(m_server.location(QStringLiteral("vorlage.fdb")), datei));
+        QString ziel = m_lokal.filePath(QStringLiteral("benutzt%1.fdb").arg(m_fall));
+        if (server)
+            ziel = m_server.location(kopie(QStringLiteral("benutzt")));
+        else
+            QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), ziel));
+        const QString zielDatei = server ? ziel.section(QLatin1Char(':'), 1) : ziel;
+
+        Database benutzer;
+        attach(benutzer, ziel);
+        benutzer.executeImmediate(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (42, 'nur im Ziel')"));
+        QString ausgabe;
+        QCOMPARE(fluvdb({QStringLiteral("restore"), datei, ziel, QStringLiteral("--ersetzen")}, &ausgabe), 1);
+        QVERIFY2(ausgabe.contains(QLatin1String("wird benutzt")), qPrintable(ausgabe));
+        QVERIFY(reste(zielDatei).isEmpty());
+        QCOMPARE(zahl(benutzer, QStringLiteral("SELECT COUNT(*) FROM GSKHISTORY WHERE HISTKEY = 42")), 1);
+        benutzer.detach();
+
+        // Once nobody is attached, the good backup takes its place.
+        QCOMPARE(fluvdb({QStringLiteral("restore"), datei, ziel, QStringLiteral("--ersetzen")}, &ausgabe), 0);
+        QVERIFY2(ausgabe.contains(QLatin1String("Wiederherstellung abgeschlossen")), qPrintable(ausgabe));
+        QVERIFY(reste(zielDatei).isEmpty());
+        attach(benutzer, ziel);
+        QCOMPARE(zahl(benutzer, QStringLiteral("SELECT COUNT(*) FROM GSKHISTORY WHERE HISTKEY = 42")), 0);
+        QCOMPARE(zahl(benutzer, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")), 2);
+    }
+
+    void backupNeverOverwritesUnasked_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("server") << true;
+        QTest::newRow("embedded") << false;
+    }
+    void backupNeverOverwritesUnasked()
+    {
+        QFETCH(bool, server);
+        const QString quelle = server ? m_server.location(QStringLiteral("vorlage.fdb"))
+                                      : m_lokal.filePath(QStringLiteral("quelle%1.fdb").arg(++m_fall));
+        if (!server)
+            QVERIFY(QFile::copy(m_server.filePath(QStringLiteral("vorlage.fdb")), quelle));
+        // The target is a database itself.
+        const QString opfer = m_server.filePath(kopie(QStringLiteral("opfer")));
+        const QByteArray vorher = inhalt(opfer);
+
+        QString ausgabe;
+        QCOMPARE(fluvdb({QStringLiteral("backup"), quelle, opfer}, &ausgabe), 1);
+        QVERIFY2(ausgabe.contains(QLatin1String("existiert bereits")) && ausgabe.contains(QLatin1String("--ersetzen")),
+                 qPrintable(ausgabe));
+        QCOMPARE(inhalt(opfer), vorher);
+        QVERIFY(reste(opfer).isEmpty());
+
+        QCOMPARE(fluvdb({QStringLiteral("backup"), quelle, opfer, QStringLiteral("--ersetzen")}, &ausgabe), 0);
+        QVERIFY(inhalt(opfer) != vorher);
+        QVERIFY(reste(opfer).isEmpty());
+        const QString zurueck = m_lokal.filePath(QStringLiteral("zurueck%1.fdb").arg(++m_fall));
+        QCOMPARE(fluvdb({QStringLiteral("restore"), opfer, zurueck}, &ausgabe), 0);
+
+        // A backup that fails leaves no file behind.
+        const QString neu = m_server.filePath(QStringLiteral("nie%1.fbk").arg(m_fall));
+        const QString fehlt = server ? m_server.location(QStringLiteral("gibtesnicht.fdb"))
+                                     : m_lokal.filePath(QStringLiteral("gibtesnicht.fdb"));
+        QCOMPARE(fluvdb({QStringLiteral("backup"), fehlt, neu}, &ausgabe), 1);
+        QVERIFY(!QFileInfo::exists(neu));
+        QVERIFY(reste(neu).isEmpty());
     }
 
     void embeddedBackupAndRestoreOfAFile()

@@ -35,7 +35,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends="$(field Depends)"
 echo "Depends: $depends"
 for dep in libfbclient2 firebird3.0-server-core libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
-           libgdal libexiv2 libxlsxwriter qt6-qpa-plugins fonts-liberation; do
+           libgdal libexiv2 libxlsxwriter qt6-qpa-plugins qt6-translations-l10n fonts-liberation; do
   grep -Eq "(^|, )$dep[^,]*" <<<"$depends" || fail "Depends lacks $dep"
 done
 

@@ -1,8 +1,15 @@
 // Runs one session start as a host would and prints every message box it
 // showed, one per line: "MSG|caption|text|buttons" (line breaks as \r).
+// When the login is asked for, it prints the texts of Qt's standard
+// dialogs as the session left them: "TEXT|element|text".
 #include "core/platform/messageservice.h"
 #include "core/session/sitzung.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <cstdio>
 
@@ -29,6 +36,30 @@ public:
     }
 };
 
+void text(const char *element, const QString &text)
+{
+    std::printf("TEXT|%s|%s\n", element, text.toUtf8().constData());
+}
+
+void standardDialogeZeigen()
+{
+    QFileDialog datei;
+    datei.setOption(QFileDialog::DontUseNativeDialog);
+    for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+        if (const QLabel *label = datei.findChild<QLabel *>(QLatin1String(name)))
+            text(name, label->text());
+    if (const QDialogButtonBox *box = datei.findChild<QDialogButtonBox *>())
+        if (const QAbstractButton *knopf = box->button(QDialogButtonBox::Cancel))
+            text("fileDialogCancel", knopf->text());
+    const QDialogButtonBox knoepfe(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+                                   | QDialogButtonBox::No | QDialogButtonBox::Close);
+    text("Cancel", knoepfe.button(QDialogButtonBox::Cancel)->text());
+    text("Yes", knoepfe.button(QDialogButtonBox::Yes)->text());
+    text("No", knoepfe.button(QDialogButtonBox::No)->text());
+    text("Close", knoepfe.button(QDialogButtonBox::Close)->text());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main()
@@ -39,6 +70,7 @@ int main()
     MessageService::install(&service);
     setLoginDialogFunktion([](QString &, QString &) {
         std::printf("LOGIN\n");
+        standardDialogeZeigen();
         return false;
     });
     strgstart();

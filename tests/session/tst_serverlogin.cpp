@@ -1,4 +1,5 @@
-// Logging in to a real Firebird server on loopback.
+// Logging in to a real Firebird server on loopback; the session's standard
+// dialogs as the login finds them.
 #include "core/platform/inifile.h"
 #include "tests/support/loopbackserver.h"
 
@@ -13,7 +14,7 @@ class TestServerLogin : public QObject
 private:
     QTemporaryDir m_windir;
 
-    QStringList runProbe(const QString &user, const QString &password, const QString &answers, int *exitCode)
+    QStringList runProbe(const QString &user, const QString &password, const QString &answers, int *exitCode = nullptr)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -25,7 +26,8 @@ private:
         p.start(qEnvironmentVariable("FLUV_SESSIONPROBE"), {});
         if (!p.waitForFinished(120000))
             return {QStringLiteral("TIMEOUT")};
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        if (exitCode)
+            *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -69,6 +71,35 @@ private Q_SLOTS:
         QCOMPARE(lines.filter(QStringLiteral("erneut versuchen?")).size(), 1);
         QVERIFY(lines.contains(QStringLiteral("MSG|Fehler|Login fehlgeschlagen.|Abbrechen")));
     }
+
+    // Qt's own dialogs and buttons are German too: the file dialog once
+    // offered "Look in", "File name" and "Cancel".
+    void standardDialogsSpeakGerman_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("file dialog: directory") << "lookInLabel" << "Suchen in:";
+        QTest::newRow("file dialog: file name") << "fileNameLabel" << "Datei&name:";
+        QTest::newRow("file dialog: file type") << "fileTypeLabel" << "Dateien des Typs:";
+        QTest::newRow("file dialog: cancel") << "fileDialogCancel" << "Abbrechen";
+        QTest::newRow("button: cancel") << "Cancel" << "Abbrechen";
+        QTest::newRow("button: yes") << "Yes" << "&Ja";
+        QTest::newRow("button: no") << "No" << "&Nein";
+        QTest::newRow("button: close") << "Close" << "Schlie\u00dfen";
+    }
+    void standardDialogsSpeakGerman()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, text);
+        // No login in the environment: the session asks for one.
+        if (m_dialogTexte.isEmpty())
+            m_dialogTexte = runProbe(QString(), QString(), QString()).filter(QStringLiteral("TEXT|"));
+        QVERIFY2(m_dialogTexte.contains(QStringLiteral("TEXT|%1|%2").arg(element, text)),
+                 qPrintable(m_dialogTexte.join(QLatin1Char('\n'))));
+    }
+
+private:
+    QStringList m_dialogTexte;
 };
 
 QTEST_GUILESS_MAIN(TestServerLogin)

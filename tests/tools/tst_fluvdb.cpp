@@ -10,9 +10,11 @@
 #include "tests/support/toolrun.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -369,7 +371,7 @@ private Q_SLOTS:
                                                   << lieferung;
         QTest::newRow("an archive with trailing text")
             << QStringList{"liefern", "DB", "PAKET", "--gewnr", "100", "--archiv", "2006x"} << 2 << lieferung;
-        QTest::newRow("--ersetzen only for restore") << QStringList{"backup", "DB", "NEU", "--ersetzen"} << 1 << sicherung;
+        QTest::newRow("--ersetzen not for validate") << QStringList{"validate", "DB", "--ersetzen"} << 1 << sicherung;
         QTest::newRow("-- to validate") << QStringList{"validate", "DB", "--"} << 1 << sicherung;
         QTest::newRow("a switch with a value") << QStringList{"create", "NEU", "--demo=ja"} << 2 << hilfe;
         QTest::newRow("--passwort-datei without its file")
@@ -642,6 +644,75 @@ private Q_SLOTS:
         QVERIFY2(l.fehler.contains(meldung), qPrintable(beschreiben(l)));
         // Nothing was created on the way.
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // What fluvdb prints is its own: no notes of Qt about the environment,
+    // and a message's lines (the engine's detail after the German text) each
+    // on a line of their own.
+    void nurEigeneZeilen_data()
+    {
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("zeilenanfang");
+        QTest::newRow("a database that does not exist") << QStringList{"upgrade", "FEHLT"} << 1
+                                                        << "Technische Angabe: ";
+        QTest::newRow("configure") << QStringList{"configure", "DB"} << 0 << "Konfiguration: ";
+    }
+    void nurEigeneZeilen()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, exitCode);
+        QFETCH(QString, zeilenanfang);
+        for (QString &a : argumente) {
+            a.replace(QStringLiteral("FEHLT"), m_dir.filePath(QStringLiteral("fehlt/keine.fdb")));
+            a.replace(QStringLiteral("DB"), m_alt);
+        }
+        const Lauf l = fluvdb(argumente, {QStringLiteral("XDG_RUNTIME_DIR=")});
+        QVERIFY2(l.exitCode == exitCode, qPrintable(beschreiben(l)));
+        const QString alles = l.ausgabe + l.fehler;
+        QVERIFY2(!alles.contains(QLatin1String("QStandardPaths")) && !alles.contains(QLatin1Char('\r')),
+                 qPrintable(beschreiben(l)));
+        const QStringList zeilen = alles.split(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(zeilen.cbegin(), zeilen.cend(), [&](const QString &z) { return z.startsWith(zeilenanfang); }),
+                 qPrintable(beschreiben(l)));
+    }
+
+    // configure writes both files or neither: one it cannot write leaves the
+    // other as it was.
+    void configureSchreibtBeideOderKeine_data()
+    {
+        QTest::addColumn<QString>("abgelehnt");
+        QTest::addColumn<QString>("art");
+        QTest::newRow("RAVODBINI.CFX is a directory") << "RAVODBINI.CFX" << "verzeichnis";
+        QTest::newRow("RAVODBINI.CFX is a FIFO") << "RAVODBINI.CFX" << "fifo";
+        QTest::newRow("RAVO32.INI is a directory") << "RAVO32.INI" << "verzeichnis";
+    }
+    void configureSchreibtBeideOderKeine()
+    {
+        QFETCH(QString, abgelehnt);
+        QFETCH(QString, art);
+        const QString windir = m_dir.filePath(QStringLiteral("win-%1").arg(++m_n));
+        QVERIFY(QDir().mkpath(windir));
+        const QString andere = abgelehnt == QLatin1String("RAVO32.INI") ? QStringLiteral("RAVODBINI.CFX")
+                                                                         : QStringLiteral("RAVO32.INI");
+        const QByteArray vorher = "[Configuration]\r\nDATAPATH=/woanders/\r\n";
+        {
+            QFile f(windir + QLatin1Char('/') + andere);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(vorher);
+        }
+        const QString gesperrt = windir + QLatin1Char('/') + abgelehnt;
+        if (art == QLatin1String("verzeichnis"))
+            QVERIFY(QDir().mkdir(gesperrt));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(gesperrt).constData(), 0600) == 0);
+
+        const Lauf l = fluvdb({"configure", m_alt}, {QStringLiteral("FLUV_WINDIR=") + windir + QLatin1Char('/')});
+        QVERIFY2(l.exitCode == 1, qPrintable(beschreiben(l)));
+        QVERIFY2(l.fehler.contains(abgelehnt + QStringLiteral(" kann nicht geschrieben werden")), qPrintable(beschreiben(l)));
+        QFile f(windir + QLatin1Char('/') + andere);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), vorher);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "tools/fluvdb/ausgabe.h"
 
 #include "core/platform/anmeldedaten.h"
+#include "tools/common/konsole.h"
 
 #include <cstdio>
 
@@ -8,14 +9,14 @@ namespace FluvdbAusgabe {
 
 void zeile(const QString &text)
 {
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", Konsole::text(text).constData());
     std::fflush(stdout);
 }
 
 void fehler(const QString &text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "fluvdb: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "fluvdb: %s\n", Konsole::text(text).constData());
 }
 
 std::optional<int> abbruch(bool gelesen, Anmeldedaten &anmeldung, const QString &ort, const Fehler &fehler,

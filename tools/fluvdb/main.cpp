@@ -18,6 +18,7 @@
 #include "tools/fluvdb/lieferung.h"
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
+#include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,8 @@ int hilfe()
         "                                                wird abgefragt, aus einer Zeile der Standardeingabe\n"
         "                                                oder aus --passwort-datei DATEI gelesen\n"
         "  fluvdb configure <datei | host:/pfad>         RAVO32.INI und RAVODBINI.CFX schreiben\n"
-        "  fluvdb backup <datei | host:/pfad> <sicherung> Sicherung (gbak-Format), auch im laufenden Betrieb\n"
+        "  fluvdb backup <datei | host:/pfad> <sicherung> [--ersetzen]\n"
+        "                                                Sicherung (gbak-Format), auch im laufenden Betrieb\n"
         "  fluvdb restore <sicherung> <datei | host:/pfad> [--ersetzen]\n"
         "                                                Datenbank aus einer Sicherung anlegen\n"
         "  fluvdb validate <datei | host:/pfad>          Datenbank prüfen (Rückgabe 3: Fehler gefunden)\n"
@@ -217,16 +219,33 @@ void demoNetzSchreiben(const QString &ort)
         fehler(text);
 }
 
+// Whether a profile can be written, before any file is changed: a file the
+// profile code refuses to read (no regular file, too large) it never writes.
+bool schreibbar(const IniFile &datei)
+{
+    QString grund;
+    const QFileInfo info(datei.filePath());
+    if (datei.lesbarkeit(&grund) != KleineDatei::Ergebnis::Abgelehnt
+        && (info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable()))
+        return true;
+    fehler(QStringLiteral("%1 kann nicht geschrieben werden.%2")
+               .arg(datei.fileName(), grund.isEmpty() ? QString() : QStringLiteral(" ") + grund));
+    return false;
+}
+
 int konfigurieren(const QString &ort)
 {
     const QString windir = PlatformDirs::windowsDirectory();
     QString datenpfad = windir;
     IniFile installation(DateiOhneGrossKlein(windir, QStringLiteral("RAVO32.INI")));
+    IniFile cfx(DateiOhneGrossKlein(datenpfad, QStringLiteral("RAVODBINI.CFX")));
+    // Both or neither.
+    if (!schreibbar(installation) || !schreibbar(cfx))
+        return 1;
     if (!installation.writeString(QStringLiteral("Configuration"), QStringLiteral("DATAPATH"), datenpfad)) {
         fehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(installation.fileName()));
         return 1;
     }
-    IniFile cfx(DateiOhneGrossKlein(datenpfad, QStringLiteral("RAVODBINI.CFX")));
     const QString absolut = istServerOrt(ort) ? ort : QFileInfo(ort).absoluteFilePath();
     if (!cfx.writeString(QStringLiteral("RAVO"), QStringLiteral("SERVER"), istServerOrt(ort) ? ort.section(QLatin1Char(':'), 0, 0) : QStringLiteral("lokal"))
         || !cfx.writeString(QStringLiteral("RAVO"), QStringLiteral("STRGSERVER"), absolut)) {
@@ -243,6 +262,7 @@ int main(int argc, char **argv)
 {
     // The demo photos are drawn with QtGui; no window is opened.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    Konsole::nurEigeneZeilen();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     for (const QString &arg : std::as_const(args))

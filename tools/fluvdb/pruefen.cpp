@@ -13,6 +13,7 @@
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
 #include "core/store/pruefabfragen.h"
+#include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
 
 #include <cstdio>
@@ -220,7 +221,7 @@ int vergleichen(Database &db, const Aufruf &a)
         const GeoPaketErgebnis e = GeoPaketExport::vergleichSchreiben(v, karte);
         std::fflush(stdout);
         for (const QString &meldung : e.bericht)
-            std::fprintf(stderr, "fluvdb: %s\n", meldung.toLocal8Bit().constData());
+            std::fprintf(stderr, "fluvdb: %s\n", Konsole::text(meldung).constData());
         if (!e.ok)
             return fehler(e.fehler);
         zeile(QStringLiteral("Vergleich für QGIS geschrieben: %1 (%2 Abschnitte%3)")

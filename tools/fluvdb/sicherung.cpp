@@ -3,8 +3,10 @@
 #include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/sicherung.h"
 
+#include "core/db/database.h"
 #include "core/db/sicherung.h"
 #include "core/platform/anmeldedaten.h"
+#include "core/store/schemainstaller.h"
 #include "tools/common/optionen.h"
 
 #include <cstdio>
@@ -23,7 +25,7 @@ int aufruf()
 {
     return fehler(QStringLiteral(
         "Aufruf:\n"
-        "  fluvdb backup <datei | host:/pfad> <sicherungsdatei>\n"
+        "  fluvdb backup <datei | host:/pfad> <sicherungsdatei> [--ersetzen]\n"
         "  fluvdb restore <sicherungsdatei> <datei | host:/pfad> [--ersetzen]\n"
         "  fluvdb validate <datei | host:/pfad>\n"
         "Bei einem Server liegt die Sicherungsdatei auf dem Server.\n")
@@ -55,7 +57,7 @@ int ausfuehren(QStringList args)
         return aufruf();
     const QString befehl = positional[0];
     const int erwartet = befehl == QLatin1String("validate") ? 2 : 3;
-    if (positional.size() != erwartet || (ersetzen && befehl != QLatin1String("restore")))
+    if (positional.size() != erwartet || (ersetzen && befehl == QLatin1String("validate")))
         return aufruf();
     const QString ort = befehl == QLatin1String("restore") ? positional[2] : positional[1];
     if (!anmeldung.vervollstaendigen(ort))
@@ -69,13 +71,23 @@ int ausfuehren(QStringList args)
         DatenbankSicherung sicherung(anmeldung.benutzer(), anmeldung.passwort());
         if (befehl == QLatin1String("backup")) {
             zeile(QStringLiteral("Sicherung von %1 nach %2:").arg(ort, positional[2]));
-            sicherung.backup(ort, positional[2], melden);
+            sicherung.backup(ort, positional[2], melden, ersetzen);
             zeile(QStringLiteral("Sicherung abgeschlossen: %1").arg(positional[2]));
             return kFertig;
         }
         if (befehl == QLatin1String("restore")) {
             zeile(QStringLiteral("Wiederherstellung von %1 nach %2:").arg(positional[1], ort));
-            sicherung.restore(positional[1], ort, melden, ersetzen);
+            // A backup of some other database is no way back for this one.
+            const auto abnahme = [&](const QString &wiederhergestellt) {
+                Database db;
+                db.attach(wiederhergestellt, anmeldung.benutzer(), anmeldung.passwort());
+                const QStringList fehlend = SchemaInstaller::fehlendeTabellen(db);
+                if (!fehlend.isEmpty())
+                    throw DbError(QStringLiteral("Die Sicherung %1 enthält keine Datenbank dieses Programms; ihr fehlen die "
+                                                  "Tabellen %2.")
+                                      .arg(positional[1], fehlend.join(QStringLiteral(", "))));
+            };
+            sicherung.restore(positional[1], ort, melden, ersetzen, abnahme);
             zeile(QStringLiteral("Wiederherstellung abgeschlossen: %1").arg(ort));
             return kFertig;
         }
@@ -91,8 +103,10 @@ int ausfuehren(QStringList args)
         return kFertig;
     } catch (const DbError &e) {
         fehler(e.message());
-        if (befehl == QLatin1String("restore") && !ersetzen && e.message().contains(QLatin1String("existiert bereits")))
-            fehler(QStringLiteral("Mit --ersetzen wird die vorhandene Datenbank überschrieben."));
+        if (!ersetzen && e.message().contains(QLatin1String("existiert bereits")))
+            fehler(befehl == QLatin1String("restore")
+                       ? QStringLiteral("Mit --ersetzen wird die vorhandene Datenbank überschrieben.")
+                       : QStringLiteral("Mit --ersetzen wird die vorhandene Datei überschrieben."));
         return kFehler;
     }
 }

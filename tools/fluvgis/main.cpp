@@ -5,6 +5,7 @@
 #include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,13 @@ namespace {
 
 void ausgabe(const QString &text)
 {
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", Konsole::text(text).constData());
     std::fflush(stdout);
 }
 
 void fehler(const QString &text)
 {
-    std::fprintf(stderr, "fluvgis: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "fluvgis: %s\n", Konsole::text(text).constData());
     std::fflush(stderr);
 }
 
@@ -51,6 +52,7 @@ int hilfe()
 
 int main(int argc, char **argv)
 {
+    Konsole::nurEigeneZeilen();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     Anmeldedaten anmeldung;
@@ -132,7 +134,7 @@ int main(int argc, char **argv)
         // Long runs report about once a second; short ones stay quiet.
         if (letzteMeldung < 0 ? uhr.elapsed() >= 1000 : uhr.elapsed() - letzteMeldung >= 1000) {
             letzteMeldung = uhr.elapsed();
-            std::fprintf(stderr, "%d/%d %s\n", erledigt, gesamt, text.toLocal8Bit().constData());
+            std::fprintf(stderr, "%d/%d %s\n", erledigt, gesamt, Konsole::text(text).constData());
             std::fflush(stderr);
         }
         return true;
