@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -571,11 +572,13 @@ private Q_SLOTS:
         grid->setCurrentIndex(liste->index(zeile, clAbschnWertFooList::ColWertM));
         if (weg == QLatin1String("text")) {
             QTest::keyClick(grid, Qt::Key_F2);
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             QVERIFY(editor && grid->isAncestorOf(editor));
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(editor, Qt::Key_Backspace);
             QTest::keyClick(editor, Qt::Key_Return);
+            // The view commits and closes the editor after the key.
+            QTRY_VERIFY(editor.isNull());
         } else {
             QTest::keyClick(grid, weg == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Delete);
         }

@@ -419,6 +419,14 @@ private Q_SLOTS:
                 QVERIFY(w->isVisible());
             }
         }
+        // With FLUV_SCREENSHOT_DIR set: the picture of the window on "Abschnitte".
+        if (const QString dir = qEnvironmentVariable("FLUV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            f->PageControl1->setCurrentIndex(0);
+            f->PageControl2->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            QVERIFY(f->grab().save(QDir(dir).filePath(
+                QStringLiteral("0-abschnitte-%1x%2.png").arg(bildschirm.width()).arg(bildschirm.height()))));
+        }
     }
 
     // On a large screen the window's own size leaves the water-body list more
