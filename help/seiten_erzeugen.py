@@ -88,7 +88,7 @@ def gitterseite(typ, t, opts):
                      "<tr><td>Anzahl</td><td>wie oft das Merkmal vorkommt</td></tr></table>"
                      "<ul><li><b>Ziffern</b> tippen die Anzahl in die Zeile; die Zeile wird gespeichert, "
                      "sobald Sie sie verlassen.</li>"
-                     "<li><b>Rücktaste</b> leert die Zeile.</li>"
+                     "<li><b>Entf</b> leert die Zelle, <b>Rücktaste</b> die Zeile.</li>"
                      "<li>Mehrere Merkmale dürfen gleichzeitig gezählt werden.</li></ul>")
     elif prozent:
         teile.append("<table border=\"1\" cellspacing=\"0\"><tr><th>Spalte</th><th>Bedeutung</th></tr>"
@@ -102,7 +102,7 @@ def gitterseite(typ, t, opts):
                      "überschritten, leert das Programm den zuletzt eingegebenen Wert und meldet "
                      "„100% links überschritten“ bzw. „100% rechts überschritten“.</li>"
                      "<li>Die Leertaste hat in dieser Liste keine Wirkung.</li>"
-                     "<li><b>Rücktaste</b> leert beide Seiten der Zeile.</li></ul>"
+                     "<li><b>Entf</b> leert die Zelle, <b>Rücktaste</b> beide Seiten der Zeile.</li></ul>"
                      "<p>Das Ergebnis je Seite ist der nach Anteilen gewichtete Mittelwert der Punkte.</p>")
     else:
         if seiten:
@@ -117,7 +117,7 @@ def gitterseite(typ, t, opts):
                      "leert den Wert wieder.</li>"
                      "<li><b>Ziffern</b> tippen einen eigenen Punktwert, wenn das Merkmal abweichend "
                      "bewertet werden soll; die Eingabe wird übernommen, sobald Sie die Zeile verlassen.</li>"
-                     "<li><b>Rücktaste</b> leert alle Werte der Zeile.</li></ul>")
+                     "<li><b>Entf</b> leert die Zelle, <b>Rücktaste</b> alle Werte der Zeile.</li></ul>")
         if anz == 1:
             teile.append("<p>Es darf nur <b>ein</b> Merkmal gewählt werden; ein zweites wird sofort wieder "
                          "geleert.</p>")
@@ -321,7 +321,8 @@ erneut.</p>
 Maßnahmen zu planen. Sie stehen im Programm und als Befehle von <b>fluvdb</b> zur Verfügung.</p>
 <h2>Prüfung vor der Abnahme</h2>
 <p>Die Prüfung rechnet jeden Abschnitt eines Gewässers (oder aller Gewässer) in der gewählten Version neu
-und listet die <b>Befunde</b>, jeweils mit Abschnitt, Parameter und Erläuterung:</p>
+und listet die <b>Befunde</b>, jeweils mit den Stationen des Abschnitts, dem Parameter (wie er über seiner
+Liste steht, z. B. „3,10 Profiltyp“) und einer Erläuterung:</p>
 <ul>
 <li>ein Einzelparameter ohne Eintrag, der nicht als „nicht bewerten“ markiert ist (6.3 Schädliche
 Umfeldstrukturen darf leer bleiben);</li>
@@ -351,7 +352,9 @@ desto mehr Klassen. Grau stehen Abschnitte ohne Gegenstück am Ende der Liste.</
 <ol>
 <li><b>Szenario anlegen</b>: Die aktuellen Abschnitte des Gewässers werden mit allen Einzelwerten unter einem
 neuen Archivschlüssel kopiert, in einem Schritt – entweder vollständig oder gar nicht. Die aktuellen Daten
-bleiben unverändert.
+bleiben unverändert. Im Programm legen Sie dazu im Fenster „Archiv verwalten“ mit „Datensatz einfügen“ eine
+Zeile für das Szenario an (oder wählen ein noch leeres Archiv) und schließen mit „übernehmen“; danach zeigt
+das Hauptfenster das Szenario.
 <pre>fluvdb szenario daten.fdb --gewnr 4711 --archiv 2031 --beschreibung "Rückbau Wehr Mühle"</pre></li>
 <li><b>Als Archivversion bearbeiten</b>: Wählen Sie in der Archivliste des Hauptfensters das Szenario und
 ändern Sie die Einträge der Abschnitte, die die Maßnahme betrifft. Die geänderten Einträge sind die

@@ -278,6 +278,12 @@ bool clAbschnWertFooList::setWert(int row, int column, std::optional<int> wert)
         m_editRow = row;
     }
     feld(m_puffer, column) = wert;
+    // A load fills the columns the grid hides with 0: emptying the shown
+    // value must not leave them behind as an entry of zeros.
+    if (!wert && columnVisible(column))
+        for (int c : {int(ColWertL), int(ColWertM), int(ColWertR)})
+            if (!columnVisible(c))
+                feld(m_puffer, c).reset();
     zeileGeaendert(row);
     return true;
 }
@@ -316,6 +322,15 @@ bool clAbschnWertFooList::leertaste(int row, int column)
     if (alt.value_or(0) <= 0)
         neu = z.VORGABE;
     setWert(row, column, neu);
+    post();
+    return true;
+}
+
+bool clAbschnWertFooList::leeren(int row, int column)
+{
+    if (m_loading || !istWertSpalte(column) || row < 0 || row >= zeilenAnzahl())
+        return false;
+    setWert(row, column, std::nullopt);
     post();
     return true;
 }

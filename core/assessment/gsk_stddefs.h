@@ -104,7 +104,8 @@ public:
     // stays modified. True when nothing needed writing or all was written.
     bool WerteSpeichern(SulgSchreiber &schreiber);
 
-    // Editing. column is ColWertL, ColWertM or ColWertR.
+    // Editing. column is ColWertL, ColWertM or ColWertR. Emptying a shown
+    // column empties the hidden ones of the row too.
     bool setWert(int row, int column, std::optional<int> wert);
     // Writes the edit buffer and runs the checks; false when nothing was in edit.
     bool post();
@@ -114,6 +115,8 @@ public:
     // Space key: in a point list, a value > 0 is emptied, else set to
     // VORGABE; posted at once. False when the key is not handled here.
     bool leertaste(int row, int column);
+    // Delete: empties the value, posted at once. False when not a value cell.
+    bool leeren(int row, int column);
     // Backspace: empties the row's three values; the row stays in edit.
     bool rueckschritt(int row);
     // The grid is left: a pending edit is posted.

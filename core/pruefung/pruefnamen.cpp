@@ -1,12 +1,14 @@
 #include "core/pruefung/pruefnamen.h"
 
+#include <QLocale>
+
 namespace PruefNamen {
 
 QString parameterName(int typId, const QString &kurzText)
 {
-    if (istZusatzliste(typId))
-        return QStringLiteral("Liste %1 %2").arg(typId).arg(kurzText).trimmed();
-    return QStringLiteral("%1.%2 %3").arg(typId / 100).arg((typId / 10) % 10).arg(kurzText).trimmed();
+    // As the title above the list's grid reads, whatever the locale of a
+    // command-line run.
+    return (QLocale(QLocale::German).toString(typId / 100.0, 'f', 2) + QLatin1Char(' ') + kurzText).trimmed();
 }
 
 QString hauptparameterName(int n)

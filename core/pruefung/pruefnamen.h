@@ -9,7 +9,7 @@ namespace PruefNamen {
 // The supplementary lists (type numbers ending in 1) take part in no rule.
 inline bool istZusatzliste(int typId) { return typId % 10 == 1; }
 
-// "5.1 Ufer- u. Böschungsbewuchs"; a supplementary list as "Liste 321 …".
+// "5,10 Ufer- u. Böschungsbewuchs", as the list's title reads.
 QString parameterName(int typId, const QString &kurzText);
 
 // "HP5 Uferstruktur"; 7 is "Gesamtbewertung".

@@ -184,7 +184,7 @@ void stationenPruefen(std::vector<Befund> &befunde, const PruefAbfragen::Gewaess
 
         const auto [it, neu] = erste.emplace(std::make_pair(a.von, a.bis), &a);
         if (!neu) {
-            s.neu(BefundArt::GleicheStationen, QStringLiteral("gleiche Stationen wie Abschnitt %1").arg(it->second->id));
+            s.neu(BefundArt::GleicheStationen, QStringLiteral("gleiche Stationen wie ein anderer Abschnitt"));
             continue; // one finding is enough; the copy neither overlaps nor closes a gap
         }
         lagen.push_back({&a, lo, hi});
@@ -206,14 +206,13 @@ void stationenPruefen(std::vector<Befund> &befunde, const PruefAbfragen::Gewaess
         const Lage &b = lagen[i];
         s.abschnitt = b.a;
         if (b.lo < weitester->hi) {
-            s.neu(BefundArt::Ueberlappung, QStringLiteral("überlappt Abschnitt %1 (%2) zwischen Station %3 und %4")
-                                               .arg(weitester->a->id)
+            s.neu(BefundArt::Ueberlappung, QStringLiteral("überlappt den Abschnitt von %1 zwischen Station %2 und %3")
                                                .arg(stationenText(weitester->a->von, weitester->a->bis))
                                                .arg(b.lo)
                                                .arg(std::min(b.hi, weitester->hi)));
         } else if (b.lo > weitester->hi) {
             s.neu(BefundArt::Luecke,
-                  QStringLiteral("Lücke zwischen Station %1 und %2 (nach Abschnitt %3)").arg(weitester->hi).arg(b.lo).arg(weitester->a->id));
+                  QStringLiteral("Lücke zwischen Station %1 und %2").arg(weitester->hi).arg(b.lo));
         }
         if (b.hi > weitester->hi)
             weitester = &b;

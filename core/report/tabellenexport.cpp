@@ -6,6 +6,7 @@
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
+#include "core/store/abschnittfelder.h"
 
 #include <QCursor>
 #include <QDate>
@@ -210,8 +211,22 @@ bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel,
     return true;
 }
 
-bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner)
+bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner,
+                           const QStringList &felder)
 {
+    std::vector<int> spalten;
+    if (felder.isEmpty()) {
+        for (int c = 0; c < query.columnCount(); ++c)
+            spalten.push_back(c);
+    } else {
+        for (const QString &name : felder)
+            if (const int c = query.fieldIndex(name); c >= 0)
+                spalten.push_back(c);
+    }
+    QStringList namen;
+    for (int c : spalten)
+        namen << query.columns().at(c);
+
     {
         Sanduhr sanduhr;
         // Text fields are quoted also when NULL: their column says they hold text.
@@ -224,14 +239,14 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
             return t;
         };
 
-        QByteArray inhalt = Cp1252::fromUnicode(query.columns().join(trenner)) + "\r\n";
+        QByteArray inhalt = Cp1252::fromUnicode(namen.join(trenner)) + "\r\n";
         for (query.first(); !query.eof(); query.next()) {
             const DataSet::Row &row = query.row(query.recNo());
-            QStringList felder;
-            for (int c = 0; c < query.columnCount(); ++c)
-                felder << feld(std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant(),
-                               query.columnType(c) == QMetaType::QString);
-            inhalt += Cp1252::fromUnicode(felder.join(trenner)) + "\r\n";
+            QStringList zeile;
+            for (int c : spalten)
+                zeile << feld(std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant(),
+                              query.columnType(c) == QMetaType::QString);
+            inhalt += Cp1252::fromUnicode(zeile.join(trenner)) + "\r\n";
         }
 
         QSaveFile file(datei);
@@ -262,7 +277,7 @@ bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, DataSet &
         if (!mappe.isEmpty())
             QFile::remove(mappe);
         return QueryAlsTextSpeichern(abschnitte, verzeichnis + QStringLiteral("queryexport.csv"), QLatin1Char('\t'), true,
-                                     owner);
+                                     owner, AbschnittListeFelder());
     }
     return DateiOeffnen(owner, mappe);
 }

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class DataSet;
@@ -28,14 +29,17 @@ bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel,
 // a header line of field names, then one line per row, each field cut to 255
 // characters with line breaks removed, text fields in double quotes. Walks
 // the set, which ends on its last row. Write errors are shown as an error
-// box. With oeffnen the file is then opened with DateiOeffnen.
-bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner = nullptr);
+// box. With oeffnen the file is then opened with DateiOeffnen. felder, when
+// given, are the fields written, in their order (a field the set lacks is
+// left out); otherwise every field of the set.
+bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner = nullptr,
+                           const QStringList &felder = {});
 
 // "nach Excel exportieren" of the overview: writes the workbook into the
 // private temporary directory and opens it with its application. When the
 // workbook cannot be written or no application takes ".xlsx", the section
-// list goes to "queryexport.csv" (tab-separated) in the same directory and
-// that file is opened instead. The overview is frozen during the run.
+// list goes to "queryexport.csv" (tab-separated, the section list's own
+// fields) in the same directory and that file is opened instead. The overview is frozen during the run.
 // True when a file was opened.
 bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, DataSet &uebersicht, DataSet &abschnitte,
                          QWidget *owner = nullptr);

@@ -52,6 +52,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -252,9 +253,7 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::GeoPaketExportieren, true), &QAction::triggered, this, [this] {
         const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Bänder als GeoPackage für QGIS"),
-                                                           m_gewNr.isEmpty() ? QStringLiteral("baender.gpkg")
-                                                                             : QStringLiteral("baender-%1.gpkg").arg(m_gewNr),
-                                                           QStringLiteral("GeoPackage (*.gpkg)"));
+                                                           GeoPaketDateiVorschlag(), QStringLiteral("GeoPackage (*.gpkg)"));
         if (!datei.isEmpty())
             GeoPaketExportieren(datei);
     });
@@ -267,7 +266,8 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
             return;
         EinspielFenster fenster(m_dm.RAVODB_Database, this);
         DialogAusfuehren(fenster);
-        GewaesserNeuLaden(m_gewNr);
+        // Back on the section shown before, unless the delivery took it away.
+        listenNeuLaden(0, m_abschnittId);
     });
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     // The menu opens the window's own topic, whatever control has the focus; F1 asks the control.
@@ -453,8 +453,17 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     layout->addWidget(new ErgebnisTafel(seite), 1);
 
     // Header data of the current section, display only.
-    m_abschnittKopf = new AbschnittKopf(seite);
-    layout->addWidget(m_abschnittKopf, 2);
+    // It scrolls: its full height would keep the window from fitting a
+    // 1280×800 screen and squeeze the water-body list above.
+    m_abschnittKopf = new AbschnittKopf();
+    auto *kopfRolle = new QScrollArea(seite);
+    kopfRolle->setObjectName(QStringLiteral("AbschnittKopfRolle"));
+    kopfRolle->setFrameShape(QFrame::NoFrame);
+    kopfRolle->setWidgetResizable(true);
+    kopfRolle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kopfRolle->setWidget(m_abschnittKopf);
+    kopfRolle->setMinimumWidth(m_abschnittKopf->minimumSizeHint().width() + kopfRolle->verticalScrollBar()->sizeHint().width());
+    layout->addWidget(kopfRolle, 2);
     return seite;
 }
 

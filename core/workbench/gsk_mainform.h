@@ -111,7 +111,7 @@ public:
     void AbschnittParameterEinfuegen();
     // The new section's key, -1 when declined or failed.
     int AbschnittKlonen(bool fragen);
-    // Recomputes and saves every shown section; returns how many were saved.
+    // Recomputes every shown section; returns how many changed and were saved.
     int AlleAbschnitteNeuRechnen();
     // Archive operations.
     void ArchivVerwalten();
@@ -131,6 +131,8 @@ public:
     // version as a GeoPackage for QGIS, cut out of the river network beside
     // the database ("<name>-netz.gpkg") when there is one; with progress.
     bool GeoPaketExportieren(const QString &datei);
+    // The file name offered for it: the water number and the version shown.
+    QString GeoPaketDateiVorschlag() const;
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);

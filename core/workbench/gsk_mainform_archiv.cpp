@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 void TravoGsgkMainForm::ArchivVerwalten()
@@ -222,6 +223,10 @@ bool TravoGsgkMainForm::SzenarioAnlegen()
 {
     if (m_gewNr.isEmpty() || !aenderungenSichern(Umfang::Gewaesser))
         return false;
+    // The archive dialog has no word of its own about what it is asked for here.
+    Messages::information(QStringLiteral("Das Szenario wird als Archiv angelegt. Im folgenden Fenster „Archiv verwalten“ "
+                                         "bitte mit „Datensatz einfügen“ eine neue Zeile anlegen (Schlüssel und "
+                                         "Beschreibung) oder ein noch leeres Archiv wählen und mit „übernehmen“ schließen."));
     const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
     if (archiv < 0)
         return false;
@@ -231,6 +236,13 @@ bool TravoGsgkMainForm::SzenarioAnlegen()
         return false;
     }
     ArchivListeNeuLaden();
+    // The new scenario is what the user wants to work on next.
+    const int index = DBlookupCbBoxUSEDHISTKEYS->findData(archiv);
+    if (index >= 0) {
+        DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(index);
+        m_archivIndex = index;
+        GewaesserWechsel();
+    }
     statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(szenario.kopierteAbschnitte()).arg(archiv), 10000);
     return true;
 }
@@ -269,6 +281,18 @@ bool TravoGsgkMainForm::ZuBefundGehen(const QString &gewNr, int abschnittId, int
     return m_abschnittId == abschnittId || abschnittId == 0;
 }
 
+QString TravoGsgkMainForm::GeoPaketDateiVorschlag() const
+{
+    if (m_gewNr.isEmpty())
+        return QStringLiteral("baender.gpkg");
+    // File names carry no path separators or colons of the water number.
+    QString nummer = m_gewNr;
+    nummer.replace(QRegularExpression(QStringLiteral("[/\\\\:]")), QStringLiteral("_"));
+    const int archiv = gewaehlterArchivSchluessel();
+    return archiv < 0 ? QStringLiteral("baender-%1.gpkg").arg(nummer)
+                      : QStringLiteral("baender-%1-archiv-%2.gpkg").arg(nummer).arg(archiv);
+}
+
 bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
 {
     if (m_gewNr.isEmpty())
@@ -302,7 +326,11 @@ bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
         Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
         return false;
     }
-    QString text = QStringLiteral("%1 geschrieben: %2 Abschnitte, %3 Bänder.").arg(datei).arg(e.abschnitte).arg(e.baender);
+    const QString version = optionen.archiv < 0 ? QStringLiteral("aktuelle Daten") : QStringLiteral("Archiv %1").arg(optionen.archiv);
+    QString text = QStringLiteral("%1 geschrieben (Gewässer %2, %3): %4 Abschnitte, %5 Bänder.")
+                       .arg(datei, m_gewNr, version)
+                       .arg(e.abschnitte)
+                       .arg(e.baender);
     if (!e.bericht.isEmpty())
         text += QStringLiteral("\r\r") + e.bericht.mid(0, 20).join(QLatin1Char('\r'));
     if (optionen.netz.isEmpty())

@@ -638,7 +638,7 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
 
 int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
 {
-    if (!NeuberechnungsLauf::bestaetigt())
+    if (!NeuberechnungsLauf::bestaetigt(m_gewNr, m_gewName, m_abschnModel->rowCount()))
         return 0;
     // The run reads the stored sections: pending entries are saved first.
     if (!aenderungenSichern(Umfang::Gewaesser))

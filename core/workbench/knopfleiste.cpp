@@ -1,10 +1,15 @@
 #include "core/workbench/knopfleiste.h"
 
+#include "core/platform/hilfe.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
+
+// A context without a page of its own: the viewer shows the start page.
+constexpr int kStartseite = 0;
 
 QPushButton *knopf(const QString &text, const QString &name, int hilfeKontext, bool an, QWidget *parent)
 {
@@ -24,10 +29,13 @@ KnopfLeiste::KnopfLeiste(QWidget *parent) : QWidget(parent)
     btnBerechnen = knopf(QStringLiteral("berechnen"), QStringLiteral("btnBerechnen"), 3060, true, this);
     btnVerwerfen = knopf(QStringLiteral("verwerfen"), QStringLiteral("btnVerwerfen"), 3050, false, this);
     btnHTML = knopf(QStringLiteral("HTML anzeigen"), QStringLiteral("btnHTML"), 3040, false, this);
-    auto *link = new QLabel(QStringLiteral("<a href=\"https://fluv.example.org\"><b>fluv.example.org</b></a><br>"
+    // The program's own help start page: there is no web site to point at.
+    auto *link = new QLabel(QStringLiteral("<a href=\"hilfe:index\"><b>Hilfe zur Strukturgütekartierung</b></a><br>"
                                            "Gewässerstruktur · Kartierung · Bewertung"),
                             this);
-    link->setOpenExternalLinks(true);
+    link->setObjectName(QStringLiteral("LinkHilfe"));
+    link->setOpenExternalLinks(false);
+    connect(link, &QLabel::linkActivated, this, [this] { Hilfe::zeigen(kStartseite, window()); });
     btnSpeichern = knopf(QStringLiteral("speichern"), QStringLiteral("btnSpeichern"), 3070, false, this);
     layout->addWidget(btnBerechnen);
     layout->addWidget(btnVerwerfen);

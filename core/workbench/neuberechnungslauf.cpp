@@ -17,11 +17,13 @@ constexpr qint64 kAnzeigeAbstandMs = 100;
 
 NeuberechnungsLauf::NeuberechnungsLauf(TRAVODB_DataModule &dm, QWidget *eltern) : m_dm(dm), m_eltern(eltern) {}
 
-bool NeuberechnungsLauf::bestaetigt()
+bool NeuberechnungsLauf::bestaetigt(const QString &gewNr, const QString &gewName, int anzahl)
 {
     MessageRequest frage;
     frage.kind = MsgKind::Bestaetigen;
-    frage.text = QStringLiteral("Alle Abschnitte berechnen und speichern?");
+    const QString gewaesser = gewName.isEmpty() ? gewNr : gewNr + QLatin1Char(' ') + gewName;
+    frage.text = QStringLiteral("Alle Abschnitte berechnen und speichern?\r\r%1: %2")
+                     .arg(gewaesser, anzahl == 1 ? QStringLiteral("1 Abschnitt") : QStringLiteral("%1 Abschnitte").arg(anzahl));
     frage.buttons = {MsgButton::Ja, MsgButton::Nein};
     frage.defaultButton = MsgButton::Nein;
     return MessageService::current().show(frage) == MsgButton::Ja;
@@ -57,14 +59,22 @@ const Neuberechnung::Ergebnis &NeuberechnungsLauf::ausfuehren(const QString &gew
     return m_ergebnis;
 }
 
-int NeuberechnungsLauf::gespeichert() const
+int NeuberechnungsLauf::neuBerechnet() const
 {
     return m_ergebnis.erledigt - int(m_ergebnis.uebersprungen.size());
 }
 
+int NeuberechnungsLauf::gespeichert() const
+{
+    return m_ergebnis.geschrieben;
+}
+
 QString NeuberechnungsLauf::statusText() const
 {
-    return QStringLiteral("%1 von %2 Abschnitten neu berechnet und gespeichert").arg(gespeichert()).arg(m_ergebnis.gesamt);
+    return QStringLiteral("%1 von %2 Abschnitten neu berechnet, %3 geändert und gespeichert")
+        .arg(neuBerechnet())
+        .arg(m_ergebnis.gesamt)
+        .arg(gespeichert());
 }
 
 void NeuberechnungsLauf::ergebnisMelden(const QStringList &nachher) const

@@ -16,8 +16,9 @@ class NeuberechnungsLauf
 public:
     NeuberechnungsLauf(TRAVODB_DataModule &dm, QWidget *eltern);
 
-    // "Alle Abschnitte berechnen und speichern?", default "Nein".
-    static bool bestaetigt();
+    // "Alle Abschnitte berechnen und speichern?" with the water body and the
+    // number of its sections, default "Nein".
+    static bool bestaetigt(const QString &gewNr, const QString &gewName, int anzahl);
 
     // Recomputes the sections of the water body in one version (archive key,
     // -1 = current data).
@@ -31,8 +32,10 @@ public:
     void ergebnisMelden(const QStringList &nachher = {}) const;
 
     // Sections whose stored results are their recomputation now.
+    int neuBerechnet() const;
+    // Of those, the ones whose results changed and were written.
     int gespeichert() const;
-    // "n von m Abschnitten neu berechnet und gespeichert".
+    // "n von m Abschnitten neu berechnet, k geändert und gespeichert".
     QString statusText() const;
 
 private:

@@ -8,9 +8,33 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The log stores numbers as the database writes them ("3.6667"); the window
+// shows them as every other number of the program ("3,6667").
+QString aenderungText(const QString &eintrag)
+{
+    static const QRegularExpression zahl(QStringLiteral("^-?\\d+\\.\\d+$"));
+    const qsizetype doppelpunkt = eintrag.indexOf(QStringLiteral(": "));
+    if (doppelpunkt < 0)
+        return eintrag;
+    QStringList werte = eintrag.mid(doppelpunkt + 2).split(QStringLiteral(" → "));
+    if (werte.size() != 2)
+        return eintrag;
+    const QString komma = QLocale().decimalPoint();
+    for (QString &w : werte)
+        if (zahl.match(w).hasMatch())
+            w.replace(QLatin1Char('.'), komma);
+    return eintrag.left(doppelpunkt + 2) + werte.join(QStringLiteral(" → "));
+}
+
+} // namespace
 
 ProtokollFenster::ProtokollFenster(Database &db, const QString &gewNr, QWidget *parent)
     : QWidget(parent), m_db(db), m_gewNr(gewNr), m_nurGewaesser(new QCheckBox(this)), m_seit(new QDateEdit(this)),
@@ -89,9 +113,12 @@ bool ProtokollFenster::laden()
     for (int r = 0; r < int(m_eintraege.size()); ++r) {
         const Protokoll::Eintrag &e = m_eintraege[size_t(r)];
         const QString benutzer = e.rolle.isEmpty() ? e.benutzer : QStringLiteral("%1 (%2)").arg(e.benutzer, e.rolle);
+        QStringList aenderungen;
+        for (const QString &a : e.aenderungen)
+            aenderungen << aenderungText(a);
         const QString texte[SpaltenAnzahl] = {e.zeit.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), benutzer, e.tabelle,
                                               Protokoll::aktionText(e.aktion), e.schluessel, e.gewNr,
-                                              e.aenderungen.join(QLatin1Char('\n'))};
+                                              aenderungen.join(QLatin1Char('\n'))};
         for (int c = 0; c < SpaltenAnzahl; ++c)
             m_tabelle->setItem(r, c, new QTableWidgetItem(texte[c]));
     }

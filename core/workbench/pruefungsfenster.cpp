@@ -3,6 +3,7 @@
 #include "core/workbench/arbeitsmappe.h"
 
 #include "core/db/dberror.h"
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/pruefexport.h"
 
@@ -15,14 +16,22 @@
 #include <QVBoxLayout>
 #include <map>
 
+namespace {
+
+constexpr int kHilfeKontext = 3100;
+
+} // namespace
+
 PruefungsFenster::PruefungsFenster(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Prüfung"));
     resize(900, 480);
+    setProperty("helpContext", kHilfeKontext);
+    Hilfe::einrichten(this, kHilfeKontext);
     m_titel = new QLabel(this);
     m_titel->setWordWrap(true);
     m_tabelle = new QTableWidget(0, SpaltenAnzahl, this);
-    m_tabelle->setHorizontalHeaderLabels({QStringLiteral("Gewässer"), QStringLiteral("Abschnitt"), QStringLiteral("von"),
+    m_tabelle->setHorizontalHeaderLabels({QStringLiteral("Gewässer"), QStringLiteral("von"),
                                           QStringLiteral("bis"), QStringLiteral("Parameter"), QStringLiteral("Art"),
                                           QStringLiteral("Befund")});
     m_tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -104,7 +113,6 @@ void PruefungsFenster::setErgebnis(const PruefErgebnis &ergebnis, const QString 
             m_tabelle->setItem(r, spalte, item);
         };
         setzen(SpGewaesser, b.gewNr);
-        setzen(SpAbschnitt, QString::number(b.abschnittId), true);
         setzen(SpVon, QString::number(b.von), true);
         setzen(SpBis, QString::number(b.bis), true);
         setzen(SpParameter, b.parameter);

@@ -17,7 +17,8 @@ class PruefungsFenster : public QWidget
     Q_OBJECT
 
 public:
-    enum Spalte { SpGewaesser, SpAbschnitt, SpVon, SpBis, SpParameter, SpArt, SpBefund, SpaltenAnzahl };
+    // A section is named by its stations; its key is kept for the double-click.
+    enum Spalte { SpGewaesser, SpVon, SpBis, SpParameter, SpArt, SpBefund, SpaltenAnzahl };
 
     explicit PruefungsFenster(QWidget *parent = nullptr);
 

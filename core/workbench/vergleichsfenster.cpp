@@ -83,9 +83,11 @@ bool VergleichsFenster::vergleichen(Database &db, const QString &gewNr, int hist
         const VergleichErgebnis e = Vergleich(db).vergleichen(gewNr, histKeyVorher, histKeyNachher);
         QApplication::restoreOverrideCursor();
         m_datenbank = db.location();
+        // "mit aktuelle Daten" would not be German: the dative needs the article.
+        const QString nachher = histKeyNachher < 0 ? QStringLiteral("den aktuellen Daten") : versionText(histKeyNachher);
         setErgebnis(e, QStringLiteral("Vergleich %1: %2 mit %3")
                            .arg(gewNr.isEmpty() ? QStringLiteral("aller Gewässer") : QStringLiteral("Gewässer ") + gewNr,
-                                versionText(histKeyVorher), versionText(histKeyNachher)));
+                                versionText(histKeyVorher), nachher));
         return true;
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();

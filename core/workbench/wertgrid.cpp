@@ -200,6 +200,12 @@ void WertGrid::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Delete) {
+            if (m_bearbeitbar)
+                m_liste->leeren(index.row(), index.column());
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_Backspace) {
             if (m_bearbeitbar)
                 m_liste->rueckschritt(index.row());

@@ -10,8 +10,9 @@ class QLabel;
 // The grid of one value list, with the captions around it: the title above,
 // three marker pictograms beside the title, and (hidden) the summary label
 // and the "nicht bewerten" box below. Keyboard entry: space enters or clears
-// the default points, backspace empties the row, digits type a value; leaving
-// the row or the grid posts the entry.
+// the default points, delete (or clearing a cell's text) empties the cell,
+// backspace empties the row, digits type a value; leaving the row or the grid
+// posts the entry.
 class WertGrid : public QTableView
 {
     Q_OBJECT

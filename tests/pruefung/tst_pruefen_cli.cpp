@@ -47,11 +47,11 @@ private Q_SLOTS:
         QVERIFY2(l.exitCode == 1, qPrintable(beschreiben(l)));
         QCOMPARE(l.zeilen.value(0), QStringLiteral("Prüfung von %1: Gewässer MAENGEL, aktuelle Daten").arg(m_db));
         QVERIFY2(l.zeilen.contains(QStringLiteral("  Gewässer MAENGEL, Abschnitt %1 (Station 300 bis 400), "
-                                                  "5.1 Ufer- u. Böschungsbewuchs: Prozentliste unter 100 %: "
+                                                  "5,10 Ufer- u. Böschungsbewuchs: Prozentliste unter 100 %: "
                                                   "links zusammen 60 %, erreicht nicht 100 %").arg(m_p.d)),
                  qPrintable(beschreiben(l)));
         QVERIFY(l.zeilen.contains(QStringLiteral("  Gewässer MAENGEL, Abschnitt %1 (Station 850 bis 950): "
-                                                 "gleiche Stationen: gleiche Stationen wie Abschnitt %2").arg(m_p.k).arg(m_p.j)));
+                                                 "gleiche Stationen: gleiche Stationen wie ein anderer Abschnitt").arg(m_p.k)));
         QVERIFY(l.zeilen.contains(QStringLiteral("Geprüft: 12 Abschnitte in 1 Gewässern.")));
         QVERIFY(l.zeilen.contains(QStringLiteral("26 Befunde:")));
         QVERIFY(l.zeilen.contains(QStringLiteral("  7 × Einzelparameter ohne Eintrag")));

@@ -12,6 +12,7 @@
 #include "core/pruefung/vergleich.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -157,17 +158,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("art");
         QTest::addColumn<QString>("parameter");
         QTest::addColumn<QString>("text");
-        QTest::newRow("kein Eintrag") << int(BefundArt::EinzelparameterOhneEintrag) << QStringLiteral("1.1 Laufkrümmung")
+        QTest::newRow("kein Eintrag") << int(BefundArt::EinzelparameterOhneEintrag) << QStringLiteral("1,10 Laufkrümmung")
                                       << QStringLiteral("kein Eintrag und nicht als „nicht bewerten“ markiert");
-        QTest::newRow("unter 100") << int(BefundArt::ProzentUnter100) << QStringLiteral("5.1 Ufer- u. Böschungsbewuchs")
+        QTest::newRow("unter 100") << int(BefundArt::ProzentUnter100) << QStringLiteral("5,10 Ufer- u. Böschungsbewuchs")
                                    << QStringLiteral("links zusammen 60 %, erreicht nicht 100 %");
         QTest::newRow("über 100") << int(BefundArt::ProzentUeber100)
-                                  << QStringLiteral("6.1 Flächennutzung") << QStringLiteral("rechts zusammen 120 %, mehr als 100 %");
-        QTest::newRow("Anzahl") << int(BefundArt::AnzahlUeberGrenze) << QStringLiteral("1.1 Laufkrümmung")
+                                  << QStringLiteral("6,10 Flächennutzung") << QStringLiteral("rechts zusammen 120 %, mehr als 100 %");
+        QTest::newRow("Anzahl") << int(BefundArt::AnzahlUeberGrenze) << QStringLiteral("1,10 Laufkrümmung")
                                 << QStringLiteral("2 Einträge (Mitte), höchstens 1 erlaubt");
         QTest::newRow("Gesamt") << int(BefundArt::GesamtOhneErgebnis) << QStringLiteral("Gesamtbewertung")
                                 << QStringLiteral("kein Ergebnis");
-        QTest::newRow("Lücke") << int(BefundArt::Luecke) << QString() << QStringLiteral("Lücke zwischen Station 680 und 700 (nach Abschnitt %1)");
+        QTest::newRow("Lücke") << int(BefundArt::Luecke) << QString() << QStringLiteral("Lücke zwischen Station 680 und 700");
         QTest::newRow("rückwärts") << int(BefundArt::Rueckwaerts) << QString()
                                    << QStringLiteral("läuft rückwärts: Von-Station 850 liegt hinter der Bis-Station 800");
         QTest::newRow("außerhalb") << int(BefundArt::AusserhalbGewaesser) << QString()
@@ -191,6 +192,25 @@ private Q_SLOTS:
         QCOMPARE(it->parameter, parameter);
         const QString soll = text.contains(QLatin1String("%1")) ? text.arg(m_p.g) : text;
         QVERIFY2(it->text.startsWith(soll), qPrintable(it->text));
+    }
+
+    // The surveyor knows sections by their stations, not by their keys.
+    void befundeNennenKeineSchluessel()
+    {
+        Database db;
+        oeffnen(db, m_vorlage);
+        PruefOptionen o;
+        o.gewNr = QStringLiteral("MAENGEL");
+        o.ohneFotosMelden = true;
+        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        QVERIFY(!e.befunde.empty());
+        const QRegularExpression schluessel(QStringLiteral("Abschnitt \\d"));
+        for (const Befund &b : e.befunde)
+            QVERIFY2(!schluessel.match(b.text).hasMatch(), qPrintable(b.text));
+        const auto ueberlappung = std::find_if(e.befunde.begin(), e.befunde.end(),
+                                               [](const Befund &b) { return b.art == BefundArt::Ueberlappung; });
+        QVERIFY(ueberlappung != e.befunde.end());
+        QVERIFY2(ueberlappung->text.startsWith(QStringLiteral("überlappt den Abschnitt von Station ")), qPrintable(ueberlappung->text));
     }
 
     void sauberesGewaesserOhneBefund()
@@ -255,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(x.letzteZeile(), 3 + int(e.befunde.size()));
         QCOMPARE(x.wert(QStringLiteral("A4")), QStringLiteral("MAENGEL"));
         QCOMPARE(x.wert(QStringLiteral("B4")).toInt(), m_p.a);
-        QCOMPARE(x.wert(QStringLiteral("E4")), QStringLiteral("1.1 Laufkrümmung"));
+        QCOMPARE(x.wert(QStringLiteral("E4")), QStringLiteral("1,10 Laufkrümmung"));
         QCOMPARE(x.wert(QStringLiteral("F4")), QStringLiteral("Einzelparameter ohne Eintrag"));
     }
 

@@ -4,6 +4,7 @@
 #include "tests/support/testdatabase.h"
 
 #include "core/db/database.h"
+#include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/pruefungsfenster.h"
 #include "core/workbench/vergleichsfenster.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QtTest>
 
 class TestPruefungsFenster : public QObject
@@ -79,7 +81,10 @@ private Q_SLOTS:
             if (int(f.befunde()[size_t(r)].art) == art && f.befunde()[size_t(r)].abschnittId == abschnitt)
                 zeile = r;
         QVERIFY(zeile >= 0);
-        QCOMPARE(f.tabelle()->item(zeile, PruefungsFenster::SpAbschnitt)->text(), QString::number(abschnitt));
+        // The section by its stations: its key is nothing the surveyor knows.
+        QCOMPARE(f.tabelle()->item(zeile, PruefungsFenster::SpVon)->text(), QString::number(f.befunde()[size_t(zeile)].von));
+        for (int c = 0; c < f.tabelle()->columnCount(); ++c)
+            QVERIFY(f.tabelle()->horizontalHeaderItem(c)->text() != QLatin1String("Abschnitt"));
         QCOMPARE(f.tabelle()->item(zeile, PruefungsFenster::SpArt)->text(), befundArtText(BefundArt(art)));
 
         QSignalSpy spy(&f, &PruefungsFenster::befundGewaehlt);
@@ -92,6 +97,26 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MAENGEL"));
         QCOMPARE(spy.at(0).at(1).toInt(), abschnitt);
         QCOMPARE(spy.at(0).at(2).toInt(), ziel);
+    }
+
+    void f1ZeigtDieSeiteDerPruefung()
+    {
+        PruefungsFenster f;
+        PruefOptionen o;
+        o.gewNr = QStringLiteral("MAENGEL");
+        QVERIFY(f.pruefen(m_verbindung, o));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.activateWindow();
+        f.tabelle()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.tabelle()));
+        QTest::keyClick(f.tabelle(), Qt::Key_F1);
+        QString seite;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = w->findChild<QTextBrowser *>(); b && w->isVisible())
+                seite = QFileInfo(b->source().toLocalFile()).fileName();
+        QCOMPARE(seite, QStringLiteral("3100.html"));
+        Hilfe::schliessen();
     }
 
     void ohneBefundeNichtsZuExportieren()
@@ -134,6 +159,28 @@ private Q_SLOTS:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         bild(f, "pruefung.png");
+    }
+
+    void vergleichstitelInGanzenSaetzen_data()
+    {
+        QTest::addColumn<int>("vorher");
+        QTest::addColumn<int>("nachher");
+        QTest::addColumn<QString>("titel");
+        QTest::newRow("with the current data") << PruefDaten::kVergleichsArchiv << -1
+                                               << QStringLiteral("Vergleich Gewässer VERGLEICH: Archiv %1 mit den aktuellen Daten")
+                                                      .arg(PruefDaten::kVergleichsArchiv);
+        QTest::newRow("current data with an archive") << -1 << PruefDaten::kVergleichsArchiv
+                                                      << QStringLiteral("Vergleich Gewässer VERGLEICH: aktuelle Daten mit Archiv %1")
+                                                             .arg(PruefDaten::kVergleichsArchiv);
+    }
+    void vergleichstitelInGanzenSaetzen()
+    {
+        QFETCH(int, vorher);
+        QFETCH(int, nachher);
+        QFETCH(QString, titel);
+        VergleichsFenster f;
+        QVERIFY(f.vergleichen(m_verbindung, QStringLiteral("VERGLEICH"), vorher, nachher));
+        QVERIFY2(f.zusammenfassung().contains(titel), qPrintable(f.zusammenfassung()));
     }
 
     void vergleichGefaerbt()

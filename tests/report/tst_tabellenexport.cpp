@@ -227,6 +227,42 @@ private Q_SLOTS:
         QVERIFY(messages.shown().front().request.text.startsWith(QStringLiteral("Die Datei ") + datei));
     }
 
+    // The fallback writes the section list as read for the window, with its
+    // own fields only: the row version it carries for the saves stays out.
+    void ohneTabellenprogrammNurDieFelderDerAbschnittsliste()
+    {
+        TRAVODB_DataModule dm;
+        oeffnen(dm);
+        DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T3"), QStringLiteral("Feldbach"), 3, 100}, 7);
+        DataSet uebersicht;
+        DataSet abschnitte;
+        QVERIFY(dm.UebersichtLesen(QStringLiteral("T3"), -1, uebersicht));
+        QVERIFY(dm.AbschnittListeLesen(QStringLiteral("T3"), -1, abschnitte));
+        QCOMPARE(abschnitte.recordCount(), 3);
+        QVERIFY(abschnitte.fieldIndex(QStringLiteral("ROWVERSION")) >= 0);
+
+        const int vorher = int(m_desktop->protokoll().size());
+        QVERIFY(UebersichtNachExcel(QStringLiteral("T3"), QStringLiteral("Feldbach"), uebersicht, abschnitte));
+        QVERIFY(m_desktop->warteAufProtokoll(vorher + 1));
+        QFile f(PlatformDirs::privateTempDirectory() + QStringLiteral("queryexport.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> zeilen = f.readAll().split('\n');
+        QCOMPARE(zeilen.size(), 5); // header, three sections, the end after the last line break
+        const QByteArray kopf = "VONSTATION\tBISSTATION\tGEWNR\tGESAMT\tMITTELWERTLINKS\tMITTELWERTRECHTS\tSOHLEGESAMT\t"
+                                "UFERGESAMT\tLANDGESAMT\tLU_L\tLU_R\tUFERLINKS\tUFERRECHTS\tLAUFENTW\tLAENGSPROFIL\t"
+                                "SOHLENSTRUKTUR\tQUERPROFIL\tHP5\tHP5L\tHP5R\tHP6\tHP6L\tHP6R\tID\tLAGELINKS\tLAGERECHTS\t"
+                                "NUTZUNG\tGROESSENKL\tGEWTYP\tDATUMERHBG\tTKBLATTNR\tRDL\tERGAENZPOT\tPOTENTIAL\r";
+        QCOMPARE(zeilen.at(0), kopf);
+        const int felder = int(kopf.count('\t')) + 1;
+        for (int r = 0; r < 3; ++r) {
+            const QList<QByteArray> werte = zeilen.at(r + 1).chopped(1).split('\t');
+            QCOMPARE(werte.size(), felder);
+            QCOMPARE(werte.at(0), abschnitte.value(r, QStringLiteral("VONSTATION")).toString().toLatin1());
+            QCOMPARE(werte.at(23), abschnitte.value(r, QStringLiteral("ID")).toString().toLatin1());
+            QCOMPARE(werte.at(2), QByteArray("\"T3\""));
+        }
+    }
+
     // Nothing takes ".xlsx" here: the section list goes to "queryexport.csv",
     // which is opened, and no workbook is left behind.
     void ohneTabellenprogramm()

@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -370,11 +372,38 @@ private Q_SLOTS:
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0")).toInt(), 0);
         // Said in the last panel; the other panels stay in view.
         const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(panels.last()->text(), QStringLiteral("3 von 3 Abschnitten neu berechnet und gespeichert"));
+        QCOMPARE(panels.last()->text(), QStringLiteral("3 von 3 Abschnitten neu berechnet, 3 geändert und gespeichert"));
         QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
         QVERIFY(m_form->StatusBar1->currentMessage().isEmpty());
         m_messages.addAnswer(MsgButton::Nein);
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
+    }
+
+    // A run over sections whose stored results are already their
+    // recomputation writes nothing and says so; the question names the water
+    // body and how many sections it takes.
+    void batchOverUnchangedSectionsSavesNothing()
+    {
+        m_messages.addAnswer(MsgButton::Ja);
+        m_form->AlleAbschnitteNeuRechnen();
+        const QString versionen = QStringLiteral("SELECT SUM(COALESCE(ROWVERSION, 0)) FROM GSKGEWPARTS");
+        const qlonglong vorher = wert(versionen).toLongLong();
+
+        m_messages.clear();
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
+        QCOMPARE(wert(versionen).toLongLong(), vorher);
+        QCOMPARE(m_messages.shownTexts(),
+                 QStringList{QStringLiteral("Alle Abschnitte berechnen und speichern?\r\r100 Aabach: 6 Abschnitte")});
+        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.last()->text(), QStringLiteral("6 von 6 Abschnitten neu berechnet, 0 geändert und gespeichert"));
+
+        // One section with a stale result: that one alone is written.
+        m_dm->RAVODB_Database.executeImmediate(
+            QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0 WHERE VONSTATION = 300 AND HISTKEY IS NULL"));
+        m_messages.addAnswer(MsgButton::Ja);
+        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 1);
+        QCOMPARE(panels.last()->text(), QStringLiteral("6 von 6 Abschnitten neu berechnet, 1 geändert und gespeichert"));
     }
 
     // A section the server refuses stops the batch with one box naming it;
@@ -398,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0 AND VONSTATION < 200")).toInt(), 2);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GESAMT > 0")).toInt(), 2);
         const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(panels.last()->text(), QStringLiteral("2 von 6 Abschnitten neu berechnet und gespeichert"));
+        QCOMPARE(panels.last()->text(), QStringLiteral("2 von 6 Abschnitten neu berechnet, 2 geändert und gespeichert"));
         QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
     }
 
@@ -507,6 +536,61 @@ private Q_SLOTS:
         QCOMPARE(resets, 0);
     }
 
+    // Emptying a ticked entry by any key leaves no stored row behind: the
+    // hidden columns the load filled with 0 go with it (a row of zeros would
+    // be named by the report of the lists that count a 0).
+    void emptiedEntryStoresNoRow_data()
+    {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("text cleared in the editor") << "text";
+        QTest::newRow("space key") << "space";
+        QTest::newRow("delete key") << "delete";
+    }
+    void emptiedEntryStoresNoRow()
+    {
+        QFETCH(QString, weg);
+        const int id = m_form->aktuelleAbschnittId();
+        WertGrid *grid = m_form->grids.at(110);
+        clAbschnWertFooList *liste = grid->liste();
+        int zeile = 0;
+        while (zeile < liste->rowCount() && liste->zeile(zeile).WERT_M.value_or(0) <= 0)
+            ++zeile;
+        QVERIFY(zeile < liste->rowCount());
+        const int templateId = liste->zeile(zeile).UNIQUEID;
+        const QString gespeichert = QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = %1 AND TYPID = 110 "
+                                                   "AND TEMPLATEID = %2").arg(id).arg(templateId);
+        QCOMPARE(wert(gespeichert).toInt(), 1);
+
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        for (int i = 0; i < m_form->PageControl1->count(); ++i)
+            if (m_form->PageControl1->widget(i)->isAncestorOf(grid))
+                m_form->PageControl1->setCurrentIndex(i);
+        m_form->activateWindow();
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        grid->setCurrentIndex(liste->index(zeile, clAbschnWertFooList::ColWertM));
+        if (weg == QLatin1String("text")) {
+            QTest::keyClick(grid, Qt::Key_F2);
+            QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor && grid->isAncestorOf(editor));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The view commits and closes the editor after the key.
+            QTRY_VERIFY(editor.isNull());
+        } else {
+            QTest::keyClick(grid, weg == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Delete);
+        }
+        liste->verlassen();
+        QVERIFY(!liste->zeile(zeile).WERT_M.has_value());
+        QVERIFY(liste->isModified());
+
+        QVERIFY(m_form->btnSpeichernClick());
+        QCOMPARE(wert(gespeichert).toInt(), 0);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = %1 AND TYPID = 110").arg(id)).toInt(), 0);
+    }
+
     void discardRestoresStoredValues()
     {
         const int id = m_form->aktuelleAbschnittId();
@@ -521,6 +605,31 @@ private Q_SLOTS:
         QCOMPARE(m_form->panel(QStringLiteral("Panel_7_1"))->text(), vorher);
         QVERIFY(!liste->isModified());
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
+    }
+
+    // The archive dialog is asked for the scenario's archive: the user is told
+    // so first, and the window shows the new scenario afterwards.
+    void scenarioSaysWhatTheArchiveDialogIsForAndIsShownAfterwards()
+    {
+        m_dm->RAVODB_Database.executeImmediate(
+            QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (3001, 'Planung')"));
+        DialogAntwort<THistoryDefForm> archiv([](THistoryDefForm &d) {
+            for (int r = 0; r < d.IBOTable1->rowCount(); ++r) {
+                d.IBOTable1->moveTo(r);
+                if (d.aktuellerSchluessel() == 3001)
+                    break;
+            }
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(m_form->SzenarioAnlegen());
+        QVERIFY(!m_messages.shown().empty());
+        QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Informationen);
+        QVERIFY2(m_messages.shownTexts().front().contains(QStringLiteral("„Datensatz einfügen“")),
+                 qPrintable(m_messages.shownTexts().front()));
+        QCOMPARE(m_form->gewaehlterArchivSchluessel(), 3001);
+        QCOMPARE(m_form->DBlookupCbBoxUSEDHISTKEYS->currentData().toInt(), 3001);
+        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 6);
+        QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 3001")).toInt(), 6);
     }
 
     void copyingSectionsIntoAnArchiveKeepsCopiesInTheShownData()

@@ -456,6 +456,9 @@ private Q_SLOTS:
         QCOMPARE(int(m_messages.shown().size()), 1);
         const QString text = m_messages.shown().front().request.text;
         QVERIFY2(text.contains(QStringLiteral("5 Abschnitte")), qPrintable(text));
+        // File name and message say which version went out.
+        QVERIFY2(text.contains(QStringLiteral("(Gewässer 100, aktuelle Daten)")), qPrintable(text));
+        QCOMPARE(m_form->GeoPaketDateiVorschlag(), QStringLiteral("baender-100.gpkg"));
         // The archive's two sections when the archive is chosen.
         SqlQuery archiv(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Kartierung 2006')"));
         archiv.execute();
@@ -465,6 +468,9 @@ private Q_SLOTS:
         QVERIFY2(m_form->GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("2 Abschnitte")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("(Gewässer 100, Archiv 2006)")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(m_form->GeoPaketDateiVorschlag(), QStringLiteral("baender-100-archiv-2006.gpkg"));
     }
 
     void rightClickKeepsTheCurrentRow_data()

@@ -139,6 +139,27 @@ private Q_SLOTS:
         QCOMPARE(form.aktuelleGewNr(), gewNr);
     }
 
+    // Declined after the plan: the window stays on the section it showed.
+    void abgelehntBleibtAufDemAbschnitt()
+    {
+        TravoGsgkMainForm form(*m_dm, TravoGsgkMainForm::Optionen{});
+        QVERIFY(form.DBGridAbschnitte->model()->rowCount() >= 2);
+        const int zeile = form.DBGridAbschnitte->model()->rowCount() - 1;
+        form.DBGridAbschnitte->setCurrentIndex(form.DBGridAbschnitte->model()->index(zeile, 0));
+        const int abschnitt = form.aktuelleAbschnittId();
+        DialogAntwort<EinspielFenster> antwort([&](EinspielFenster &f) {
+            f.setPaket(m_lieferung);
+            if (f.planen()) {
+                m_messages.addAnswer(MsgButton::Nein);
+                f.einspielen();
+            }
+            return int(QDialog::Rejected);
+        });
+        form.aktion(AktionId::LieferungEinspielen)->trigger();
+        QCOMPARE(form.aktuelleAbschnittId(), abschnitt);
+        QCOMPARE(form.DBGridAbschnitte->currentIndex().row(), zeile);
+    }
+
     void abbrechenVorDemErstenGewaesser()
     {
         EinspielFenster f(amt());

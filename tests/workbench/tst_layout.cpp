@@ -390,6 +390,60 @@ private Q_SLOTS:
         QVERIFY(f->isEnabled());
     }
 
+    // Small laptop screens: the window, less a title bar, takes the whole
+    // screen and keeps "speichern" and the status bar inside; nothing forces
+    // it larger, whichever tab is shown.
+    void windowFitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("bildschirm");
+        QTest::newRow("1280×800") << QSize(1280, 800);
+        QTest::newRow("1366×768") << QSize(1366, 768);
+    }
+    void windowFitsSmallScreens()
+    {
+        QFETCH(QSize, bildschirm);
+        const QSize fensterGroesse(bildschirm.width(), bildschirm.height() - 32);
+        auto f = fenster();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->resize(fensterGroesse);
+        for (int i = 0; i < f->PageControl1->count(); ++i) {
+            f->PageControl1->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QCOMPARE(f->size(), fensterGroesse);
+            QVERIFY2(f->minimumSizeHint().height() <= fensterGroesse.height(),
+                     qPrintable(QString::number(f->minimumSizeHint().height())));
+            for (QWidget *w : {static_cast<QWidget *>(f->btnSpeichern), static_cast<QWidget *>(f->StatusBar1)}) {
+                const QRect r(w->mapTo(f.get(), QPoint(0, 0)), w->size());
+                QVERIFY2(f->rect().contains(r), qPrintable(f->PageControl1->tabText(i)));
+                QVERIFY(w->isVisible());
+            }
+        }
+        // With FLUV_SCREENSHOT_DIR set: the picture of the window on "Abschnitte".
+        if (const QString dir = qEnvironmentVariable("FLUV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            f->PageControl1->setCurrentIndex(0);
+            f->PageControl2->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            QVERIFY(f->grab().save(QDir(dir).filePath(
+                QStringLiteral("0-abschnitte-%1x%2.png").arg(bildschirm.width()).arg(bildschirm.height()))));
+        }
+    }
+
+    // On a large screen the window's own size leaves the water-body list more
+    // than a few rows next to the section tabs below it.
+    void waterBodyListKeepsItsRows()
+    {
+        auto f = fenster();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->resize(1180, 860);
+        f->PageControl1->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        const int zeile = f->DBGridGewaesser->verticalHeader()->defaultSectionSize();
+        QVERIFY2(f->DBGridGewaesser->viewport()->height() >= 6 * zeile,
+                 qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(f->DBGridGewaesser->viewport()->height()).arg(zeile)));
+    }
+
     void splitterPositionReturnsAtNextStart()
     {
         QList<int> gespeichert;

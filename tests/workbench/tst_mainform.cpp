@@ -165,15 +165,16 @@ private Q_SLOTS:
 
     void helpOpensTheRightPage_data()
     {
-        QTest::addColumn<bool>("menue"); // "Info" → "Hilfe", else F1
+        QTest::addColumn<QString>("weg"); // "menu": "Info" → "Hilfe"; "link": the label by the buttons
         QTest::addColumn<QString>("seite");
-        QTest::newRow("menu, grid focused") << true << "5.html";
-        QTest::newRow("F1, grid focused") << false << "3000.html";
+        QTest::newRow("menu, grid focused") << "menu" << "5.html";
+        QTest::newRow("F1, grid focused") << "F1" << "3000.html";
+        QTest::newRow("link label: the start page") << "link" << "index.html";
     }
 
     void helpOpensTheRightPage()
     {
-        QFETCH(bool, menue);
+        QFETCH(QString, weg);
         QFETCH(QString, seite);
         auto f = fenster();
         f->show();
@@ -181,7 +182,14 @@ private Q_SLOTS:
         f->activateWindow();
         f->DBGridGewaesser->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBGridGewaesser));
-        if (menue) {
+        if (weg == QLatin1String("link")) {
+            auto *link = f->findChild<QLabel *>(QStringLiteral("LinkHilfe"));
+            QVERIFY(link);
+            QVERIFY(!link->openExternalLinks());
+            const QString href = link->text().section(QLatin1Char('"'), 1, 1);
+            QVERIFY2(!href.contains(QLatin1String("://")), qPrintable(href));
+            Q_EMIT link->linkActivated(href);
+        } else if (weg == QLatin1String("menu")) {
             QAction *hilfe = nullptr;
             for (QAction *a : f->findChildren<QAction *>())
                 if (a->text() == QLatin1String("Hilfe"))

@@ -96,6 +96,19 @@ private Q_SLOTS:
         QCOMPARE(f.tabelle()->rowCount(), 0);
     }
 
+    // Numbers as the program writes them elsewhere; an empty text where there
+    // was none is no change and gets no line.
+    void changesAsTheWindowShowsThem()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString abschnitt = QStringLiteral("(SELECT MIN(ID) FROM GSKGEWPARTS WHERE GEWNR = '100')");
+        sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 2.5, ERGAENZPOT = NULL WHERE ID = ") + abschnitt);
+        sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 3.6666666, ERGAENZPOT = '' WHERE ID = ") + abschnitt);
+        ProtokollFenster f(m_dm->RAVODB_Database, QStringLiteral("100"));
+        QVERIFY(f.laden());
+        QCOMPARE(f.tabelle()->item(0, ProtokollFenster::SpAenderungen)->text(), QStringLiteral("GESAMT: 2,5 → 3,6667"));
+    }
+
     void databaseWithoutLog()
     {
         for (const char *t : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKDATENSULG", "GSKOBJECT", "GSKHISTORY", "RECHTE"})
