@@ -166,6 +166,14 @@ QString dekodieren(const QByteArray &bytes, int zeichensatz, QString &grund)
     return QString::fromLatin1(bytes);
 }
 
+bool tabelleDa(Database &db, const QString &name)
+{
+    SqlQuery q(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    q.setParam(QStringLiteral("NAME"), name);
+    const DataSet r = q.open();
+    return !r.isEmpty() && r.value(0, 0).toInt() > 0;
+}
+
 bool einfacherBenutzername(const QString &name)
 {
     static const QRegularExpression einfach(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
@@ -184,6 +192,11 @@ QString katalogText(const QString &pfad)
 
 struct Uebernahme::Lauf
 {
+    Lauf(const Optionen &o, const Fortschritt &f, Database &q, Database &z, int a)
+        : optionen(o), fortschritt(f), quelle(q), ziel(z), annahme(a)
+    {
+    }
+
     const Optionen &optionen;
     const Fortschritt &fortschritt;
     Database &quelle;
@@ -198,14 +211,6 @@ struct Uebernahme::Lauf
     }
 
     static void beispiel(QStringList &liste, const QString &zeile) { liste << zeile; }
-
-    bool tabelleDa(Database &db, const QString &name)
-    {
-        SqlQuery q(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
-        q.setParam(QStringLiteral("NAME"), name);
-        const DataSet r = q.open();
-        return !r.isEmpty() && r.value(0, 0).toInt() > 0;
-    }
 
     qint64 zaehlen(Database &db, const QString &tabelle)
     {
@@ -232,12 +237,30 @@ struct Uebernahme::Lauf
                 namen << r.value(i, 0).toString();
         return namen;
     }
-    void triggerSchalten(const QStringList &namen, bool aktiv)
+    // The indexes that no constraint needs are built once after loading,
+    // not row by row.
+    QStringList indizes()
+    {
+        SqlQuery q(ziel, QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I\n"
+                                        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0\n"
+                                        "  AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C\n"
+                                        "                  WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
+        const DataSet r = q.open();
+        static const QRegularExpression bezeichner(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+        QStringList namen;
+        for (int i = 0; i < r.recordCount(); ++i)
+            if (bezeichner.match(r.value(i, 0).toString()).hasMatch())
+                namen << r.value(i, 0).toString();
+        return namen;
+    }
+    // Names come from the target's own catalogue, checked as plain identifiers.
+    void schalten(const char *art, const QStringList &namen, bool aktiv)
     {
         ScopedTransaction t(ziel);
         for (const QString &name : namen)
-            ziel.executeImmediate(QStringLiteral("ALTER TRIGGER %1 %2").arg(name, aktiv ? QStringLiteral("ACTIVE")
-                                                                                          : QStringLiteral("INACTIVE")));
+            ziel.executeImmediate(QStringLiteral("ALTER %1 %2 %3")
+                                      .arg(QLatin1String(art), name,
+                                           aktiv ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         t.commit();
     }
 
@@ -615,9 +638,7 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
     Database quelle;
     quelle.attach(gelesen, m_optionen.benutzer, m_optionen.passwort);
     {
-        Lauf pruefung{m_optionen, m_fortschritt, quelle, quelle};
-        if (!pruefung.tabelleDa(quelle, QStringLiteral("GSKGEWAESSER"))
-            || !pruefung.tabelleDa(quelle, QStringLiteral("GSKGEWPARTS")))
+        if (!tabelleDa(quelle, QStringLiteral("GSKGEWAESSER")) || !tabelleDa(quelle, QStringLiteral("GSKGEWPARTS")))
             throw DbError(QStringLiteral("%1 enthält die Tabellen GSKGEWAESSER und GSKGEWPARTS nicht; nichts übernommen.")
                               .arg(quelleOrt));
         const int vorgabe = vorgabeZeichensatz(quelle);
@@ -633,10 +654,20 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
 
     Database ziel;
     ziel.create(zielOrt, m_optionen.benutzer, m_optionen.passwort);
+    DatenbankSicherung dienst(m_optionen.benutzer, m_optionen.passwort);
     try {
         SchemaInstaller::installSchema(ziel);
-        Lauf lauf{m_optionen, m_fortschritt, quelle, ziel};
-        lauf.annahme = annahme;
+        // A bulk load runs several times faster without a forced write of
+        // every page; the database is new and removed if the load fails.
+        bool asynchron = false;
+        ziel.detach();
+        try {
+            dienst.schreibModusSetzen(zielOrt, false);
+            asynchron = true;
+        } catch (const DbError &) {
+        }
+        ziel.attach(zielOrt, m_optionen.benutzer, m_optionen.passwort);
+        Lauf lauf(m_optionen, m_fortschritt, quelle, ziel, annahme);
         {
             SqlQuery q(quelle, QStringLiteral("SELECT MON$SQL_DIALECT, TRIM(COALESCE(RDB$CHARACTER_SET_NAME, 'NONE')) "
                                               "FROM MON$DATABASE CROSS JOIN RDB$DATABASE"));
@@ -644,17 +675,26 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
             lauf.ergebnis.quellDialekt = r.value(0, 0).toInt();
             lauf.ergebnis.quellZeichensatz = r.value(0, 1).toString();
         }
-        const QStringList aus = lauf.trigger(true);
-        lauf.triggerSchalten(aus, false);
+        const QStringList trigger = lauf.trigger(true);
+        const QStringList indizes = lauf.indizes();
+        lauf.schalten("TRIGGER", trigger, false);
+        lauf.schalten("INDEX", indizes, false);
         for (const TabellenArt &art : kTabellen)
             lauf.tabelleKopieren(art);
-        lauf.triggerSchalten(aus, true);
+        lauf.melden(QStringLiteral("Indizes werden aufgebaut …"));
+        lauf.schalten("INDEX", indizes, true);
+        lauf.schalten("TRIGGER", trigger, true);
         lauf.generatorSetzen();
         lauf.rechteVergeben(zielOrt);
         lauf.katalogVergleichen();
+        if (asynchron) {
+            ziel.detach();
+            dienst.schreibModusSetzen(zielOrt, true);
+        }
         return lauf.ergebnis;
     } catch (const DbError &e) {
-        ziel.detach();
+        if (ziel.isConnected())
+            ziel.detach();
         if (zielDatei) {
             QFile::remove(zielOrt);
             throw DbError(QStringLiteral("%1 Die angefangene Datenbank %2 wurde wieder entfernt.").arg(e.message(), zielOrt));

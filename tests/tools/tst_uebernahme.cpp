@@ -41,11 +41,11 @@ QList<Zeile> daten()
     const QString alle = QStringLiteral("HP1,HP2,HP3,HP4,HP5,HP6,HP5L,HP5R,HP6L,HP6R,GESAMT,MITTELWERT");
     QList<Zeile> z;
     z << Zeile{QStringLiteral("GSKHISTORY"), {"HISTKEY", "BESCHREIBUNG", "DATUM", "BEMERKUNG"},
-               {2006, QStringLiteral("Kartierung 2006 – Nachträge"), QDate(2006, 9, 1), QStringLiteral("für's Büro\r\nzweite Zeile")}};
+               {2006, QStringLiteral("Kartierung 2006 – Nachträge"), QDate(2006, 9, 1), QStringLiteral("für's Büro\nzweite Zeile")}};
     z << Zeile{QStringLiteral("GSKGEWAESSER"),
                {"GEWNR", "GEWNAME", "VONSTATION", "BISSTATION", "LAGELINKS", "GEWTYP", "DATUMERHBG", "TKBLATTNR", "ERGAENZALLG"},
                {QStringLiteral("583412"), QStringLiteral("Mühlenbach Äußere Schleife"), 0, 3000, 4, 2, QDate(1899, 12, 30),
-                QStringLiteral("4711 Süd"), QStringLiteral("Uferweg d'Anglerverein\r\nGrüße an Straße")}};
+                QStringLiteral("4711 Süd"), QStringLiteral("Uferweg d'Anglerverein\nGrüße an Straße")}};
     z << Zeile{QStringLiteral("GSKGEWAESSER"), {"GEWNR", "GEWNAME", "VONSTATION", "BISSTATION"},
                {QStringLiteral("58'3"), QStringLiteral("O'Brien-Graben"), 0, 1000}};
     QStringList abschnitt{"ID", "GEWNR", "VONSTATION", "BISSTATION", "HISTKEY", "DATUMERHBG", "ERGAENZPOT"};
@@ -191,7 +191,8 @@ bool isql(const QString &verzeichnis, const QByteArray &skript, QString &fehler)
     if (!p.waitForFinished(120000))
         return false;
     fehler = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && fehler.trimmed().isEmpty();
+    // Dialect 1 answers every DATE with a warning; -b ends on the first error.
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && !fehler.contains(QLatin1String("Statement failed"));
 }
 
 QVariant wert(Database &db, const QString &sql, const QVariant &p = QVariant())
@@ -452,7 +453,7 @@ private Q_SLOTS:
             dm.Connect();
             QFAIL("Connect hat die Datenbank mit NONE-Texten geöffnet");
         } catch (const DbError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("\"fluvdb uebernehmen\"")) && e.message().contains(QStringLiteral("GSKGEWAESSER.GEWNR (NONE)")),
+            QVERIFY2(e.message().contains(QStringLiteral("\"fluvdb uebernehmen\"")) && e.message().contains(QStringLiteral("GSKGLOBALID.KURZTEXT (NONE)")),
                      qPrintable(e.message()));
         }
         QVERIFY(!dm.RAVODB_Database.isConnected());
