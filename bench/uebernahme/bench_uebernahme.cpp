@@ -3,11 +3,11 @@
 // listing every section of every version of the same database through
 // strgHoleAbschnitte.
 //
-//   bench_uebernahme [database file]
+//   bench_uebernahme [sections | database file]
 //
-// Without a file it takes the state database of bench_state
-// ($FLUV_BENCH_DIR/zustand-270000.fdb), else the one of bench_pruefung
-// (/tmp/fluv-bench-pruefung-20000.fdb); make one of them first.
+// A number takes the state database of bench_state in that size
+// ($FLUV_BENCH_DIR/zustand-<sections>.fdb, built on first use with the same
+// shape; 270000 by default).
 #include "bench/support/benchsupport.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
@@ -15,6 +15,7 @@
 #include "core/store/pruefabfragen.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/uebernahme.h"
+#include "core/store/zustandsdaten.h"
 #include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -31,19 +32,38 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString pfad;
     if (argc > 2) {
-        std::printf("usage: bench_uebernahme [database file]\n");
+        std::printf("usage: bench_uebernahme [sections | database file]\n");
         return 2;
     }
-    if (argc == 2) {
+    bool zahl = false;
+    const int abschnitte = argc == 2 ? QString::fromLocal8Bit(argv[1]).toInt(&zahl) : 270000;
+    if (argc == 2 && !zahl)
         pfad = QString::fromLocal8Bit(argv[1]);
-    } else {
-        for (const QString &kandidat : {Bench::directory() + QStringLiteral("/zustand-270000.fdb"),
-                                        QDir::tempPath() + QStringLiteral("/fluv-bench-pruefung-20000.fdb")})
-            if (pfad.isEmpty() && QFile::exists(kandidat))
-                pfad = kandidat;
+    if (pfad.isEmpty()) {
+        QDir().mkpath(Bench::directory());
+        pfad = Bench::directory() + QStringLiteral("/zustand-%1.fdb").arg(abschnitte);
+        if (!QFile::exists(pfad)) {
+            ZustandsDaten::Umfang umfang;
+            // As bench_state makes a smaller database of the same shape.
+            umfang.abschnitte = abschnitte;
+            umfang.gewaesser = std::max(2, abschnitte / 90);
+            umfang.laengster = std::min(4000, std::max(1, abschnitte / 10));
+            const QString neu = pfad + QStringLiteral(".neu");
+            QFile::remove(neu);
+            try {
+                const ZustandsDaten::Ergebnis e = ZustandsDaten::erzeugen(
+                    neu, TestDatabase::user(), TestDatabase::password(), umfang,
+                    [](const QString &zeile) { std::printf("  %s\n", qPrintable(zeile)); });
+                std::printf("generated in %.0f s\n", e.sekunden);
+            } catch (const DbError &e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                return 1;
+            }
+            QFile::rename(neu, pfad);
+        }
     }
-    if (pfad.isEmpty() || !QFile::exists(pfad)) {
-        std::printf("no database: run bench_state or bench_pruefung first, or name one\n");
+    if (!QFile::exists(pfad)) {
+        std::printf("no database %s\n", qPrintable(pfad));
         return 2;
     }
     try {
