@@ -228,7 +228,7 @@ struct Uebernahme::Lauf
         SqlQuery q(ziel, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS\n"
                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IS NOT NULL\n"
                                         "  AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = :INAKTIV"));
-        q.setParam(QStringLiteral("INAKTIV"), aktiv ? 1 : 0);
+        q.setParam(QStringLiteral("INAKTIV"), aktiv ? 0 : 1);
         const DataSet r = q.open();
         static const QRegularExpression bezeichner(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
         QStringList namen;
