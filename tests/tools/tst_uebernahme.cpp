@@ -371,6 +371,10 @@ private Q_SLOTS:
         QCOMPARE(wert(db, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = '583412'")).toString(),
                  QStringLiteral("Mühlenbach Äußere Schleife"));
         QCOMPARE(wert(db, QStringLiteral("SELECT OBJECT FROM GSKOBJECT WHERE ID = 900")).toByteArray(), kFoto);
+        // The rows came with their history: the load is not in the change
+        // log, and every trigger works again afterwards.
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKPROTOKOLL WHERE TABELLE <> 'RECHTE'")).toInt(), 0);
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")).toInt(), 0);
         // Keys continue beyond the old generator and every key taken over.
         QVERIFY(wert(db, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE")).toInt() > 5000);
         // Rights rows keep their flags except the editing one the roles now mirror.
