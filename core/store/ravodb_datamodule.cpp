@@ -1,5 +1,6 @@
 #include "core/store/ravodb_datamodule.h"
 
+#include "core/store/uebernahme.h"
 #include "core/store/zugriffsrechte.h"
 
 #include <QRegularExpression>
@@ -141,6 +142,12 @@ void TRAVODB_DataModule::Connect()
     // A role counts only when named at attach; the server says which are granted.
     Zugriffsrechte::mitHoechsterRolleVerbinden(RAVODB_Database, DatabaseName, UserName, Password,
                                                Verbindungsoptionen);
+    // Texts stored in another character set would be read wrongly and
+    // written back in UTF-8 beside them: such a database is taken over first.
+    if (const QString hinweis = Uebernahme::zeichensatzHinweis(RAVODB_Database); !hinweis.isEmpty()) {
+        RAVODB_Database.detach();
+        throw DbError(hinweis);
+    }
     // Unknown counts as allowed: the server refuses what it does not grant anyway.
     m_serverSchreibrecht = true;
     try {

@@ -113,14 +113,30 @@ QStringList upgradeStatements()
     return result;
 }
 
-int upgradeSchema(Database &db)
+int upgradeSchema(Database &db, const std::function<void()> &imSelbenSchritt)
 {
     if (!isInstalled(db))
         throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema nicht; bitte zuerst installieren.")
                           .arg(db.location()));
     const QStringList statements = upgradeStatements();
-    for (const QString &statement : statements)
-        db.executeImmediate(statement);
+    // Firebird 3 keeps DDL in the transaction until commit: a statement that
+    // fails leaves the database as it was, not half upgraded.
+    ScopedTransaction transaction(db);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        try {
+            db.executeImmediate(statements[i]);
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("Anweisung %1 von %2 der Aktualisierung ist fehlgeschlagen, nichts wurde "
+                                         "geändert:\n%3\nGrund: %4")
+                              .arg(i + 1)
+                              .arg(statements.size())
+                              .arg(statements[i].section(QLatin1Char('\n'), 0, 0).left(200), e.message()),
+                          e.sqlCode(), e.gdsCode(), e.isConnectionLost(), e.engineText());
+        }
+    }
+    if (imSelbenSchritt)
+        imSelbenSchritt();
+    transaction.commit();
     return int(statements.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 
@@ -21,9 +22,11 @@ void installSchema(Database &db);
 // run again on a current one (those written as CREATE OR ALTER).
 QStringList upgradeStatements();
 // Brings an installed database up to the current schema by running
-// upgradeStatements(); returns their number. Refuses (DbError) a database
-// without the program's tables.
-int upgradeSchema(Database &db);
+// upgradeStatements(), then imSelbenSchritt, all in one transaction: a
+// failing statement rolls everything back and the DbError names it. Returns
+// the number of statements. Refuses (DbError) a database without the
+// program's tables.
+int upgradeSchema(Database &db, const std::function<void()> &imSelbenSchritt = {});
 // Loads the catalogue (GSKGLOBALID and GSKTEMPLATE) from CSV text in the
 // shipped format; the built-in sample catalogue when no files are given.
 void importCatalogue(Database &db, const QString &globalIdCsv = QString(), const QString &templateCsv = QString());

@@ -91,7 +91,9 @@ private Q_SLOTS:
                                 "DROP EXCEPTION GSK_FREMDE_RECHTE", "DROP ROLE FLUV_LESEN", "DROP ROLE FLUV_BEARBEITEN",
                                 "DROP ROLE FLUV_VERWALTEN", "GRANT ALL ON GSKGEWPARTS TO PUBLIC",
                                 "GRANT SELECT, INSERT ON RECHTE TO PUBLIC",
-                                "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Altnutzer', 'J')"})
+                                "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Altnutzer', 'J')",
+                                // The first login wrote "N" everywhere; the old program let him edit anyway.
+                                "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Neuling', 'N')"})
             db.executeImmediate(QString::fromLatin1(sql));
         const auto gewaesser = [&](const QString &nr) {
             SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
@@ -256,6 +258,12 @@ private Q_SLOTS:
                                          "WHERE RDB$USER = 'ALTNUTZER' AND RDB$PRIVILEGE = 'M'"))
                      .toString(),
                  QStringLiteral("FLUV_BEARBEITEN"));
+        QCOMPARE(wert(db, QStringLiteral("SELECT LIST(TRIM(RDB$RELATION_NAME)) FROM RDB$USER_PRIVILEGES "
+                                         "WHERE RDB$USER = 'NEULING' AND RDB$PRIVILEGE = 'M'"))
+                     .toString(),
+                 QStringLiteral("FLUV_BEARBEITEN"));
+        QCOMPARE(wert(db, QStringLiteral("SELECT W_GEWRECHTE FROM RECHTE WHERE NAME = 'Neuling'")).toString(),
+                 QStringLiteral("J"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.executeImmediate(QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = '100'")));
         db.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNR = '101' WHERE GEWNR = '100'"));
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = '101'")).toInt(), 1);
@@ -275,6 +283,57 @@ private Q_SLOTS:
         const Lauf l = fluvdb({"upgrade", leer});
         QCOMPARE(l.exitCode, 1);
         QVERIFY2(l.fehler.contains(QStringLiteral("enthält das Schema nicht")), qPrintable(beschreiben(l)));
+    }
+
+    // "--rechte nach-flag": only the rows with W_GEWRECHTE = J get the
+    // editing role; a second run keeps a later revoke.
+    void upgradeNachFlag()
+    {
+        const QString path = kopieVonAlt();
+        QVERIFY(!path.isEmpty());
+        const Lauf l = fluvdb({"upgrade", path, "--rechte", "nach-flag"});
+        QVERIFY2(l.exitCode == 0, qPrintable(beschreiben(l)));
+        QVERIFY2(l.zeilen.contains(QStringLiteral("Altnutzer: Rolle FLUV_BEARBEITEN")), qPrintable(beschreiben(l)));
+        QCOMPARE(fluvdb({"revoke", path, "Altnutzer"}).exitCode, 0);
+        QCOMPARE(fluvdb({"upgrade", path}).exitCode, 0);
+        Database db;
+        db.attach(path, kSysdba, kMasterkey);
+        for (const char *name : {"NEULING", "ALTNUTZER"})
+            QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :P "
+                                             "AND RDB$PRIVILEGE = 'M' AND RDB$RELATION_NAME = 'FLUV_BEARBEITEN'"),
+                          QString::fromLatin1(name))
+                         .toInt(),
+                     0);
+    }
+
+    // An upgrade that fails at one statement leaves the database as it was
+    // and names the statement.
+    void upgradeAlsEinheit()
+    {
+        const QString path = kopieVonAlt();
+        QVERIFY(!path.isEmpty());
+        const auto stand = [&] {
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            return QStringList{
+                wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME STARTING WITH 'FLUV_'")).toString(),
+                wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'GSKPROTOKOLL'")).toString(),
+                wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")).toString(),
+                wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")).toString(),
+                wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC'")).toString(),
+                wert(db, QStringLiteral("SELECT LIST(NAME || W_GEWRECHTE) FROM RECHTE")).toString()};
+        };
+        {
+            Database db;
+            db.attach(path, kSysdba, kMasterkey);
+            db.executeImmediate(QStringLiteral("DROP PROCEDURE P_GETGEWPARTGEN"));
+        }
+        const QStringList vorher = stand();
+        const Lauf l = fluvdb({"upgrade", path});
+        QCOMPARE(l.exitCode, 1);
+        QVERIFY2(l.fehler.contains(QStringLiteral("nichts wurde geändert")) && l.fehler.contains(QStringLiteral("P_GETGEWPARTGEN")),
+                 qPrintable(beschreiben(l)));
+        QCOMPARE(stand(), vorher);
     }
 
     // "protokoll" lists the change log newest first, filtered by water body

@@ -19,6 +19,8 @@
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
 #include "tools/common/konsole.h"
+#include "tools/fluvdb/uebernehmen.h"
+#include "core/store/uebernahme.h"
 #include "tools/common/optionen.h"
 
 #include <QCoreApplication>
@@ -40,7 +42,11 @@ int hilfe()
         "Aufruf:\n"
         "  fluvdb create <datei | host:/pfad> [--demo]   neue Datenbank mit Schema und Katalog\n"
         "  fluvdb install <host:/pfad> [--demo]          Schema in eine leere, vorhandene Datenbank\n"
-        "  fluvdb upgrade <datei | host:/pfad>           Schema einer älteren Datenbank ergänzen\n"
+        "  fluvdb upgrade <datei | host:/pfad> [--rechte alle | nach-flag]\n"
+        "                                                Schema einer älteren Datenbank ergänzen (als eine Einheit)\n"
+        "  fluvdb uebernehmen <quelle> <ziel> [--zeichensatz NAME] [--rechte alle | nach-flag]\n"
+        "                                                Datenbank (oder gbak-Sicherung) des alten Programms in eine\n"
+        "                                                neue fluv-Datenbank übernehmen (docs/migration.md)\n"
         "  fluvdb orphans <datei | host:/pfad>           Abschnitte und Objekte ohne Gewässer melden\n"
         "                 [--recreate [GEWNR]]           und ihnen ihr Gewässer neu anlegen\n"
         "  fluvdb grant <datei | host:/pfad> <name> [bearbeiten | verwalten | lesen]\n"
@@ -144,23 +150,30 @@ int rechtSetzen(const QString &ort, const QString &name, RechteStufe stufe, cons
     return 0;
 }
 
-// Users whose rights row lets them edit keep editing after the upgrade: the
-// server's role goes with the flag from now on.
-void rollenNachRechtenVergeben(const QString &ort, const Anmeldung &a)
+// Who could edit before the upgrade may edit after it, in the same unit as
+// the schema. Before the roles existed the program let every user edit
+// whatever his rights row held (the first login writes "N" everywhere), so
+// the first upgrade gives every rights row the editing role unless the
+// office asks for the flag; once the roles exist, the flag follows them
+// (revoke sets it to "N") and only rows with "J" that lack the role get it.
+QStringList rollenNachRechtenVergeben(Database &db, bool rollenDa, Uebernahme::RechteRegel regel)
 {
-    const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
-    for (const QString &name : dm->BearbeiterLesen()) {
+    QStringList meldungen;
+    for (const QString &name : Uebernahme::bearbeiter(db, rollenDa ? Uebernahme::RechteRegel::NachFlag : regel)) {
         // An administrator stays one.
-        const QStringList rollen = Zugriffsrechte::rollenVon(dm->RAVODB_Database, name);
+        const QStringList rollen = Zugriffsrechte::rollenVon(db, name);
         if (rollen.contains(Zugriffsrechte::rolle(RechteStufe::Bearbeiten))
             || rollen.contains(Zugriffsrechte::rolle(RechteStufe::Verwalten)))
             continue;
         QString text;
-        if (RechteStufeVergeben(*dm, name, RechteStufe::Bearbeiten, text))
-            ausgabe(QStringLiteral("%1: Rolle %2").arg(name, Zugriffsrechte::rolle(RechteStufe::Bearbeiten)));
+        if (Zugriffsrechte::stufeSetzen(db, name, RechteStufe::Bearbeiten, text))
+            meldungen << QStringLiteral("%1: Rolle %2").arg(name, Zugriffsrechte::rolle(RechteStufe::Bearbeiten));
+        else if (db.rollbackOnly())
+            throw DbError(QStringLiteral("%1: %2").arg(name, text));
         else
-            fehler(QStringLiteral("%1: %2").arg(name, text));
+            meldungen << QStringLiteral("%1: keine Rolle – %2").arg(name, text);
     }
+    return meldungen;
 }
 
 // Exit code 0 when nothing is orphaned (or everything asked for got its water
@@ -278,6 +291,8 @@ int main(int argc, char **argv)
         return FluvdbNeuRechnen::ausfuehren(args);
     if (!args.isEmpty() && FluvdbSicherung::zustaendig(args[0]))
         return FluvdbSicherung::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbUebernehmen::zustaendig(args[0]))
+        return FluvdbUebernehmen::ausfuehren(args);
     // adduser's --passwort-datei holds the new user's password; the
     // administrator's comes from ISC_PASSWORD or the terminal.
     const bool neuerBenutzer = !args.isEmpty() && args[0] == QLatin1String("adduser");
@@ -289,6 +304,7 @@ int main(int argc, char **argv)
     Optionen o;
     o.schalter(QStringLiteral("--demo"));
     o.schalter(QStringLiteral("--recreate"));
+    o.mitWert(QStringLiteral("--rechte"));
     if (neuerBenutzer)
         o.mitWert(QStringLiteral("--passwort-datei"));
     if (!o.lesen(args))
@@ -353,11 +369,28 @@ int main(int argc, char **argv)
             return 0;
         }
         if (befehl == QLatin1String("upgrade")) {
+            const QString regel = o.gesetzt(QStringLiteral("--rechte")) ? o.wert(QStringLiteral("--rechte"))
+                                                                          : QStringLiteral("alle");
+            if (regel != QLatin1String("alle") && regel != QLatin1String("nach-flag")) {
+                fehler(QStringLiteral("--rechte %1: alle oder nach-flag.").arg(regel));
+                return 2;
+            }
             Database db;
             db.attach(ort, a.benutzer(), a.passwort());
-            const int anzahl = SchemaInstaller::upgradeSchema(db);
+            if (const QString hinweis = Uebernahme::zeichensatzHinweis(db); !hinweis.isEmpty()) {
+                fehler(hinweis);
+                return 1;
+            }
+            const bool rollenDa = Uebernahme::rollenVorhanden(db);
+            QStringList meldungen;
+            const int anzahl = SchemaInstaller::upgradeSchema(db, [&] {
+                meldungen = rollenNachRechtenVergeben(db, rollenDa,
+                                                      regel == QLatin1String("alle") ? Uebernahme::RechteRegel::Alle
+                                                                                     : Uebernahme::RechteRegel::NachFlag);
+            });
             ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(anzahl));
-            rollenNachRechtenVergeben(ort, a);
+            for (const QString &m : std::as_const(meldungen))
+                ausgabe(m);
             if (!VerwaisteAbschnitte(db).suchen().empty())
                 ausgabe(QStringLiteral("Die Datenbank enthält Abschnitte oder Objekte ohne Gewässer; "
                                        "fluvdb orphans zeigt sie."));
