@@ -234,12 +234,12 @@ QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket, 
 std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr, int histKey, bool schreiben,
                                                            const EinspielOptionen &optionen)
 {
+    const auto &fortschritt = optionen.fortschritt;
     Speicher amt(m_amt);
     Speicher paket(m_paket);
     QHash<QString, Stand> staende;
-    for (const Stand &s : staendeLesen(m_paket))
-        if (s.gewNr == gewNr)
-            staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
+    for (const Stand &s : staendeLesen(m_paket, gewNr))
+        staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
     const auto stand = [&](Art art, const QString &schluessel) -> const Stand * {
         auto it = staende.constFind(QString::number(int(art)) + QLatin1Char('/') + schluessel);
         return it == staende.constEnd() ? nullptr : &*it;
@@ -286,33 +286,59 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
         amt.archivAnlegen(histKey, archiv ? *archiv : Felder{});
     }
 
+    // The office's sections of the water body in this version as key, row
+    // version and checksum: the package streams past this index, and only a
+    // section whose differences are reported is read whole.
+    struct AmtStand
+    {
+        int id = 0;
+        int rowVersion = 0;
+        QByteArray pruefsumme;
+    };
+    QHash<int, AmtStand> amtNachId;
+    QHash<QPair<int, int>, QList<int>> amtNachOrt;  // IDs by stations, in station order
+    amt.abschnitteDurchlaufen(gewNr, histKey, [&](Abschnitt &d) {
+        amtNachId.insert(d.id, {d.id, d.rowVersion, pruefsumme(d)});
+        amtNachOrt[{d.von, d.bis}] << d.id;
+    });
+
     QSet<int> imPaket;
-    for (const Abschnitt &a : paket.abschnitte(gewNr, histKey)) {
+    paket.abschnitteDurchlaufen(gewNr, histKey, [&](Abschnitt &a) {
         imPaket.insert(a.id);
         LieferVergleich v;
         v.paket = pruefsumme(a);
-        std::optional<Abschnitt> gegenueber;
+        std::optional<AmtStand> gegenueber;
         const Stand *s = stand(Art::Abschnitt, QString::number(a.id));
         if (s) {
             v.ausgegeben = true;
             v.ausgabe = s->pruefsumme;
             v.ausgabeVersion = s->rowVersion;
-            gegenueber = amt.abschnitt(a.id);
+            if (amtNachId.contains(a.id)) {
+                gegenueber = amtNachId.value(a.id);
+            } else if (const std::optional<Abschnitt> anderswo = amt.abschnitt(a.id)) {
+                // Moved to another water body or version since the hand-out.
+                gegenueber = AmtStand{anderswo->id, anderswo->rowVersion, pruefsumme(*anderswo)};
+            }
         } else {
             // Made in the field: the office knows it only by its place.
-            const std::vector<Abschnitt> amDort = amt.abschnitteAn(gewNr, histKey, a.von, a.bis);
-            for (const Abschnitt &d : amDort)
-                if (!gegenueber || pruefsumme(d) == v.paket)
+            for (const int id : amtNachOrt.value({a.von, a.bis})) {
+                const AmtStand &d = amtNachId[id];
+                if (!gegenueber || d.pruefsumme == v.paket)
                     gegenueber = d;
+            }
         }
         if (gegenueber) {
             v.imAmt = true;
-            v.amt = pruefsumme(*gegenueber);
+            v.amt = gegenueber->pruefsumme;
             v.amtVersion = gegenueber->rowVersion;
         }
         QString grund;
         const LieferAktion aktion = lieferEinordnen(v, &grund);
         const QString name = abschnittName(a, s != nullptr);
+        QStringList unterschiedeAmtPaket;
+        if (gegenueber && aktion != LieferAktion::Unveraendert)
+            if (const std::optional<Abschnitt> imAmt = amt.abschnitt(gegenueber->id))
+                unterschiedeAmtPaket = abschnittUnterschiede(*imAmt, a, katalogtexte());
         if (schreiben && aktion == LieferAktion::Neu) {
             const int neu = amt.abschnittEinfuegen(a, false);
             grund += QStringLiteral(", angelegt als Abschnitt %1").arg(neu);
@@ -330,15 +356,16 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
             if (!amt.abschnittErsetzen(gegenueber->id, gegenueber->rowVersion, a))
                 zwischenzeitlichGeaendert(name);
         }
-        eintragen(name, aktion, grund,
-                  gegenueber && aktion != LieferAktion::Unveraendert ? abschnittUnterschiede(*gegenueber, a, katalogtexte()) : QStringList());
-    }
+        eintragen(name, aktion, grund, unterschiedeAmtPaket);
+        if (fortschritt && imPaket.size() % 1000 == 0)
+            fortschritt(gewNr, int(imPaket.size()));
+    });
     for (auto it = staende.cbegin(); it != staende.cend(); ++it)
         if (it->art == Art::Abschnitt && !imPaket.contains(it->schluessel.toInt()))
             eintragen(QStringLiteral("Abschnitt %1").arg(it->schluessel), LieferAktion::Unveraendert,
                       QStringLiteral("im Paket nicht mehr enthalten; der Stand des Amts bleibt"));
 
-    for (const Objekt &o : paket.objekte(gewNr)) {
+    paket.objekteDurchlaufen(gewNr, [&](Objekt &o) {
         LieferVergleich v;
         v.paket = pruefsumme(o);
         std::optional<Objekt> gegenueber;
@@ -369,7 +396,7 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
         eintragen(objektName(o), aktion, grund,
                   gegenueber && aktion != LieferAktion::Unveraendert ? unterschiede(gegenueber->felder, o.felder)
                                                                      : QStringList());
-    }
+    });
     return posten;
 }
 
@@ -461,7 +488,8 @@ LieferBericht Einspielung::einspielen(const EinspielOptionen &optionen,
     return durchlaufen(true, optionen, weiter);
 }
 
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen)
+int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
+                   const std::function<void(const QString &, int)> &fortschritt)
 {
     if (!SchemaInstaller::isInstalled(quelle))
         throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema von fluv nicht.").arg(quelle.location()));
@@ -483,13 +511,11 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
     // A delivery carries the hand-out's states over; a source that was never
     // handed out has none, and all its rows count as made in the field.
     const bool quelleIstPaket = !optionen.ausgabe && istPaket(quelle);
-    std::vector<Stand> uebernommen;
     Kopf kopf;
     if (quelleIstPaket) {
         const Kopf alt = kopfLesen(quelle);
         kopf.amt = alt.amt;
         kopf.ausgegeben = alt.ausgegeben;
-        uebernommen = staendeLesen(quelle);
     }
     kopf.art = optionen.ausgabe ? QStringLiteral("ausgabe") : QStringLiteral("lieferung");
     kopf.quelle = quelle.location();
@@ -512,20 +538,24 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
             nach.gewaesserEinfuegen(g);
             if (optionen.ausgabe)
                 standSchreiben(ziel, {Art::Gewaesser, gewNr, gewNr, g.rowVersion, pruefsumme(g)});
-            for (const Abschnitt &a : von.abschnitte(gewNr, optionen.histKey)) {
+            // Streamed: a lot of any size passes one section at a time.
+            von.abschnitteDurchlaufen(gewNr, optionen.histKey, [&](Abschnitt &a) {
                 nach.abschnittEinfuegen(a, true);
                 if (optionen.ausgabe)
                     standSchreiben(ziel, {Art::Abschnitt, QString::number(a.id), gewNr, a.rowVersion, pruefsumme(a)});
-                ++abschnitte;
-            }
-            for (const Objekt &o : von.objekte(gewNr)) {
+                if (++abschnitte % 1000 == 0 && fortschritt)
+                    fortschritt(gewNr, abschnitte);
+            });
+            von.objekteDurchlaufen(gewNr, [&](Objekt &o) {
                 nach.objektEinfuegen(o, true);
                 if (optionen.ausgabe)
                     standSchreiben(ziel, {Art::Objekt, QString::number(o.id), gewNr, 0, pruefsumme(o)});
-            }
-            for (const Stand &s : uebernommen)
-                if (s.gewNr == gewNr)
+            });
+            if (quelleIstPaket)
+                for (const Stand &s : staendeLesen(quelle, gewNr))
                     standSchreiben(ziel, s);
+            if (fortschritt)
+                fortschritt(gewNr, abschnitte);
         }
         return true;
     });

@@ -84,6 +84,9 @@ struct EinspielOptionen
     // Archive key that keeps the office's state of every replaced section;
     // negative: none.
     int archivSichern = -1;
+    // Told (water body, sections done) every 1000 sections of a water body,
+    // for progress within a large one.
+    std::function<void(const QString &, int)> fortschritt;
 };
 
 // The catalogue's names for naming single values in the report.
@@ -135,8 +138,11 @@ struct PaketOptionen
 // schema, the source's catalogue, the lot, the package tables. A hand-out
 // records the source's row states; a delivery carries over those of a
 // handed-out source. Returns the number of sections written; refuses (DbError)
-// an unknown water body or a source without schema.
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen);
+// an unknown water body or a source without schema. The lot streams through
+// (memory does not grow with it); fortschritt(gewNr, sections written so far)
+// is told after every 1000 sections and at the end of each water body.
+int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
+                   const std::function<void(const QString &, int)> &fortschritt = {});
 
 // Sheet "Einspielung" (one row a item) and sheet "Befunde". False with
 // fehler set when the file cannot be written.

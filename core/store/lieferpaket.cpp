@@ -517,10 +517,10 @@ void kopfSchreiben(Database &db, const Kopf &kopf)
     q.execute();
 }
 
-std::vector<Stand> staendeLesen(Database &db)
+namespace {
+
+std::vector<Stand> staendeAus(SqlQuery &q)
 {
-    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
-                                  "ORDER BY ART, GEWNR, SCHLUESSEL"));
     std::vector<Stand> ergebnis;
     q.forEachRow([&](const DataSet::Row &r) {
         Stand s;
@@ -533,6 +533,23 @@ std::vector<Stand> staendeLesen(Database &db)
         ergebnis.push_back(s);
     });
     return ergebnis;
+}
+
+} // namespace
+
+std::vector<Stand> staendeLesen(Database &db)
+{
+    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
+                                  "ORDER BY ART, GEWNR, SCHLUESSEL"));
+    return staendeAus(q);
+}
+
+std::vector<Stand> staendeLesen(Database &db, const QString &gewNr)
+{
+    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
+                                  "WHERE GEWNR = :GEWNR ORDER BY ART, SCHLUESSEL"));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    return staendeAus(q);
 }
 
 void standSchreiben(Database &db, const Stand &stand)
@@ -635,6 +652,54 @@ std::vector<Abschnitt> Speicher::abschnitte(const QString &gewNr, int histKey)
                            {{QStringLiteral("GEWNR"), gewNr}, {QStringLiteral("HISTKEY"), histKey}});
 }
 
+void Speicher::abschnitteDurchlaufen(const QString &gewNr, int histKey, const std::function<void(Abschnitt &)> &je)
+{
+    const QStringList abschnittSpalten = spalten(QStringLiteral("GSKGEWPARTS"));
+    QStringList werteSpalten = spalten(QStringLiteral("GSKDATENSULG"));
+    werteSpalten.removeAll(QStringLiteral("GEWPARTID"));
+    // Sections and values in one sorted read: the values of a section follow
+    // it in the order abschnitteLesen gives them, so the checksums agree.
+    SqlQuery q(m_db, QStringLiteral("SELECT %1, S.GEWPARTID, %2 FROM GSKGEWPARTS P "
+                                    "LEFT JOIN GSKDATENSULG S ON S.GEWPARTID = P.ID "
+                                    "WHERE P.GEWNR = :GEWNR AND %3 "
+                                    "ORDER BY P.VONSTATION, P.BISSTATION, P.ID, S.TYPID, S.TEMPLATEID, S.WERT_L, "
+                                    "S.WERT_M, S.WERT_R, S.KEINEDATEN")
+                         .arg(spaltenText(abschnittSpalten, QStringLiteral("P.")),
+                              spaltenText(werteSpalten, QStringLiteral("S.")), QLatin1String(kArchivFilter)));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    q.setParam(QStringLiteral("HISTKEY"), histKey);
+    const auto index = [&](const char *name) { return size_t(abschnittSpalten.indexOf(QLatin1String(name))); };
+    const size_t idSpalte = index("ID"), versionSpalte = index("ROWVERSION"), gewNrSpalte = index("GEWNR"),
+                 vonSpalte = index("VONSTATION"), bisSpalte = index("BISSTATION");
+    const size_t werteAb = size_t(abschnittSpalten.size());
+    std::optional<Abschnitt> laufend;
+    q.forEachRow([&](const DataSet::Row &r) {
+        const int id = r[idSpalte].toInt();
+        if (!laufend || laufend->id != id) {
+            if (laufend)
+                je(*laufend);
+            laufend.emplace();
+            Abschnitt &a = *laufend;
+            a.id = id;
+            a.rowVersion = r[versionSpalte].toInt();
+            a.gewNr = r[gewNrSpalte].toString();
+            a.von = r[vonSpalte].toInt();
+            a.bis = r[bisSpalte].toInt();
+            for (size_t c = 0; c < werteAb; ++c)
+                if (c != idSpalte && c != versionSpalte)
+                    a.felder.insert(abschnittSpalten[qsizetype(c)], r[c]);
+        }
+        if (r[werteAb].isNull())
+            return;
+        Felder w;
+        for (qsizetype c = 0; c < werteSpalten.size(); ++c)
+            w.insert(werteSpalten[c], r[werteAb + 1 + size_t(c)]);
+        laufend->werte.push_back(std::move(w));
+    });
+    if (laufend)
+        je(*laufend);
+}
+
 std::optional<Abschnitt> Speicher::abschnitt(int id)
 {
     std::vector<Abschnitt> a = abschnitteLesen(QStringLiteral("P.ID = :ID"), {{QStringLiteral("ID"), id}});
@@ -674,6 +739,25 @@ std::vector<Objekt> Speicher::objekteLesen(const QString &bedingung, const QMap<
 std::vector<Objekt> Speicher::objekte(const QString &gewNr)
 {
     return objekteLesen(QStringLiteral("O.GEWNR = :GEWNR"), {{QStringLiteral("GEWNR"), gewNr}});
+}
+
+void Speicher::objekteDurchlaufen(const QString &gewNr, const std::function<void(Objekt &)> &je)
+{
+    const QStringList objektSpalten = spalten(QStringLiteral("GSKOBJECT"));
+    SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKOBJECT O WHERE O.GEWNR = :GEWNR ORDER BY O.STATION, O.ID")
+                         .arg(spaltenText(objektSpalten, QStringLiteral("O."))));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    const size_t idSpalte = size_t(objektSpalten.indexOf(QLatin1String("ID")));
+    const size_t gewNrSpalte = size_t(objektSpalten.indexOf(QLatin1String("GEWNR")));
+    q.forEachRow([&](const DataSet::Row &r) {
+        Objekt o;
+        o.id = r[idSpalte].toInt();
+        o.gewNr = r[gewNrSpalte].toString();
+        for (size_t c = 0; c < r.size(); ++c)
+            if (c != idSpalte)
+                o.felder.insert(objektSpalten[qsizetype(c)], r[c]);
+        je(o);
+    });
 }
 
 std::optional<Objekt> Speicher::objekt(int id)

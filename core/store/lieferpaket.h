@@ -123,6 +123,8 @@ void paketTabellenAnlegen(Database &db);
 Kopf kopfLesen(Database &db);
 void kopfSchreiben(Database &db, const Kopf &kopf);
 std::vector<Stand> staendeLesen(Database &db);
+// The states of one water body's rows.
+std::vector<Stand> staendeLesen(Database &db, const QString &gewNr);
 void standSchreiben(Database &db, const Stand &stand);
 
 // Copies the catalogue rows from another database into an empty catalogue.
@@ -140,10 +142,16 @@ public:
     std::optional<Gewaesser> gewaesser(const QString &gewNr);
     // Sections of a water body in one version (negative key: current data).
     std::vector<Abschnitt> abschnitte(const QString &gewNr, int histKey);
+    // The same one at a time, in the same order, each with its single values:
+    // one read for the water body and one section in memory, however large
+    // the water body.
+    void abschnitteDurchlaufen(const QString &gewNr, int histKey, const std::function<void(Abschnitt &)> &je);
     std::optional<Abschnitt> abschnitt(int id);
     // Sections of the water body in the version with exactly these stations.
     std::vector<Abschnitt> abschnitteAn(const QString &gewNr, int histKey, int von, int bis);
     std::vector<Objekt> objekte(const QString &gewNr);
+    // One object (with its photo) in memory at a time.
+    void objekteDurchlaufen(const QString &gewNr, const std::function<void(Objekt &)> &je);
     std::optional<Objekt> objekt(int id);
     std::vector<Objekt> objekteAn(const QString &gewNr, const QVariant &station, const QVariant &dateiname);
     std::optional<Felder> archiv(int histKey);

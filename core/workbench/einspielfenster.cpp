@@ -75,17 +75,16 @@ EinspielFenster::EinspielFenster(Database &amt, QWidget *parent) : QDialog(paren
     m_befunde = tabelle({QStringLiteral("Gewässer"), QStringLiteral("Abschnitt"), QStringLiteral("Befund"),
                          QStringLiteral("Beschreibung"), QStringLiteral("lehnt ab")},
                         teilung);
-    m_posten = tabelle({QStringLiteral("Gewässer"), QStringLiteral("Gegenstand"), QStringLiteral("Ergebnis"),
-                        QStringLiteral("Grund"), QStringLiteral("Unterschiede (Amt → Paket)")},
-                       teilung);
-    m_posten->setWordWrap(true);
     auto *postenTeil = new QWidget(teilung);
     auto *postenLayout = new QVBoxLayout(postenTeil);
     postenLayout->setContentsMargins(0, 0, 0, 0);
     m_nurAenderungen = new QCheckBox(QStringLiteral("nur Konflikte und Änderungen"), postenTeil);
     m_nurAenderungen->setChecked(true);
     postenLayout->addWidget(m_nurAenderungen);
-    m_posten->setParent(postenTeil);
+    m_posten = tabelle({QStringLiteral("Gewässer"), QStringLiteral("Gegenstand"), QStringLiteral("Ergebnis"),
+                        QStringLiteral("Grund"), QStringLiteral("Unterschiede (Amt → Paket)")},
+                       postenTeil);
+    m_posten->setWordWrap(true);
     postenLayout->addWidget(m_posten, 1);
     teilung->addWidget(m_befunde);
     teilung->addWidget(postenTeil);
@@ -188,6 +187,11 @@ bool EinspielFenster::einspielen()
     EinspielOptionen optionen;
     if (m_sichern->isChecked())
         optionen.archivSichern = m_archiv->value();
+    optionen.fortschritt = [this](const QString &gewNr, int abschnitte) {
+        m_fortschritt->setFormat(QStringLiteral("Gewässer %1: %2 Abschnitte (%p %)").arg(gewNr).arg(abschnitte));
+        // Shown, not cancellable: a water body goes in whole or not at all.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     m_laeuft = true;
     m_abbrechen = false;
     m_einspielen->setEnabled(false);

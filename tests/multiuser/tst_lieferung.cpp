@@ -512,7 +512,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("probe");  // runs the code on an ordinary connection (empty: connect and transactions do)
         QTest::addColumn<bool>("lebendig");  // the probe shows the code writing into the office
         QTest::addColumn<QString>("meldung");
-        const QString es = QStringLiteral("EXECUTE STATEMENT 'UPDATE GSKGEWAESSER SET GEWNAME = ''übernommen'' "
+        const QString es = QStringLiteral("EXECUTE STATEMENT 'UPDATE GSKGEWAESSER SET GEWNAME = ''fremd'' "
                                           "WHERE GEWNR = ''100''' WITH AUTONOMOUS TRANSACTION "
                                           "ON EXTERNAL '%1' AS USER 'SYSDBA' PASSWORD 'x';");
         for (const char *art : {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT", "TRANSACTION ROLLBACK"})
@@ -582,11 +582,12 @@ private Q_SLOTS:
                 roh.startTransaction();
                 roh.rollback();
                 roh.detach();
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 // Whatever the code does to the package's own work, the office shows it.
+                qWarning("%s", qPrintable(e.message()));
             }
         }
-        QCOMPARE(gewName() == QLatin1String("übernommen"), lebendig);
+        QCOMPARE(gewName() == QLatin1String("fremd"), lebendig);
         QByteArray vorher;
         {
             Database amt;

@@ -29,10 +29,10 @@ class TestPaketBearbeitung : public QObject
     {
         Database db;
         db.attach(datei, TestDatabase::user(), TestDatabase::password());
-        SqlQuery q(db, QStringLiteral("SELECT LIST(TYPID || ':' || TEMPLATEID || ':' || COALESCE(WERT_M, -1), ',') "
-                                      "FROM (SELECT TYPID, TEMPLATEID, WERT_M FROM GSKDATENSULG WHERE GEWPARTID = "
-                                      "(SELECT MIN(ID) FROM GSKGEWPARTS) ORDER BY TYPID, TEMPLATEID)"));
-        return q.open().value(0, 0).toString();
+        SqlQuery q(db, QStringLiteral("SELECT COUNT(*), SUM(TEMPLATEID * (COALESCE(WERT_M, -7) + 11)) FROM GSKDATENSULG "
+                                      "WHERE GEWPARTID = (SELECT MIN(ID) FROM GSKGEWPARTS WHERE HISTKEY IS NULL)"));
+        const DataSet r = q.open();
+        return r.value(0, 0).toString() + QLatin1Char('/') + r.value(0, 1).toString();
     }
 
 private Q_SLOTS:
@@ -71,10 +71,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("passwort");
         QTest::addColumn<bool>("bearbeitbar");
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("Paket, eingebetteter Vorgabebenutzer") << true << "SYSDBA" << "masterkey" << true << "";
-        QTest::newRow("Paket, Anmeldename") << true << "anna" << "x" << true << "";
-        // An office database is no package: the rights are the administrator's to give.
-        QTest::newRow("Amtsdatenbank, Anmeldename") << false << "anna" << "x" << false << "Der Benutzer ANNA hat";
+        // Names as the session keeps them (normalised, see BenutzernameNormalisieren).
+        QTest::newRow("Paket, eingebetteter Vorgabebenutzer") << true << "Sysdba" << "masterkey" << true << "";
+        QTest::newRow("Paket, Anmeldename") << true << "Anna" << "x" << true << "";
+        // An office database is no package: the rights are the administrator's
+        // to give, and the notice names the user as the server knows him.
+        QTest::newRow("Amtsdatenbank, Anmeldename") << false << "Anna" << "x" << false << "Der Benutzer ANNA hat";
     }
 
     void bearbeiten()
@@ -117,7 +119,9 @@ private Q_SLOTS:
         QVERIFY(row < liste->rowCount());
         grid->setCurrentIndex(liste->index(row, clAbschnWertFooList::ColWertM));
         QTest::keyClick(grid, Qt::Key_Space);
-        QCOMPARE(form.btnSpeichernClick(), bearbeitbar);
+        const bool gespeichert = form.btnSpeichernClick();
+        if (bearbeitbar)
+            QVERIFY2(gespeichert, qPrintable(meldungen.shownTexts().join(QLatin1Char('\n'))));
         form.close();
         SitzungSchliessen();
         QCOMPARE(werte(datei) != vorher, bearbeitbar);

@@ -86,6 +86,13 @@ void verbinden(Database &db, const Aufruf &a)
 const QString kPaketBenutzer = QStringLiteral("SYSDBA");
 const QString kPaketPasswort = QStringLiteral("masterkey");
 
+// Progress on standard error, so that the report on standard output stays as it is.
+void fortschrittMelden(const QString &gewNr, int abschnitte)
+{
+    std::fprintf(stderr, "Gewässer %s: %d Abschnitte\n", gewNr.toLocal8Bit().constData(), abschnitte);
+    std::fflush(stderr);
+}
+
 int paketErstellen(const Aufruf &a)
 {
     if (Anmeldedaten::istServerOrt(a.paket))
@@ -102,7 +109,7 @@ int paketErstellen(const Aufruf &a)
     ziel.create(a.paket, kPaketBenutzer, kPaketPasswort);
     int abschnitte = 0;
     try {
-        abschnitte = paketSchreiben(quelle, ziel, optionen);
+        abschnitte = paketSchreiben(quelle, ziel, optionen, fortschrittMelden);
     } catch (const DbError &) {
         // A half-written package must not travel.
         ziel.detach();
@@ -128,7 +135,13 @@ int einspielen(const Aufruf &a)
     verbinden(amt, a);
     EinspielOptionen optionen;
     optionen.archivSichern = a.archivSichern;
-    const LieferBericht bericht = Einspielung(amt, paket).einspielen(optionen);
+    optionen.fortschritt = fortschrittMelden;
+    const LieferBericht bericht =
+        Einspielung(amt, paket).einspielen(optionen, [](int fertig, int gesamt, const QString &gewNr) {
+            std::fprintf(stderr, "Gewässer %s (%d von %d)\n", gewNr.toLocal8Bit().constData(), fertig + 1, gesamt);
+            std::fflush(stderr);
+            return true;
+        });
     for (const QString &z : bericht.zeilen(a.alle))
         zeile(z);
     std::fflush(stdout);
