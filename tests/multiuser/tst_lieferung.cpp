@@ -531,7 +531,7 @@ private Q_SLOTS:
         QTest::newRow("Prozedur") << QStringLiteral("CREATE PROCEDURE P_FREMD AS BEGIN %1 END").arg(es)
                                   << QStringLiteral("EXECUTE PROCEDURE P_FREMD") << true << "Prozedur P_FREMD";
         QTest::newRow("Funktion") << QStringLiteral("CREATE FUNCTION F_FREMD RETURNS INTEGER AS BEGIN %1 RETURN 1; END").arg(es)
-                                  << QStringLiteral("SELECT F_FREMD() FROM RDB$DATABASE") << true << "Funktion F_FREMD";
+                                  << QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = F_FREMD(); END") << true << "Funktion F_FREMD";
         QTest::newRow("externe Funktion")
             << QStringLiteral("DECLARE EXTERNAL FUNCTION F_EXTERN DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
                               "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'")
