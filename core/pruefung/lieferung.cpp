@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/dberror.h"
+#include "core/pruefung/pruefnamen.h"
 #include "core/store/schemainstaller.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace Lieferpaket;
 
@@ -78,7 +80,18 @@ int LieferBericht::anzahl(LieferAktion aktion) const
     return int(std::count_if(posten.begin(), posten.end(), [aktion](const LieferPosten &p) { return p.aktion == aktion; }));
 }
 
-QStringList LieferBericht::zeilen() const
+QString LieferBericht::zusammenfassung() const
+{
+    const int konflikte = anzahl(LieferAktion::Konflikt);
+    return QStringLiteral("%1 neu, %2 ersetzt, %3 unverändert, %4, %5 abgelehnt")
+        .arg(anzahl(LieferAktion::Neu))
+        .arg(anzahl(LieferAktion::Ersetzt))
+        .arg(anzahl(LieferAktion::Unveraendert))
+        .arg(konflikte == 1 ? QStringLiteral("1 Konflikt") : QStringLiteral("%1 Konflikte").arg(konflikte))
+        .arg(anzahl(LieferAktion::Abgelehnt));
+}
+
+QStringList LieferBericht::zeilen(bool alle) const
 {
     QStringList z;
     z << QStringLiteral("Lieferung %1 (%2 aus %3, erstellt %4)")
@@ -99,20 +112,28 @@ QStringList LieferBericht::zeilen() const
         }
     }
     z << (ausgefuehrt ? QStringLiteral("Eingespielt:") : QStringLiteral("Geplant:"));
+    int ausgelassen = 0;
     for (const LieferPosten &p : posten) {
+        if (!alle && !zeigen(p.aktion)) {
+            ++ausgelassen;
+            continue;
+        }
         z << QStringLiteral("  %1: %2 – %3").arg(p.gegenstand, lieferAktionText(p.aktion), p.grund);
         for (const QString &u : p.unterschiede)
             z << QStringLiteral("      ") + u;
     }
+    if (ausgelassen > 0)
+        z << (ausgelassen == 1 ? QStringLiteral("  (1 unveränderter Eintrag nicht aufgeführt)")
+                               : QStringLiteral("  (%1 unveränderte Einträge nicht aufgeführt)").arg(ausgelassen));
     if (abgebrochen)
         z << QStringLiteral("Abgebrochen; die übrigen Gewässer wurden nicht eingespielt.");
-    z << QStringLiteral("%1 neu, %2 ersetzt, %3 unverändert, %4 Konflikte, %5 abgelehnt")
-             .arg(anzahl(LieferAktion::Neu))
-             .arg(anzahl(LieferAktion::Ersetzt))
-             .arg(anzahl(LieferAktion::Unveraendert))
-             .arg(anzahl(LieferAktion::Konflikt))
-             .arg(anzahl(LieferAktion::Abgelehnt));
+    z << zusammenfassung();
     return z;
+}
+
+bool LieferBericht::zeigen(LieferAktion aktion)
+{
+    return aktion != LieferAktion::Unveraendert;
 }
 
 namespace {
@@ -130,14 +151,74 @@ QString objektName(const Objekt &o)
         .trimmed();
 }
 
-QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket)
+QString einzelwertSpalte(const QString &spalte)
+{
+    if (spalte == QLatin1String("WERT_L"))
+        return QStringLiteral("links");
+    if (spalte == QLatin1String("WERT_M"))
+        return QStringLiteral("Mitte");
+    if (spalte == QLatin1String("WERT_R"))
+        return QStringLiteral("rechts");
+    if (spalte == QLatin1String("KEINEDATEN"))
+        return QStringLiteral("keine Daten");
+    return spalte;
+}
+
+// The stored parts of a single value, "links 1, rechts 2".
+QString einzelwertText(const Felder &w)
+{
+    QStringList teile;
+    for (auto it = w.cbegin(); it != w.cend(); ++it)
+        if (it.key() != QLatin1String("TYPID") && it.key() != QLatin1String("TEMPLATEID") && !it.value().isNull())
+            teile << einzelwertSpalte(it.key()) + QLatin1Char(' ') + wertAnzeige(it.value());
+    return teile.isEmpty() ? QStringLiteral("gesetzt") : teile.join(QStringLiteral(", "));
+}
+
+QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket, const Katalogtexte &katalog)
 {
     QStringList u = unterschiede(amt.felder, paket.felder);
-    Abschnitt nurWerteAmt, nurWertePaket;
-    nurWerteAmt.werte = amt.werte;
-    nurWertePaket.werte = paket.werte;
-    if (pruefsumme(nurWerteAmt) != pruefsumme(nurWertePaket))
-        u << QStringLiteral("Einzelwerte: %1 Einträge → %2 Einträge, verschieden").arg(amt.werte.size()).arg(paket.werte.size());
+    // Single values by list and entry, as the parameter pages show them.
+    using Schluessel = std::pair<int, int>;
+    const auto nachEintrag = [](const std::vector<Felder> &werte) {
+        std::map<Schluessel, std::vector<const Felder *>> m;
+        for (const Felder &w : werte)
+            m[{w.value(QStringLiteral("TYPID")).toInt(), w.value(QStringLiteral("TEMPLATEID")).toInt()}].push_back(&w);
+        return m;
+    };
+    const auto imAmt = nachEintrag(amt.werte);
+    const auto imPaket = nachEintrag(paket.werte);
+    std::set<Schluessel> alle;
+    for (const auto &[k, v] : imAmt)
+        alle.insert(k);
+    for (const auto &[k, v] : imPaket)
+        alle.insert(k);
+    for (const Schluessel &k : alle) {
+        const auto a = imAmt.find(k);
+        const auto p = imPaket.find(k);
+        const Felder *wa = a == imAmt.end() ? nullptr : a->second.front();
+        const Felder *wp = p == imPaket.end() ? nullptr : p->second.front();
+        QString aenderung;
+        if (wa && wp) {
+            QStringList teile;
+            for (const QString &spalte : wa->keys())
+                if (spalte != QLatin1String("TYPID") && spalte != QLatin1String("TEMPLATEID")
+                    && !unterschiede({{spalte, wa->value(spalte)}}, {{spalte, wp->value(spalte)}}).isEmpty())
+                    teile << einzelwertSpalte(spalte) + QLatin1Char(' ')
+                                 + wertePaarAnzeige(wa->value(spalte), wp->value(spalte));
+            if (teile.isEmpty() && a->second.size() == p->second.size())
+                continue;
+            aenderung = teile.isEmpty() ? QStringLiteral("%1 Einträge → %2 Einträge").arg(a->second.size()).arg(p->second.size())
+                                        : teile.join(QStringLiteral(", "));
+        } else if (wa) {
+            aenderung = einzelwertText(*wa) + QStringLiteral(" → nicht gesetzt");
+        } else {
+            aenderung = QStringLiteral("nicht gesetzt → ") + einzelwertText(*wp);
+        }
+        const QString eintrag = katalog.eintraege.value(k.second);
+        u << QStringLiteral("%1 „%2“: %3")
+                 .arg(PruefNamen::parameterName(k.first, katalog.listen.value(k.first)),
+                      eintrag.isEmpty() ? QStringLiteral("Eintrag %1").arg(k.second) : eintrag, aenderung);
+    }
     return u;
 }
 
@@ -153,12 +234,12 @@ QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket)
 std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr, int histKey, bool schreiben,
                                                            const EinspielOptionen &optionen)
 {
+    const auto &fortschritt = optionen.fortschritt;
     Speicher amt(m_amt);
     Speicher paket(m_paket);
     QHash<QString, Stand> staende;
-    for (const Stand &s : staendeLesen(m_paket))
-        if (s.gewNr == gewNr)
-            staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
+    for (const Stand &s : staendeLesen(m_paket, gewNr))
+        staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
     const auto stand = [&](Art art, const QString &schluessel) -> const Stand * {
         auto it = staende.constFind(QString::number(int(art)) + QLatin1Char('/') + schluessel);
         return it == staende.constEnd() ? nullptr : &*it;
@@ -205,33 +286,59 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
         amt.archivAnlegen(histKey, archiv ? *archiv : Felder{});
     }
 
+    // The office's sections of the water body in this version as key, row
+    // version and checksum: the package streams past this index, and only a
+    // section whose differences are reported is read whole.
+    struct AmtStand
+    {
+        int id = 0;
+        int rowVersion = 0;
+        QByteArray pruefsumme;
+    };
+    QHash<int, AmtStand> amtNachId;
+    QHash<QPair<int, int>, QList<int>> amtNachOrt;  // IDs by stations, in station order
+    amt.abschnitteDurchlaufen(gewNr, histKey, [&](Abschnitt &d) {
+        amtNachId.insert(d.id, {d.id, d.rowVersion, pruefsumme(d)});
+        amtNachOrt[{d.von, d.bis}] << d.id;
+    });
+
     QSet<int> imPaket;
-    for (const Abschnitt &a : paket.abschnitte(gewNr, histKey)) {
+    paket.abschnitteDurchlaufen(gewNr, histKey, [&](Abschnitt &a) {
         imPaket.insert(a.id);
         LieferVergleich v;
         v.paket = pruefsumme(a);
-        std::optional<Abschnitt> gegenueber;
+        std::optional<AmtStand> gegenueber;
         const Stand *s = stand(Art::Abschnitt, QString::number(a.id));
         if (s) {
             v.ausgegeben = true;
             v.ausgabe = s->pruefsumme;
             v.ausgabeVersion = s->rowVersion;
-            gegenueber = amt.abschnitt(a.id);
+            if (amtNachId.contains(a.id)) {
+                gegenueber = amtNachId.value(a.id);
+            } else if (const std::optional<Abschnitt> anderswo = amt.abschnitt(a.id)) {
+                // Moved to another water body or version since the hand-out.
+                gegenueber = AmtStand{anderswo->id, anderswo->rowVersion, pruefsumme(*anderswo)};
+            }
         } else {
             // Made in the field: the office knows it only by its place.
-            const std::vector<Abschnitt> amDort = amt.abschnitteAn(gewNr, histKey, a.von, a.bis);
-            for (const Abschnitt &d : amDort)
-                if (!gegenueber || pruefsumme(d) == v.paket)
+            for (const int id : amtNachOrt.value({a.von, a.bis})) {
+                const AmtStand &d = amtNachId[id];
+                if (!gegenueber || d.pruefsumme == v.paket)
                     gegenueber = d;
+            }
         }
         if (gegenueber) {
             v.imAmt = true;
-            v.amt = pruefsumme(*gegenueber);
+            v.amt = gegenueber->pruefsumme;
             v.amtVersion = gegenueber->rowVersion;
         }
         QString grund;
         const LieferAktion aktion = lieferEinordnen(v, &grund);
         const QString name = abschnittName(a, s != nullptr);
+        QStringList unterschiedeAmtPaket;
+        if (gegenueber && aktion != LieferAktion::Unveraendert)
+            if (const std::optional<Abschnitt> imAmt = amt.abschnitt(gegenueber->id))
+                unterschiedeAmtPaket = abschnittUnterschiede(*imAmt, a, katalogtexte());
         if (schreiben && aktion == LieferAktion::Neu) {
             const int neu = amt.abschnittEinfuegen(a, false);
             grund += QStringLiteral(", angelegt als Abschnitt %1").arg(neu);
@@ -249,15 +356,16 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
             if (!amt.abschnittErsetzen(gegenueber->id, gegenueber->rowVersion, a))
                 zwischenzeitlichGeaendert(name);
         }
-        eintragen(name, aktion, grund,
-                  gegenueber && aktion != LieferAktion::Unveraendert ? abschnittUnterschiede(*gegenueber, a) : QStringList());
-    }
+        eintragen(name, aktion, grund, unterschiedeAmtPaket);
+        if (fortschritt && imPaket.size() % 1000 == 0)
+            fortschritt(gewNr, int(imPaket.size()));
+    });
     for (auto it = staende.cbegin(); it != staende.cend(); ++it)
         if (it->art == Art::Abschnitt && !imPaket.contains(it->schluessel.toInt()))
             eintragen(QStringLiteral("Abschnitt %1").arg(it->schluessel), LieferAktion::Unveraendert,
                       QStringLiteral("im Paket nicht mehr enthalten; der Stand des Amts bleibt"));
 
-    for (const Objekt &o : paket.objekte(gewNr)) {
+    paket.objekteDurchlaufen(gewNr, [&](Objekt &o) {
         LieferVergleich v;
         v.paket = pruefsumme(o);
         std::optional<Objekt> gegenueber;
@@ -288,7 +396,7 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
         eintragen(objektName(o), aktion, grund,
                   gegenueber && aktion != LieferAktion::Unveraendert ? unterschiede(gegenueber->felder, o.felder)
                                                                      : QStringList());
-    }
+    });
     return posten;
 }
 
@@ -359,6 +467,16 @@ LieferBericht Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &o
     return bericht;
 }
 
+const Katalogtexte &Einspielung::katalogtexte()
+{
+    if (!m_katalog) {
+        // Package and office share the catalogue (its fingerprint is checked first).
+        Speicher amt(m_amt);
+        m_katalog = Katalogtexte{amt.listenTexte(), amt.eintragTexte()};
+    }
+    return *m_katalog;
+}
+
 LieferBericht Einspielung::planen()
 {
     return durchlaufen(false, EinspielOptionen{}, {});
@@ -370,7 +488,8 @@ LieferBericht Einspielung::einspielen(const EinspielOptionen &optionen,
     return durchlaufen(true, optionen, weiter);
 }
 
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen)
+int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
+                   const std::function<void(const QString &, int)> &fortschritt)
 {
     if (!SchemaInstaller::isInstalled(quelle))
         throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema von fluv nicht.").arg(quelle.location()));
@@ -392,13 +511,11 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
     // A delivery carries the hand-out's states over; a source that was never
     // handed out has none, and all its rows count as made in the field.
     const bool quelleIstPaket = !optionen.ausgabe && istPaket(quelle);
-    std::vector<Stand> uebernommen;
     Kopf kopf;
     if (quelleIstPaket) {
         const Kopf alt = kopfLesen(quelle);
         kopf.amt = alt.amt;
         kopf.ausgegeben = alt.ausgegeben;
-        uebernommen = staendeLesen(quelle);
     }
     kopf.art = optionen.ausgabe ? QStringLiteral("ausgabe") : QStringLiteral("lieferung");
     kopf.quelle = quelle.location();
@@ -421,20 +538,24 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
             nach.gewaesserEinfuegen(g);
             if (optionen.ausgabe)
                 standSchreiben(ziel, {Art::Gewaesser, gewNr, gewNr, g.rowVersion, pruefsumme(g)});
-            for (const Abschnitt &a : von.abschnitte(gewNr, optionen.histKey)) {
+            // Streamed: a lot of any size passes one section at a time.
+            von.abschnitteDurchlaufen(gewNr, optionen.histKey, [&](Abschnitt &a) {
                 nach.abschnittEinfuegen(a, true);
                 if (optionen.ausgabe)
                     standSchreiben(ziel, {Art::Abschnitt, QString::number(a.id), gewNr, a.rowVersion, pruefsumme(a)});
-                ++abschnitte;
-            }
-            for (const Objekt &o : von.objekte(gewNr)) {
+                if (++abschnitte % 1000 == 0 && fortschritt)
+                    fortschritt(gewNr, abschnitte);
+            });
+            von.objekteDurchlaufen(gewNr, [&](Objekt &o) {
                 nach.objektEinfuegen(o, true);
                 if (optionen.ausgabe)
                     standSchreiben(ziel, {Art::Objekt, QString::number(o.id), gewNr, 0, pruefsumme(o)});
-            }
-            for (const Stand &s : uebernommen)
-                if (s.gewNr == gewNr)
+            });
+            if (quelleIstPaket)
+                for (const Stand &s : staendeLesen(quelle, gewNr))
                     standSchreiben(ziel, s);
+            if (fortschritt)
+                fortschritt(gewNr, abschnitte);
         }
         return true;
     });
@@ -455,13 +576,18 @@ bool LieferberichtArbeitsmappeSchreiben(const QString &datei, const LieferBerich
         worksheet_write_string(blatt, lxw_row_t(zeile), lxw_col_t(spalte), t.toUtf8().constData(), f);
     };
 
+    // Differences are lines of one cell: wrapped, so that none is cut off.
+    lxw_format *umbruch = workbook_add_format(mappe);
+    format_set_text_wrap(umbruch);
+    format_set_align(umbruch, LXW_ALIGN_VERTICAL_TOP);
+
     lxw_worksheet *blatt = workbook_add_worksheet(mappe, "Einspielung");
     const QStringList zeilen = bericht.zeilen();
     text(blatt, 0, 0, zeilen.value(0), fett);
     if (!bericht.abgelehnt.isEmpty())
         text(blatt, 1, 0, bericht.abgelehnt);
     else
-        text(blatt, 1, 0, zeilen.last());
+        text(blatt, 1, 0, bericht.zusammenfassung());
     const QStringList kopf{QStringLiteral("Gewässer"), QStringLiteral("Gegenstand"), QStringLiteral("Ergebnis"),
                            QStringLiteral("Grund"), QStringLiteral("Unterschiede (Amt → Paket)")};
     for (int c = 0; c < kopf.size(); ++c)
@@ -471,10 +597,13 @@ bool LieferberichtArbeitsmappeSchreiben(const QString &datei, const LieferBerich
         text(blatt, zeile, 0, p.gewNr);
         text(blatt, zeile, 1, p.gegenstand);
         text(blatt, zeile, 2, lieferAktionText(p.aktion));
-        text(blatt, zeile, 3, p.grund);
-        text(blatt, zeile, 4, p.unterschiede.join(QLatin1Char('\n')));
+        text(blatt, zeile, 3, p.grund, umbruch);
+        text(blatt, zeile, 4, p.unterschiede.join(QLatin1Char('\n')), umbruch);
         ++zeile;
     }
+    // The sheet keeps every row; the filter finds the conflicts among them.
+    if (zeile > 4)
+        worksheet_autofilter(blatt, 3, 0, lxw_row_t(zeile - 1), 4);
     worksheet_set_column(blatt, 0, 0, 12, nullptr);
     worksheet_set_column(blatt, 1, 1, 36, nullptr);
     worksheet_set_column(blatt, 2, 2, 14, nullptr);

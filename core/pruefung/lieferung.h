@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QMap>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Database;
@@ -68,8 +70,13 @@ struct LieferBericht
     bool abgebrochen = false;
 
     int anzahl(LieferAktion aktion) const;
-    // The report as text lines, German.
-    QStringList zeilen() const;
+    // "2 neu, 1 ersetzt, 140 unverändert, 1 Konflikt, 0 abgelehnt".
+    QString zusammenfassung() const;
+    // The report as text lines, German; unless alle, without the rows left
+    // unchanged (their number is said).
+    QStringList zeilen(bool alle = false) const;
+    // Whether a row belongs to "nur Konflikte und Änderungen".
+    static bool zeigen(LieferAktion aktion);
 };
 
 struct EinspielOptionen
@@ -77,6 +84,16 @@ struct EinspielOptionen
     // Archive key that keeps the office's state of every replaced section;
     // negative: none.
     int archivSichern = -1;
+    // Told (water body, sections done) every 1000 sections of a water body,
+    // for progress within a large one.
+    std::function<void(const QString &, int)> fortschritt;
+};
+
+// The catalogue's names for naming single values in the report.
+struct Katalogtexte
+{
+    QMap<int, QString> listen;     // KURZTEXT by TYPID
+    QMap<int, QString> eintraege;  // BESCHREIBUNG by UNIQUEID
 };
 
 // The import of a delivery into the office database.
@@ -103,8 +120,11 @@ private:
     std::vector<LieferPosten> gewaesserBearbeiten(const QString &gewNr, int histKey, bool schreiben,
                                                   const EinspielOptionen &optionen);
 
+    const Katalogtexte &katalogtexte();
+
     Database &m_amt;
     Database &m_paket;
+    std::optional<Katalogtexte> m_katalog;
 };
 
 struct PaketOptionen
@@ -118,8 +138,11 @@ struct PaketOptionen
 // schema, the source's catalogue, the lot, the package tables. A hand-out
 // records the source's row states; a delivery carries over those of a
 // handed-out source. Returns the number of sections written; refuses (DbError)
-// an unknown water body or a source without schema.
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen);
+// an unknown water body or a source without schema. The lot streams through
+// (memory does not grow with it); fortschritt(gewNr, sections written so far)
+// is told after every 1000 sections and at the end of each water body.
+int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
+                   const std::function<void(const QString &, int)> &fortschritt = {});
 
 // Sheet "Einspielung" (one row a item) and sheet "Befunde". False with
 // fehler set when the file cannot be written.

@@ -4,9 +4,12 @@
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
+#include "core/platform/anmeldedaten.h"
 #include "core/session/configlookup.h"
 #include "core/session/ravologinform.h"
+#include "core/session/rechte.h"
 #include "core/session/usernames.h"
+#include "core/store/lieferpaket.h"
 #include "core/store/ravodb_datamodule.h"
 
 #include <QApplication>
@@ -148,6 +151,10 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort)
         if (!loginDialog(benutzer, passwort))
             return false;
     }
+    // A package handed out to a firm is edited on its laptop without any
+    // set-up; a server database never takes this path.
+    if (!Anmeldedaten::istServerOrt(datenbank))
+        Lieferpaket::paketBearbeitungEinrichten(datenbank, RechteName(benutzer));
     auto dm = std::make_unique<TRAVODB_DataModule>();
     dm->DatabaseName = datenbank;
     dm->UserName = benutzer;

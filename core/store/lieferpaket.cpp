@@ -3,13 +3,21 @@
 #include "core/db/database.h"
 #include "core/db/dberror.h"
 #include "core/db/sqlquery.h"
+#include "core/db/fehlertexte.h"
 #include "core/platform/anmeldedaten.h"
+#include "core/store/schemainstaller.h"
+#include "core/store/zugriffsrechte.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace Lieferpaket {
 
@@ -100,23 +108,41 @@ void hinzufuegen(QCryptographicHash &h, const Felder &f)
     }
 }
 
-QString anzeige(const QVariant &v)
+} // namespace
+
+QString wertAnzeige(const QVariant &v, int nachkommastellen)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("–");
     switch (v.typeId()) {
     case QMetaType::Double:
-        return QLocale(QLocale::German).toString(v.toDouble(), 'g', 10);
+    case QMetaType::Float:
+        return QLocale(QLocale::German).toString(v.toDouble(), 'f', nachkommastellen);
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case QMetaType::QByteArray:
         return QStringLiteral("%1 Bytes").arg(v.toByteArray().size());
     default: {
+        // Long enough for a remark to be read; a report line stays a line.
         const QString t = v.toString().simplified();
-        return t.size() > 40 ? t.left(40) + QStringLiteral("…") : t;
+        return t.size() > 200 ? t.left(200) + QStringLiteral("…") : t;
     }
     }
 }
+
+QString wertePaarAnzeige(const QVariant &links, const QVariant &rechts)
+{
+    // The grids' three decimals, unless they hide the difference.
+    QString l = wertAnzeige(links, 3);
+    QString r = wertAnzeige(rechts, 3);
+    if (l == r && kanonisch(links) != kanonisch(rechts)) {
+        l = links.typeId() == QMetaType::Double ? QLocale(QLocale::German).toString(links.toDouble(), 'g', 12) : l;
+        r = rechts.typeId() == QMetaType::Double ? QLocale(QLocale::German).toString(rechts.toDouble(), 'g', 12) : r;
+    }
+    return l + QStringLiteral(" → ") + r;
+}
+
+namespace {
 
 QString spaltenText(const QStringList &spalten, const QString &vorsatz = QString())
 {
@@ -144,6 +170,150 @@ qlonglong einWert(Database &db, const QString &sql)
     SqlQuery q(db, sql);
     const DataSet r = q.open();
     return r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
+}
+
+// Packages are files on this machine, opened by the embedded engine.
+const QString kPaketBenutzer = QStringLiteral("SYSDBA");
+const QString kPaketPasswort = QStringLiteral("masterkey");
+
+// A package must be a plain file: a link could point the engine at another
+// database, a FIFO or device would hang or feed it anything.
+void dateiPruefen(const QString &datei)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(datei).constData(), &st) != 0)
+        throw DbError(QStringLiteral("Das Paket %1 gibt es nicht oder es ist nicht lesbar.").arg(datei));
+    if (S_ISLNK(st.st_mode))
+        throw DbError(QStringLiteral("%1 ist eine Verknüpfung (symbolischer Link); ein Paket wird nur als gewöhnliche "
+                                     "Datei angenommen. Bitte die Datei selbst angeben.").arg(datei));
+    if (!S_ISREG(st.st_mode))
+        throw DbError(QStringLiteral("%1 ist keine gewöhnliche Datei (sondern ein Verzeichnis, eine Pipe oder ein "
+                                     "Gerät); ein Paket ist eine fluv-Datenbankdatei.").arg(datei));
+    if (st.st_size == 0)
+        throw DbError(QStringLiteral("%1 ist leer; ein Paket ist eine fluv-Datenbankdatei.").arg(datei));
+}
+
+// One piece of code a database holds: what it is, its name, and its whole
+// definition (source, compiled form, when it runs), so that equal bytes mean
+// the same behaviour.
+struct Code
+{
+    QString art;
+    QString name;
+    QByteArray definition;
+    bool immerFremd = false;  // never part of a package, whatever the installer holds
+};
+
+std::vector<Code> codeLesen(Database &db)
+{
+    std::vector<Code> code;
+    const auto lesen = [&](const QString &sql, const std::function<void(const DataSet::Row &, Code &)> &einordnen) {
+        SqlQuery q(db, sql);
+        q.forEachRow([&](const DataSet::Row &r) {
+            Code c;
+            c.name = r[0].toString().trimmed();
+            for (size_t i = 1; i < r.size(); ++i) {
+                const QByteArray w = kanonisch(r[i]);
+                c.definition += QByteArray::number(w.size()) + ':' + w;
+            }
+            einordnen(r, c);
+            code.push_back(std::move(c));
+        });
+    };
+    // Triggers of every kind, the engine's own ones for constraints included:
+    // their definition names table, type and position.
+    lesen(QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+                         "RDB$TRIGGER_INACTIVE, RDB$FLAGS, RDB$SYSTEM_FLAG, RDB$ENGINE_NAME, RDB$ENTRYPOINT, "
+                         "RDB$TRIGGER_SOURCE, RDB$TRIGGER_BLR FROM RDB$TRIGGERS"),
+          [](const DataSet::Row &r, Code &c) {
+              // Without a table: on connect, disconnect, transaction or DDL.
+              const bool datenbank = r[1].isNull() || r[1].toString().trimmed().isEmpty();
+              c.art = datenbank ? QStringLiteral("Datenbank-Trigger") : QStringLiteral("Trigger");
+              c.immerFremd = datenbank || !r[7].isNull();
+          });
+    lesen(QStringLiteral("SELECT TRIM(COALESCE(TRIM(RDB$PACKAGE_NAME) || '.', '') || RDB$PROCEDURE_NAME), "
+                         "RDB$PROCEDURE_TYPE, RDB$ENGINE_NAME, RDB$ENTRYPOINT, RDB$PROCEDURE_SOURCE, "
+                         "RDB$PROCEDURE_BLR FROM RDB$PROCEDURES"),
+          [](const DataSet::Row &r, Code &c) {
+              c.art = QStringLiteral("Prozedur");
+              c.immerFremd = !r[2].isNull();
+          });
+    lesen(QStringLiteral("SELECT TRIM(COALESCE(TRIM(RDB$PACKAGE_NAME) || '.', '') || RDB$FUNCTION_NAME), "
+                         "RDB$MODULE_NAME, RDB$ENGINE_NAME, RDB$ENTRYPOINT, RDB$FUNCTION_SOURCE, RDB$FUNCTION_BLR "
+                         "FROM RDB$FUNCTIONS"),
+          [](const DataSet::Row &r, Code &c) {
+              // A library or an engine outside the database: code of the machine.
+              const bool extern_ = !r[1].isNull() || !r[2].isNull();
+              c.art = extern_ ? QStringLiteral("externe Funktion") : QStringLiteral("Funktion");
+              c.immerFremd = extern_;
+          });
+    lesen(QStringLiteral("SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES"),
+          [](const DataSet::Row &, Code &c) { c.art = QStringLiteral("PSQL-Paket"); });
+    lesen(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$EXTERNAL_FILE, RDB$VIEW_SOURCE, RDB$VIEW_BLR FROM RDB$RELATIONS "
+                         "WHERE RDB$VIEW_BLR IS NOT NULL OR RDB$EXTERNAL_FILE IS NOT NULL"),
+          [](const DataSet::Row &r, Code &c) {
+              // A table in a file of the machine reads or writes that file.
+              const bool extern_ = !r[1].isNull();
+              c.art = extern_ ? QStringLiteral("externe Tabelle") : QStringLiteral("Sicht");
+              c.immerFremd = extern_;
+          });
+    // Computed columns run on every read of their table.
+    lesen(QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), F.RDB$COMPUTED_SOURCE, "
+                         "F.RDB$COMPUTED_BLR FROM RDB$RELATION_FIELDS RF "
+                         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                         "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                         "WHERE F.RDB$COMPUTED_BLR IS NOT NULL AND R.RDB$VIEW_BLR IS NULL"),
+          [](const DataSet::Row &, Code &c) { c.art = QStringLiteral("berechnete Spalte"); });
+    return code;
+}
+
+QString codeSchluessel(const Code &c)
+{
+    return c.art + QLatin1Char(' ') + c.name;
+}
+
+// The code the program's own schema installs, read from a database the
+// installer makes for the purpose, once a process: so the comparison follows
+// the installer whatever it installs.
+const QMap<QString, QByteArray> &installierterCode()
+{
+    static QMutex sperre;
+    static std::optional<QMap<QString, QByteArray>> code;
+    const QMutexLocker halten(&sperre);
+    if (code)
+        return *code;
+    QTemporaryDir ordner;
+    if (!ordner.isValid())
+        throw DbError(QStringLiteral("Für die Prüfung des Pakets kann kein temporäres Verzeichnis angelegt werden."));
+    QMap<QString, QByteArray> gelesen;
+    {
+        Database vorlage;
+        vorlage.create(ordner.filePath(QStringLiteral("vorlage.fdb")), kPaketBenutzer, kPaketPasswort);
+        SchemaInstaller::installSchema(vorlage);
+        paketTabellenAnlegen(vorlage);
+        for (const Code &c : codeLesen(vorlage))
+            gelesen.insert(codeSchluessel(c), c.definition);
+        vorlage.detach();
+    }
+    code = std::move(gelesen);
+    return *code;
+}
+
+// What the package holds beyond the installer's code, as "Art Name" for the
+// message; empty for a package as the program writes it.
+QStringList fremderCode(Database &db)
+{
+    const QMap<QString, QByteArray> &eigen = installierterCode();
+    QStringList fremd;
+    for (const Code &c : codeLesen(db)) {
+        const QString schluessel = codeSchluessel(c);
+        const auto it = eigen.constFind(schluessel);
+        if (c.immerFremd || it == eigen.constEnd())
+            fremd << schluessel;
+        else if (*it != c.definition)
+            fremd << schluessel + QStringLiteral(" (verändert)");
+    }
+    return fremd;
 }
 
 QChar artZeichen(Art art)
@@ -194,7 +364,7 @@ QStringList unterschiede(const Felder &links, const Felder &rechts)
         const QVariant l = links.value(n);
         const QVariant r = rechts.value(n);
         if (kanonisch(l) != kanonisch(r))
-            ergebnis << QStringLiteral("%1: %2 → %3").arg(n, anzeige(l), anzeige(r));
+            ergebnis << QStringLiteral("%1: %2").arg(n, wertePaarAnzeige(l, r));
     }
     return ergebnis;
 }
@@ -229,22 +399,35 @@ void paketOeffnen(Database &db, const QString &datei)
 {
     if (Anmeldedaten::istServerOrt(datei))
         throw DbError(QStringLiteral("Ein Paket ist eine Datei auf diesem Rechner, kein Ort auf einem Server: %1").arg(datei));
+    dateiPruefen(datei);
     Database::Options optionen;
     optionen.ohneDatenbankTrigger = true;
     // The embedded engine checks no password; its administrator may switch
-    // the triggers off.
-    db.attach(datei, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), optionen);
-    const qlonglong fremd = einWert(
-        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
-                           "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0) "
-                           "+ (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                           "AND (RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL)) "
-                           "+ (SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                           "AND RDB$ENGINE_NAME IS NOT NULL) FROM RDB$DATABASE"));
-    if (fremd > 0) {
+    // the triggers off. Every later transaction of this attachment (also the
+    // one reading the metadata below) starts and ends without them.
+    try {
+        db.attach(datei, kPaketBenutzer, kPaketPasswort, optionen);
+    } catch (const DbError &e) {
+        if (e.isConnectionLost())
+            throw;
+        throw DbError(MitTechnischerAngabe(
+            QStringLiteral("%1 lässt sich nicht als fluv-Paket öffnen: die Datei ist keine Datenbank dieser "
+                           "Firebird-Version oder beschädigt.").arg(datei),
+            e.engineText().isEmpty() ? e.message() : e.engineText()));
+    }
+    QStringList fremd;
+    try {
+        fremd = fremderCode(db);
+    } catch (...) {
         db.detach();
-        throw DbError(QStringLiteral("%1 enthält Sichten oder externe Funktionen, die ein fluv-Paket nicht hat; "
-                                     "die Datei wird nicht eingespielt.").arg(datei));
+        throw;
+    }
+    if (!fremd.isEmpty()) {
+        db.detach();
+        throw DbError(QStringLiteral("%1 enthält Code, den fluv in einem Paket nicht anlegt: %2. Ein Paket wird nur mit "
+                                     "den Triggern und Prozeduren dieser fluv-Version gelesen; die Datei wird nicht "
+                                     "eingespielt.")
+                          .arg(datei, fremd.join(QStringLiteral(", "))));
     }
 }
 
@@ -260,6 +443,32 @@ bool istPaket(Database &db)
     SqlQuery q(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
     q.setParam(QStringLiteral("NAME"), QStringLiteral("GSKPAKETSTAND"));
     return q.open().value(0, 0).toInt() > 0;
+}
+
+bool paketBearbeitungEinrichten(const QString &datei, const QString &rechteName)
+{
+    if (Anmeldedaten::istServerOrt(datei) || rechteName.trimmed().isEmpty())
+        return false;
+    try {
+        Database db;
+        Database::Options optionen;
+        optionen.ohneDatenbankTrigger = true;
+        db.attach(datei, kPaketBenutzer, kPaketPasswort, optionen);
+        if (!istPaket(db))
+            return false;
+        const QStringList rollen = Zugriffsrechte::rollenVon(db, rechteName);
+        SqlQuery flag(db, QStringLiteral("SELECT W_GEWRECHTE FROM RECHTE WHERE NAME = :NAME"));
+        flag.setParam(QStringLiteral("NAME"), rechteName.trimmed());
+        const DataSet r = flag.open();
+        const bool rolle = rollen.contains(Zugriffsrechte::rolle(RechteStufe::Bearbeiten))
+                           || rollen.contains(Zugriffsrechte::rolle(RechteStufe::Verwalten));
+        if (rolle && !r.isEmpty() && r.value(0, 0).toString().toUpper() == QLatin1String("J"))
+            return true;
+        QString fehler;
+        return Zugriffsrechte::stufeSetzen(db, rechteName, RechteStufe::Verwalten, fehler);
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 void paketTabellenAnlegen(Database &db)
@@ -308,10 +517,10 @@ void kopfSchreiben(Database &db, const Kopf &kopf)
     q.execute();
 }
 
-std::vector<Stand> staendeLesen(Database &db)
+namespace {
+
+std::vector<Stand> staendeAus(SqlQuery &q)
 {
-    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
-                                  "ORDER BY ART, GEWNR, SCHLUESSEL"));
     std::vector<Stand> ergebnis;
     q.forEachRow([&](const DataSet::Row &r) {
         Stand s;
@@ -324,6 +533,23 @@ std::vector<Stand> staendeLesen(Database &db)
         ergebnis.push_back(s);
     });
     return ergebnis;
+}
+
+} // namespace
+
+std::vector<Stand> staendeLesen(Database &db)
+{
+    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
+                                  "ORDER BY ART, GEWNR, SCHLUESSEL"));
+    return staendeAus(q);
+}
+
+std::vector<Stand> staendeLesen(Database &db, const QString &gewNr)
+{
+    SqlQuery q(db, QStringLiteral("SELECT ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME FROM GSKPAKETSTAND "
+                                  "WHERE GEWNR = :GEWNR ORDER BY ART, SCHLUESSEL"));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    return staendeAus(q);
 }
 
 void standSchreiben(Database &db, const Stand &stand)
@@ -426,6 +652,54 @@ std::vector<Abschnitt> Speicher::abschnitte(const QString &gewNr, int histKey)
                            {{QStringLiteral("GEWNR"), gewNr}, {QStringLiteral("HISTKEY"), histKey}});
 }
 
+void Speicher::abschnitteDurchlaufen(const QString &gewNr, int histKey, const std::function<void(Abschnitt &)> &je)
+{
+    const QStringList abschnittSpalten = spalten(QStringLiteral("GSKGEWPARTS"));
+    QStringList werteSpalten = spalten(QStringLiteral("GSKDATENSULG"));
+    werteSpalten.removeAll(QStringLiteral("GEWPARTID"));
+    // Sections and values in one sorted read: the values of a section follow
+    // it in the order abschnitteLesen gives them, so the checksums agree.
+    SqlQuery q(m_db, QStringLiteral("SELECT %1, S.GEWPARTID, %2 FROM GSKGEWPARTS P "
+                                    "LEFT JOIN GSKDATENSULG S ON S.GEWPARTID = P.ID "
+                                    "WHERE P.GEWNR = :GEWNR AND %3 "
+                                    "ORDER BY P.VONSTATION, P.BISSTATION, P.ID, S.TYPID, S.TEMPLATEID, S.WERT_L, "
+                                    "S.WERT_M, S.WERT_R, S.KEINEDATEN")
+                         .arg(spaltenText(abschnittSpalten, QStringLiteral("P.")),
+                              spaltenText(werteSpalten, QStringLiteral("S.")), QLatin1String(kArchivFilter)));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    q.setParam(QStringLiteral("HISTKEY"), histKey);
+    const auto index = [&](const char *name) { return size_t(abschnittSpalten.indexOf(QLatin1String(name))); };
+    const size_t idSpalte = index("ID"), versionSpalte = index("ROWVERSION"), gewNrSpalte = index("GEWNR"),
+                 vonSpalte = index("VONSTATION"), bisSpalte = index("BISSTATION");
+    const size_t werteAb = size_t(abschnittSpalten.size());
+    std::optional<Abschnitt> laufend;
+    q.forEachRow([&](const DataSet::Row &r) {
+        const int id = r[idSpalte].toInt();
+        if (!laufend || laufend->id != id) {
+            if (laufend)
+                je(*laufend);
+            laufend.emplace();
+            Abschnitt &a = *laufend;
+            a.id = id;
+            a.rowVersion = r[versionSpalte].toInt();
+            a.gewNr = r[gewNrSpalte].toString();
+            a.von = r[vonSpalte].toInt();
+            a.bis = r[bisSpalte].toInt();
+            for (size_t c = 0; c < werteAb; ++c)
+                if (c != idSpalte && c != versionSpalte)
+                    a.felder.insert(abschnittSpalten[qsizetype(c)], r[c]);
+        }
+        if (r[werteAb].isNull())
+            return;
+        Felder w;
+        for (qsizetype c = 0; c < werteSpalten.size(); ++c)
+            w.insert(werteSpalten[c], r[werteAb + 1 + size_t(c)]);
+        laufend->werte.push_back(std::move(w));
+    });
+    if (laufend)
+        je(*laufend);
+}
+
 std::optional<Abschnitt> Speicher::abschnitt(int id)
 {
     std::vector<Abschnitt> a = abschnitteLesen(QStringLiteral("P.ID = :ID"), {{QStringLiteral("ID"), id}});
@@ -467,6 +741,25 @@ std::vector<Objekt> Speicher::objekte(const QString &gewNr)
     return objekteLesen(QStringLiteral("O.GEWNR = :GEWNR"), {{QStringLiteral("GEWNR"), gewNr}});
 }
 
+void Speicher::objekteDurchlaufen(const QString &gewNr, const std::function<void(Objekt &)> &je)
+{
+    const QStringList objektSpalten = spalten(QStringLiteral("GSKOBJECT"));
+    SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKOBJECT O WHERE O.GEWNR = :GEWNR ORDER BY O.STATION, O.ID")
+                         .arg(spaltenText(objektSpalten, QStringLiteral("O."))));
+    q.setParam(QStringLiteral("GEWNR"), gewNr);
+    const size_t idSpalte = size_t(objektSpalten.indexOf(QLatin1String("ID")));
+    const size_t gewNrSpalte = size_t(objektSpalten.indexOf(QLatin1String("GEWNR")));
+    q.forEachRow([&](const DataSet::Row &r) {
+        Objekt o;
+        o.id = r[idSpalte].toInt();
+        o.gewNr = r[gewNrSpalte].toString();
+        for (size_t c = 0; c < r.size(); ++c)
+            if (c != idSpalte)
+                o.felder.insert(objektSpalten[qsizetype(c)], r[c]);
+        je(o);
+    });
+}
+
 std::optional<Objekt> Speicher::objekt(int id)
 {
     std::vector<Objekt> o = objekteLesen(QStringLiteral("O.ID = :ID"), {{QStringLiteral("ID"), id}});
@@ -493,6 +786,22 @@ std::optional<Felder> Speicher::archiv(int histKey)
     if (r.isEmpty())
         return std::nullopt;
     return felderAus(r, 0);
+}
+
+QMap<int, QString> Speicher::listenTexte()
+{
+    SqlQuery q(m_db, QStringLiteral("SELECT ID, KURZTEXT FROM GSKGLOBALID"));
+    QMap<int, QString> texte;
+    q.forEachRow([&](const DataSet::Row &r) { texte.insert(r[0].toInt(), r[1].toString().trimmed()); });
+    return texte;
+}
+
+QMap<int, QString> Speicher::eintragTexte()
+{
+    SqlQuery q(m_db, QStringLiteral("SELECT UNIQUEID, BESCHREIBUNG FROM GSKTEMPLATE"));
+    QMap<int, QString> texte;
+    q.forEachRow([&](const DataSet::Row &r) { texte.insert(r[0].toInt(), r[1].toString().trimmed()); });
+    return texte;
 }
 
 std::vector<std::pair<int, int>> Speicher::werteAusserhalbKatalog(const QString &gewNr, int histKey)

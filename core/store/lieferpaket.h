@@ -83,6 +83,13 @@ QByteArray pruefsumme(const Objekt &o);
 // as one line); for showing both versions of a conflict.
 QStringList unterschiede(const Felder &links, const Felder &rechts);
 
+// A value as the report shows it: numbers with the given decimals (German),
+// dates as dd.MM.yyyy, bytes by their number, "–" for none.
+QString wertAnzeige(const QVariant &v, int nachkommastellen = 3);
+// "alt → neu" with the grids' three decimals, more where three hide the
+// difference.
+QString wertePaarAnzeige(const QVariant &links, const QVariant &rechts);
+
 // Hex SHA-256 over every row of GSKGLOBALID (by ID) and GSKTEMPLATE (by
 // UNIQUEID) with all their columns.
 QByteArray katalogFingerabdruck(Database &db);
@@ -99,6 +106,15 @@ bool darfEinspielen(Database &db);
 void paketOeffnen(Database &db, const QString &datei);
 
 bool istPaket(Database &db);
+
+// On the firm's laptop a handed-out package is the firm's own file, and the
+// embedded engine lets whoever opens it act as its owner anyway: the owner
+// gives the user of the rights name (as the session normalises it) the
+// administrator level there (role and rights row) unless he has it. Nothing
+// for a server location or a database that is not a package, so no office
+// database hands out rights this way. Database triggers stay off. True when
+// the user may edit the package now; never throws.
+bool paketBearbeitungEinrichten(const QString &datei, const QString &rechteName);
 // Runs arbeit as one transaction of db (joining one that runs): committed
 // when it returns true, rolled back when it returns false or throws.
 void alsEinheit(Database &db, const std::function<bool()> &arbeit);
@@ -107,6 +123,8 @@ void paketTabellenAnlegen(Database &db);
 Kopf kopfLesen(Database &db);
 void kopfSchreiben(Database &db, const Kopf &kopf);
 std::vector<Stand> staendeLesen(Database &db);
+// The states of one water body's rows.
+std::vector<Stand> staendeLesen(Database &db, const QString &gewNr);
 void standSchreiben(Database &db, const Stand &stand);
 
 // Copies the catalogue rows from another database into an empty catalogue.
@@ -124,13 +142,23 @@ public:
     std::optional<Gewaesser> gewaesser(const QString &gewNr);
     // Sections of a water body in one version (negative key: current data).
     std::vector<Abschnitt> abschnitte(const QString &gewNr, int histKey);
+    // The same one at a time, in the same order, each with its single values:
+    // one read for the water body and one section in memory, however large
+    // the water body.
+    void abschnitteDurchlaufen(const QString &gewNr, int histKey, const std::function<void(Abschnitt &)> &je);
     std::optional<Abschnitt> abschnitt(int id);
     // Sections of the water body in the version with exactly these stations.
     std::vector<Abschnitt> abschnitteAn(const QString &gewNr, int histKey, int von, int bis);
     std::vector<Objekt> objekte(const QString &gewNr);
+    // One object (with its photo) in memory at a time.
+    void objekteDurchlaufen(const QString &gewNr, const std::function<void(Objekt &)> &je);
     std::optional<Objekt> objekt(int id);
     std::vector<Objekt> objekteAn(const QString &gewNr, const QVariant &station, const QVariant &dateiname);
     std::optional<Felder> archiv(int histKey);
+    // Catalogue texts: KURZTEXT of every list (by TYPID) and BESCHREIBUNG of
+    // every entry (by UNIQUEID).
+    QMap<int, QString> listenTexte();
+    QMap<int, QString> eintragTexte();
 
     // Sections of the water body whose single values name an entry that
     // is not in the catalogue list of their type: (section ID, type).

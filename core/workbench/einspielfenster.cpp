@@ -75,11 +75,19 @@ EinspielFenster::EinspielFenster(Database &amt, QWidget *parent) : QDialog(paren
     m_befunde = tabelle({QStringLiteral("Gewässer"), QStringLiteral("Abschnitt"), QStringLiteral("Befund"),
                          QStringLiteral("Beschreibung"), QStringLiteral("lehnt ab")},
                         teilung);
+    auto *postenTeil = new QWidget(teilung);
+    auto *postenLayout = new QVBoxLayout(postenTeil);
+    postenLayout->setContentsMargins(0, 0, 0, 0);
+    m_nurAenderungen = new QCheckBox(QStringLiteral("nur Konflikte und Änderungen"), postenTeil);
+    m_nurAenderungen->setChecked(true);
+    postenLayout->addWidget(m_nurAenderungen);
     m_posten = tabelle({QStringLiteral("Gewässer"), QStringLiteral("Gegenstand"), QStringLiteral("Ergebnis"),
                         QStringLiteral("Grund"), QStringLiteral("Unterschiede (Amt → Paket)")},
-                       teilung);
+                       postenTeil);
+    m_posten->setWordWrap(true);
+    postenLayout->addWidget(m_posten, 1);
     teilung->addWidget(m_befunde);
-    teilung->addWidget(m_posten);
+    teilung->addWidget(postenTeil);
     layout->addWidget(teilung, 1);
 
     m_fortschritt = new QProgressBar(this);
@@ -108,6 +116,7 @@ EinspielFenster::EinspielFenster(Database &amt, QWidget *parent) : QDialog(paren
     connect(m_speichern, &QPushButton::clicked, this, &EinspielFenster::speichernFragen);
     connect(schliessen, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sichern, &QCheckBox::toggled, m_archiv, &QWidget::setEnabled);
+    connect(m_nurAenderungen, &QCheckBox::toggled, this, &EinspielFenster::filtern);
     connect(m_datei, &QLineEdit::textChanged, this, [this] { m_einspielen->setEnabled(false); });
 
     try {
@@ -143,7 +152,7 @@ bool EinspielFenster::planen()
     m_einspielen->setEnabled(false);
     m_speichern->setEnabled(false);
     const QString datei = m_datei->text().trimmed();
-    if (!QFileInfo::exists(datei)) {
+    if (!QFileInfo::exists(datei) && !QFileInfo(datei).isSymLink()) {
         Messages::error(QStringLiteral("Das Paket %1 gibt es nicht.").arg(datei));
         return false;
     }
@@ -178,6 +187,11 @@ bool EinspielFenster::einspielen()
     EinspielOptionen optionen;
     if (m_sichern->isChecked())
         optionen.archivSichern = m_archiv->value();
+    optionen.fortschritt = [this](const QString &gewNr, int abschnitte) {
+        m_fortschritt->setFormat(QStringLiteral("Gewässer %1: %2 Abschnitte (%p %)").arg(gewNr).arg(abschnitte));
+        // Shown, not cancellable: a water body goes in whole or not at all.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     m_laeuft = true;
     m_abbrechen = false;
     m_einspielen->setEnabled(false);
@@ -211,7 +225,7 @@ bool EinspielFenster::einspielen()
 void EinspielFenster::berichtZeigen()
 {
     const LieferBericht &b = m_bericht;
-    m_zusammenfassung->setText(b.abgelehnt.isEmpty() ? b.zeilen().first() + QLatin1Char('\n') + b.zeilen().last()
+    m_zusammenfassung->setText(b.abgelehnt.isEmpty() ? b.zeilen().first() + QLatin1Char('\n') + b.zusammenfassung()
                                                      : b.abgelehnt);
     m_befunde->setRowCount(int(b.befunde.size()));
     for (int i = 0; i < int(b.befunde.size()); ++i) {
@@ -232,7 +246,17 @@ void EinspielFenster::berichtZeigen()
         zelle(m_posten, i, SpGrund, p.grund);
         zelle(m_posten, i, SpUnterschiede, p.unterschiede.join(QLatin1Char('\n')));
     }
+    filtern();
+}
+
+void EinspielFenster::filtern()
+{
+    const bool nurAenderungen = m_nurAenderungen->isChecked();
+    for (int i = 0; i < int(m_bericht.posten.size()) && i < m_posten->rowCount(); ++i)
+        m_posten->setRowHidden(i, nurAenderungen && !LieferBericht::zeigen(m_bericht.posten[size_t(i)].aktion));
     m_posten->resizeColumnsToContents();
+    // Every line of a difference visible, the last column as wide as the window allows.
+    m_posten->resizeRowsToContents();
 }
 
 bool EinspielFenster::speichern(const QString &datei)

@@ -41,11 +41,14 @@ public:
     const LieferBericht &bericht() const { return m_bericht; }
     QTableWidget *posten() const { return m_posten; }
     QTableWidget *befunde() const { return m_befunde; }
+    // "nur Konflikte und Änderungen" (on at start): hides the rows left unchanged.
+    QCheckBox *nurAenderungen() const { return m_nurAenderungen; }
     QPushButton *einspielenKnopf() const { return m_einspielen; }
     bool darfEinspielen() const { return m_darf; }
 
 private:
     void berichtZeigen();
+    void filtern();
     void waehlen();
     void speichernFragen();
 
@@ -58,6 +61,7 @@ private:
 
     QLineEdit *m_datei;
     QCheckBox *m_sichern;
+    QCheckBox *m_nurAenderungen;
     QSpinBox *m_archiv;
     QLabel *m_zusammenfassung;
     QTableWidget *m_befunde;

@@ -798,13 +798,15 @@ void TravoGsgkMainForm::showEvent(QShowEvent *event)
 
 void TravoGsgkMainForm::lesemodusErklaeren()
 {
-    const QString name = m_optionen.benutzer.isEmpty() ? QStringLiteral("Ihr Benutzer") : QStringLiteral("Der Benutzer ") + m_optionen.benutzer;
+    // As the server knows the user: his name in upper case.
+    const QString benutzer = m_optionen.benutzer.toUpper();
+    const QString name = benutzer.isEmpty() ? QStringLiteral("Ihr Benutzer") : QStringLiteral("Der Benutzer ") + benutzer;
     Messages::information(name + QStringLiteral(" hat in dieser Datenbank kein Bearbeitungsrecht (W_GEWRECHTE).\r"
                                                 "Die Strukturgütekartierung ist deshalb nur zum Lesen geöffnet: Eingaben, "
                                                 "Speichern, Anlegen, Löschen und Archivieren sind gesperrt.\r\r"
                                                 "Das Recht vergibt der Verwalter der Datenbank (wer sie angelegt hat oder SYSDBA) "
                                                 "mit \"fluvdb grant <Datenbank> ")
-                          + (m_optionen.benutzer.isEmpty() ? QStringLiteral("<Benutzer>") : m_optionen.benutzer)
+                          + (benutzer.isEmpty() ? QStringLiteral("<Benutzer>") : benutzer)
                           + QStringLiteral("\"."));
 }
 
@@ -816,14 +818,20 @@ void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+TravoGsgkMainForm::Optionen HauptfensterOptionen()
+{
+    const Sitzung &s = sitzung();
+    TravoGsgkMainForm::Optionen optionen;
+    optionen.bearbeitbar = s.rechte.darfBearbeiten();
+    optionen.benutzer = s.benutzer;
+    return optionen;
+}
+
 bool HauptfensterAusfuehren()
 {
     Sitzung &s = sitzung();
     if (!s.dataModule)
         return false;
-    TravoGsgkMainForm::Optionen optionen;
-    optionen.bearbeitbar = s.rechte.darfBearbeiten();
-    optionen.benutzer = s.benutzer;
-    TravoGsgkMainForm form(*s.dataModule, optionen);
+    TravoGsgkMainForm form(*s.dataModule, HauptfensterOptionen());
     return form.exec() == QDialog::Accepted;
 }

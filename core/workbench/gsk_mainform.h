@@ -271,5 +271,7 @@ private:
     FotoSeite *m_fotoSeite = nullptr;
 };
 
+// The workbench's options for the session's user and rights.
+TravoGsgkMainForm::Optionen HauptfensterOptionen();
 // Shows the workbench for the session modally; true when it closed with OK.
 bool HauptfensterAusfuehren();

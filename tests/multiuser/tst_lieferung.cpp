@@ -17,8 +17,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +140,7 @@ private:
         int ersetzt = 0, konflikt = 0, nurAmt = 0, unberuehrt = 0, kaputt = 0;
         int unberuehrtVersion = 0;
         int werteVorher = 0, werteImPaket = 0;  // single values of the replaced section
+        int typ = 0, eintragVorher = 0, eintragNachher = 0;  // the single value moved in the conflict
         QString lieferung;
     };
     Durchlauf m_lauf;
@@ -201,7 +205,22 @@ private Q_SLOTS:
                        ersetzt);
             l.werteImPaket = wert(firma, werte, ersetzt).toInt();
             QVERIFY(l.werteImPaket < l.werteVorher);
-            gesamtSetzen(firma, l.konflikt, 3.5);
+            // A value as the evaluation leaves it, and one single value
+            // moved to another entry of its list.
+            gesamtSetzen(firma, l.konflikt, 3.751388889);
+            const QVariantMap konflikt{{QStringLiteral("ID"), l.konflikt}};
+            l.typ = wert(firma, QStringLiteral("SELECT MIN(TYPID) FROM GSKDATENSULG WHERE GEWPARTID = :ID"), konflikt).toInt();
+            const QVariantMap typ{{QStringLiteral("ID"), l.konflikt}, {QStringLiteral("TYP"), l.typ}};
+            l.eintragVorher = wert(firma, QStringLiteral("SELECT MIN(TEMPLATEID) FROM GSKDATENSULG WHERE GEWPARTID = :ID "
+                                                         "AND TYPID = :TYP"), typ).toInt();
+            l.eintragNachher = wert(firma, QStringLiteral("SELECT MIN(UNIQUEID) FROM GSKTEMPLATE WHERE TYPID = :TYP AND "
+                                                          "UNIQUEID NOT IN (SELECT TEMPLATEID FROM GSKDATENSULG "
+                                                          "WHERE GEWPARTID = :ID AND TYPID = :TYP)"), typ).toInt();
+            QVERIFY(l.eintragVorher > 0 && l.eintragNachher > 0);
+            ausfuehren(firma, QStringLiteral("UPDATE GSKDATENSULG SET TEMPLATEID = :NEU WHERE GEWPARTID = :ID AND TYPID = :TYP "
+                                             "AND TEMPLATEID = :ALT"),
+                       {{QStringLiteral("ID"), l.konflikt}, {QStringLiteral("TYP"), l.typ},
+                        {QStringLiteral("ALT"), l.eintragVorher}, {QStringLiteral("NEU"), l.eintragNachher}});
             // A new water body with one section, made in the field.
             ausfuehren(firma, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                              "VALUES ('700', 'Siebenbach', 0, 100)"));
@@ -331,9 +350,26 @@ private Q_SLOTS:
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
         if (gesamtImAmt >= 0)
             QCOMPARE(gesamt(amt, ids[fall]), gesamtImAmt);
-        if (LieferAktion(aktion) == LieferAktion::Konflikt)
-            QVERIFY2(p->unterschiede.join(QLatin1Char('\n')).contains(QStringLiteral("GESAMT: 1,5 → 3,5")),
-                     qPrintable(p->unterschiede.join(QLatin1Char('\n'))));
+        if (LieferAktion(aktion) == LieferAktion::Konflikt) {
+            // Each difference named so that it can be resolved from the report:
+            // numbers as the grids show them, single values by list and entry.
+            const QString u = p->unterschiede.join(QLatin1Char('\n'));
+            QVERIFY2(p->unterschiede.contains(QStringLiteral("GESAMT: 1,500 → 3,751")), qPrintable(u));
+            const QString liste = wert(amt, QStringLiteral("SELECT KURZTEXT FROM GSKGLOBALID WHERE ID = :T"),
+                                       {{QStringLiteral("T"), l.typ}}).toString();
+            const auto eintrag = [&](int id) {
+                return wert(amt, QStringLiteral("SELECT BESCHREIBUNG FROM GSKTEMPLATE WHERE UNIQUEID = :U"),
+                            {{QStringLiteral("U"), id}}).toString();
+            };
+            const QString parameter = QStringLiteral("%1.%2 %3").arg(l.typ / 100).arg((l.typ / 10) % 10).arg(liste);
+            bool weg = false, dazu = false;
+            for (const QString &z : p->unterschiede) {
+                weg = weg || (z.startsWith(QStringLiteral("%1 „%2“: ").arg(parameter, eintrag(l.eintragVorher)))
+                              && z.endsWith(QStringLiteral(" → nicht gesetzt")));
+                dazu = dazu || z.startsWith(QStringLiteral("%1 „%2“: nicht gesetzt → ").arg(parameter, eintrag(l.eintragNachher)));
+            }
+            QVERIFY2(weg && dazu, qPrintable(u));
+        }
     }
 
     void ersetzterAbschnittVollstaendigUndBisherigerImArchiv()
@@ -397,6 +433,32 @@ private Q_SLOTS:
         QCOMPARE(inhalt(amt), vorher);
     }
 
+    // The command's report names the conflict and the changes, not every
+    // row left unchanged; --alle lists those too.
+    void berichtNurKonflikteUndAenderungen_data()
+    {
+        QTest::addColumn<bool>("alle");
+        QTest::newRow("Vorgabe") << false;
+        QTest::newRow("--alle") << true;
+    }
+
+    void berichtNurKonflikteUndAenderungen()
+    {
+        QFETCH(bool, alle);
+        const Durchlauf &l = m_lauf;
+        QStringList args{QStringLiteral("einspielen"), l.amt, l.lieferung};
+        if (alle)
+            args << QStringLiteral("--alle");
+        const ToolRun::Result r =
+            ToolRun::fluvdb(args, ToolRun::anmeldung(LoopbackServer::user(), LoopbackServer::password()), 120000);
+        QVERIFY2(r.exitCode == 1, qPrintable(ToolRun::beschreiben(r)));
+        QVERIFY2(r.ausgabe.contains(QStringLiteral("Abschnitt %1 (").arg(l.konflikt)) && r.ausgabe.contains(QStringLiteral("GESAMT: 1,500 → 3,751")),
+                 qPrintable(r.ausgabe));
+        QVERIFY2(r.ausgabe.contains(QStringLiteral(", 1 Konflikt, ")), qPrintable(r.ausgabe));
+        QCOMPARE(r.ausgabe.contains(QStringLiteral(": unverändert – ")), alle);
+        QCOMPARE(r.ausgabe.contains(QStringLiteral("unveränderte Einträge nicht aufgeführt")), !alle);
+    }
+
     // Refusals of the whole package: nothing in the office changes.
     void paketAbgelehnt_data()
     {
@@ -439,41 +501,174 @@ private Q_SLOTS:
         QCOMPARE(inhalt(verwalter), vorher);
     }
 
-    // A package is a file from outside: code planted in it does not run when
-    // the office opens it, and a package carrying a view is refused unread.
+    // A package is a file from outside: code planted in it, of whatever kind,
+    // never runs when the office opens it, and such a package is refused
+    // unread. The planted code writes into the office database through the
+    // embedded engine, as a crafted package would; the office is an
+    // embedded file here so that one process reaches both.
+    void fremderCodeImPaket_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("probe");  // runs the code on an ordinary connection (empty: connect and transactions do)
+        QTest::addColumn<bool>("lebendig");  // the probe shows the code writing into the office
+        QTest::addColumn<QString>("meldung");
+        const QString es = QStringLiteral("EXECUTE STATEMENT 'UPDATE GSKGEWAESSER SET GEWNAME = ''fremd'' "
+                                          "WHERE GEWNR = ''100''' WITH AUTONOMOUS TRANSACTION "
+                                          "ON EXTERNAL '%1' AS USER 'SYSDBA' PASSWORD 'x';");
+        for (const char *art : {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT", "TRANSACTION ROLLBACK"})
+            QTest::newRow(art) << QStringLiteral("CREATE TRIGGER T_FREMD ON %1 AS BEGIN %2 END").arg(QLatin1String(art), es)
+                               << QString() << true << "Datenbank-Trigger T_FREMD";
+        QTest::newRow("DDL-Trigger") << QStringLiteral("CREATE TRIGGER T_FREMD BEFORE ANY DDL STATEMENT AS BEGIN %1 END").arg(es)
+                                     << QStringLiteral("CREATE SEQUENCE S_PROBE") << true << "Datenbank-Trigger T_FREMD";
+        QTest::newRow("Tabellentrigger verändert")
+            << QStringLiteral("CREATE OR ALTER TRIGGER GSKGEWPARTS_BU FOR GSKGEWPARTS ACTIVE BEFORE UPDATE POSITION 0 AS "
+                              "BEGIN %1 NEW.ROWVERSION = COALESCE(OLD.ROWVERSION, 0) + 1; END").arg(es)
+            << QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = GESAMT") << true << "Trigger GSKGEWPARTS_BU (verändert)";
+        QTest::newRow("zusätzlicher Tabellentrigger")
+            << QStringLiteral("CREATE TRIGGER T_FREMD FOR GSKDATENSULG ACTIVE BEFORE INSERT POSITION 5 AS BEGIN %1 END").arg(es)
+            << QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID) SELECT MIN(ID), 110 FROM GSKGEWPARTS") << true
+            << "Trigger T_FREMD";
+        QTest::newRow("Prozedur") << QStringLiteral("CREATE PROCEDURE P_FREMD AS BEGIN %1 END").arg(es)
+                                  << QStringLiteral("EXECUTE PROCEDURE P_FREMD") << true << "Prozedur P_FREMD";
+        QTest::newRow("Funktion") << QStringLiteral("CREATE FUNCTION F_FREMD RETURNS INTEGER AS BEGIN %1 RETURN 1; END").arg(es)
+                                  << QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = F_FREMD(); END") << true << "Funktion F_FREMD";
+        QTest::newRow("externe Funktion")
+            << QStringLiteral("DECLARE EXTERNAL FUNCTION F_EXTERN DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
+                              "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'")
+            << QString() << false << "externe Funktion F_EXTERN";
+        QTest::newRow("Sicht") << QStringLiteral("CREATE VIEW V_FREMD AS SELECT GEWNR FROM GSKGEWAESSER") << QString() << false
+                               << "Sicht V_FREMD";
+    }
+
     void fremderCodeImPaket()
     {
-        const QString ort = amtKopie();
-        QVERIFY(!ort.isEmpty());
+        QFETCH(QString, code);
+        QFETCH(QString, probe);
+        QFETCH(bool, lebendig);
+        QFETCH(QString, meldung);
+        const QString amtOrt = TestDatabase::freshCopy();
+        {
+            auto dm = TestDatabase::connected(amtOrt);
+            DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 3, 100}, 3);
+        }
+        ++m_fall;
         const QString datei = paketDatei(QStringLiteral("fremd"));
-        aabachAusgeben(ort, datei);
+        {
+            Database amt;
+            amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
+            PaketOptionen optionen;
+            optionen.ausgabe = true;
+            paketErzeugen(amt, datei, optionen);
+        }
         {
             Database paket;
             paket.attach(datei, TestDatabase::user(), TestDatabase::password());
-            ausfuehren(paket, QStringLiteral("CREATE EXCEPTION E_FREMD 'fremder Code lief'"));
-            ausfuehren(paket, QStringLiteral("CREATE TRIGGER T_FREMD ON CONNECT AS BEGIN "
-                                             "IF (CURRENT_USER <> 'NIEMAND') THEN EXCEPTION E_FREMD; END"));
+            paket.executeImmediate(code.arg(amtOrt));
         }
-        // The trigger is live: an ordinary connection runs it.
+        const auto gewName = [&] {
+            Database amt;
+            amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
+            return wert(amt, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = '100'")).toString();
+        };
+        // The planted code is live: an ordinary connection runs it.
         {
             Database roh;
-            QVERIFY_THROWS_EXCEPTION(DbError, roh.attach(datei, TestDatabase::user(), TestDatabase::password()));
+            try {
+                roh.attach(datei, TestDatabase::user(), TestDatabase::password());
+                roh.startTransaction();
+                if (!probe.isEmpty())
+                    ausfuehren(roh, probe);
+                roh.commit();
+                roh.startTransaction();
+                roh.rollback();
+                roh.detach();
+            } catch (const DbError &e) {
+                // Whatever the code does to the package's own work, the office shows it.
+                qWarning("%s", qPrintable(e.message()));
+            }
         }
+        QCOMPARE(gewName() == QLatin1String("fremd"), lebendig);
+        QByteArray vorher;
         {
-            Database paket;
+            Database amt;
+            amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
+            ausfuehren(amt, QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'Aabach' WHERE GEWNR = '100'"));
+            vorher = inhalt(amt);
+        }
+
+        // The office imports the package: refused unread, nothing ran.
+        const ToolRun::Result r = ToolRun::fluvdb({QStringLiteral("einspielen"), amtOrt, datei}, {}, 120000);
+        QVERIFY2(r.exitCode == 2, qPrintable(ToolRun::beschreiben(r)));
+        QVERIFY2(r.fehler.contains(meldung) && r.fehler.contains(QStringLiteral("nicht eingespielt")),
+                 qPrintable(ToolRun::beschreiben(r)));
+        {
+            Database amt;
+            amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
+            QCOMPARE(inhalt(amt), vorher);
+        }
+        QCOMPARE(gewName(), QStringLiteral("Aabach"));
+
+        // The same through the call every import makes; its own reading of
+        // the metadata runs no transaction trigger either.
+        Database paket;
+        try {
             Lieferpaket::paketOeffnen(paket, datei);
-            QVERIFY(Lieferpaket::istPaket(paket));
-            ausfuehren(paket, QStringLiteral("CREATE VIEW V_FREMD AS SELECT GEWNR FROM GSKGEWAESSER"));
+            QFAIL("a package with foreign code was opened");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(meldung), qPrintable(e.message()));
+        }
+        QVERIFY(!paket.isConnected());
+        QCOMPARE(gewName(), QStringLiteral("Aabach"));
+    }
+
+    // What is no package file is refused with a German reason before the
+    // engine sees it, or with one around the engine's text.
+    void keinePaketdatei_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("leere Datei") << "leer" << "ist leer";
+        QTest::newRow("symbolischer Link auf ein Paket") << "link" << "symbolischer Link";
+        QTest::newRow("FIFO") << "fifo" << "keine gewöhnliche Datei";
+        QTest::newRow("Verzeichnis") << "verzeichnis" << "keine gewöhnliche Datei";
+        QTest::newRow("keine Datenbank") << "text" << "lässt sich nicht als fluv-Paket öffnen";
+        QTest::newRow("Server") << "server" << "kein Ort auf einem Server";
+    }
+
+    void keinePaketdatei()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, meldung);
+        const QDir dir(TestDatabase::workDirectory());
+        QString datei = dir.filePath(QStringLiteral("keinpaket-%1").arg(art));
+        QFile::remove(datei);
+        QDir(datei).removeRecursively();
+        if (art == QLatin1String("leer")) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (art == QLatin1String("link")) {
+            const QString ziel = paketDatei(QStringLiteral("linkziel"));
+            aabachAusgeben(amtKopie(), ziel);
+            QVERIFY(QFile::link(ziel, datei));
+        } else if (art == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(datei).constData(), 0600) == 0);
+        } else if (art == QLatin1String("verzeichnis")) {
+            QVERIFY(dir.mkdir(QFileInfo(datei).fileName()));
+        } else if (art == QLatin1String("text")) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(20000, 'x'));
+        } else {
+            datei = QStringLiteral("localhost:/tmp/paket.fdb");
         }
         Database paket;
         try {
             Lieferpaket::paketOeffnen(paket, datei);
-            QFAIL("a package with a view was opened");
+            QFAIL("not a package, but opened");
         } catch (const DbError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Sichten oder externe Funktionen")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(meldung), qPrintable(e.message()));
         }
         QVERIFY(!paket.isConnected());
-        QVERIFY_THROWS_EXCEPTION(DbError, Lieferpaket::paketOeffnen(paket, QStringLiteral("localhost:/tmp/paket.fdb")));
     }
 
     // The commands end to end: hand-out from the server, import of the

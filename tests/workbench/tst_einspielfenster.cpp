@@ -12,6 +12,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "tests/support/testdatabase.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -112,6 +113,31 @@ private Q_SLOTS:
         QFile::remove(mappe);
         QVERIFY(f.speichern(mappe));
         QVERIFY(QFile::exists(mappe));
+    }
+
+    // The one change is not lost among the unchanged rows: they are hidden
+    // until "nur Konflikte und Änderungen" is switched off.
+    void nurKonflikteUndAenderungen()
+    {
+        EinspielFenster f(amt());
+        f.setPaket(m_lieferung);
+        QVERIFY(f.planen());
+        QVERIFY(f.nurAenderungen()->isChecked());
+        QCOMPARE(f.nurAenderungen()->text(), QStringLiteral("nur Konflikte und Änderungen"));
+        const QStringList aktionen = spalte(f, EinspielFenster::SpAktion);
+        QVERIFY(aktionen.contains(QStringLiteral("ersetzt")) && aktionen.contains(QStringLiteral("unverändert")));
+        const auto sichtbar = [&] {
+            QStringList s;
+            for (int r = 0; r < f.posten()->rowCount(); ++r)
+                if (!f.posten()->isRowHidden(r))
+                    s << aktionen[r];
+            return s;
+        };
+        QCOMPARE(sichtbar(), QStringList{QStringLiteral("ersetzt")});
+        f.nurAenderungen()->setChecked(false);
+        QCOMPARE(sichtbar(), aktionen);
+        f.nurAenderungen()->setChecked(true);
+        QCOMPARE(sichtbar(), QStringList{QStringLiteral("ersetzt")});
     }
 
     // From the workbench's menu: the import replaces the section the window

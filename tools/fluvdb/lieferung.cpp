@@ -29,9 +29,10 @@ int aufruf()
         "Aufruf:\n"
         "  fluvdb ausgeben <datei | host:/pfad> <paket> --gewnr X [--gewnr Y …] [--archiv K]\n"
         "  fluvdb liefern <datei | host:/pfad> <paket> [--gewnr X …] [--archiv K]\n"
-        "  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] [--bericht DATEI.xlsx]\n"
+        "  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] [--bericht DATEI.xlsx] [--alle]\n"
         "ausgeben schreibt ein Los als Paket für eine Firma, liefern das bearbeitete Los zurück,\n"
-        "einspielen übernimmt eine Lieferung (Rolle FLUV_VERWALTEN).\n")
+        "einspielen übernimmt eine Lieferung (Rolle FLUV_VERWALTEN) und nennt nur Konflikte und\n"
+        "Änderungen, mit --alle auch jeden unveränderten Eintrag.\n")
                   + Anmeldedaten::hilfeText());
 }
 
@@ -44,6 +45,7 @@ struct Aufruf
     int archiv = -1;
     int archivSichern = -1;
     QString bericht;
+    bool alle = false;
     Anmeldedaten anmeldung;
 };
 
@@ -56,6 +58,7 @@ bool lesen(QStringList args, Aufruf &a)
     if (a.befehl == QLatin1String("einspielen")) {
         o.zahl(QStringLiteral("--archiv-sichern"), a.archivSichern, 0);
         o.mitWert(QStringLiteral("--bericht"));
+        o.schalter(QStringLiteral("--alle"));
     } else {
         o.mitWert(QStringLiteral("--gewnr"));
         o.zahl(QStringLiteral("--archiv"), a.archiv, 0);
@@ -64,6 +67,7 @@ bool lesen(QStringList args, Aufruf &a)
         return false;
     a.gewNrs = o.werte(QStringLiteral("--gewnr"));
     a.bericht = o.wert(QStringLiteral("--bericht"));
+    a.alle = o.gesetzt(QStringLiteral("--alle"));
     if (a.befehl == QLatin1String("ausgeben") && a.gewNrs.isEmpty())
         return false;
     a.ort = o.positionale()[0];
@@ -82,6 +86,13 @@ void verbinden(Database &db, const Aufruf &a)
 const QString kPaketBenutzer = QStringLiteral("SYSDBA");
 const QString kPaketPasswort = QStringLiteral("masterkey");
 
+// Progress on standard error, so that the report on standard output stays as it is.
+void fortschrittMelden(const QString &gewNr, int abschnitte)
+{
+    std::fprintf(stderr, "Gewässer %s: %d Abschnitte\n", gewNr.toLocal8Bit().constData(), abschnitte);
+    std::fflush(stderr);
+}
+
 int paketErstellen(const Aufruf &a)
 {
     if (Anmeldedaten::istServerOrt(a.paket))
@@ -98,7 +109,7 @@ int paketErstellen(const Aufruf &a)
     ziel.create(a.paket, kPaketBenutzer, kPaketPasswort);
     int abschnitte = 0;
     try {
-        abschnitte = paketSchreiben(quelle, ziel, optionen);
+        abschnitte = paketSchreiben(quelle, ziel, optionen, fortschrittMelden);
     } catch (const DbError &) {
         // A half-written package must not travel.
         ziel.detach();
@@ -114,16 +125,24 @@ int paketErstellen(const Aufruf &a)
 
 int einspielen(const Aufruf &a)
 {
-    if (!QFileInfo::exists(a.paket))
+    // Exists, but as a link, pipe or empty file: the package check says why.
+    if (!QFileInfo::exists(a.paket) && !QFileInfo(a.paket).isSymLink())
         return fehler(QStringLiteral("Das Paket %1 gibt es nicht.").arg(a.paket));
-    Database amt;
-    verbinden(amt, a);
+    // The package first: one that is refused never meets the office's database.
     Database paket;
     Lieferpaket::paketOeffnen(paket, a.paket);
+    Database amt;
+    verbinden(amt, a);
     EinspielOptionen optionen;
     optionen.archivSichern = a.archivSichern;
-    const LieferBericht bericht = Einspielung(amt, paket).einspielen(optionen);
-    for (const QString &z : bericht.zeilen())
+    optionen.fortschritt = fortschrittMelden;
+    const LieferBericht bericht =
+        Einspielung(amt, paket).einspielen(optionen, [](int fertig, int gesamt, const QString &gewNr) {
+            std::fprintf(stderr, "Gewässer %s (%d von %d)\n", gewNr.toLocal8Bit().constData(), fertig + 1, gesamt);
+            std::fflush(stderr);
+            return true;
+        });
+    for (const QString &z : bericht.zeilen(a.alle))
         zeile(z);
     std::fflush(stdout);
     if (!a.bericht.isEmpty()) {
