@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class TRAVODB_DataModule;
 
@@ -45,8 +46,15 @@ public:
     // Inserts an entry with ID -1 (the database assigns the key). Throws DbError.
     void ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, const QByteArray &inhalt,
                          int richtung, const QString &bemerkung, const QDate &datum);
-    // Changes station, remarks, date and direction of an entry. Throws DbError.
-    void ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung);
+    // What a write given the loaded row version came to.
+    enum class Stand { Geschrieben, Geaendert, Geloescht };
+    // Changes station, remarks, date and direction of an entry. Given the row
+    // version loaded (ROWVERSION of the list), writes nothing when another
+    // user changed or deleted the entry since. Throws DbError.
+    Stand ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung,
+                        std::optional<int> geladen = std::nullopt);
+    // The German text for a refused write of entry id.
+    static QString standText(Stand stand, int id);
     // Deletes an entry in a transaction of its own; false (rolled back) on a
     // database error.
     bool ObjektLoeschen(int id);
@@ -54,6 +62,8 @@ public:
     QByteArray ObjektLesen(int id);
 
 private:
+    bool ObjektVorhanden(int id);
+
     TRAVODB_DataModule &m_dm;
     SqlQuery FotoSelectQuery;
     SqlQuery m_objektLesen;

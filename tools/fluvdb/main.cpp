@@ -18,6 +18,7 @@
 #include "tools/fluvdb/lieferung.h"
 #include "tools/fluvdb/protokoll.h"
 #include "tools/fluvdb/sicherung.h"
+#include "tools/fluvdb/sitzungen.h"
 #include "tools/common/optionen.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,8 @@ int hilfe()
         "                                                Lieferung prüfen und übernehmen (Rolle FLUV_VERWALTEN)\n"
         "  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]\n"
         "                                                Ergebnisse aus den Einzelwerten neu berechnen und speichern\n"
+        "  fluvdb sitzungen <datei | host:/pfad>         Verbindungen und ihre offenen Transaktionen (Administratoren: alle)\n"
+        "  fluvdb trennen <datei | host:/pfad> <sitzung> eine Verbindung beenden (nur Administratoren des Servers)\n"
         "Bei adduser gilt --passwort-datei für das Passwort des neuen Benutzers.\n")
           + Anmeldedaten::hilfeText());
     return 2;
@@ -258,6 +261,8 @@ int main(int argc, char **argv)
         return FluvdbNeuRechnen::ausfuehren(args);
     if (!args.isEmpty() && FluvdbSicherung::zustaendig(args[0]))
         return FluvdbSicherung::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbSitzungen::zustaendig(args[0]))
+        return FluvdbSitzungen::ausfuehren(args);
     // adduser's --passwort-datei holds the new user's password; the
     // administrator's comes from ISC_PASSWORD or the terminal.
     const bool neuerBenutzer = !args.isEmpty() && args[0] == QLatin1String("adduser");
