@@ -354,7 +354,7 @@ void schluesselVorruecken(Database &quelle, Database &ziel)
     // The generator is the schema's own: it moves only forward, through the procedure.
     SqlQuery q(ziel, QStringLiteral("EXECUTE PROCEDURE P_SCHLUESSEL_VORRUECKEN(:MINDESTENS)"));
     q.setParam(QStringLiteral("MINDESTENS"), hoechster);
-    q.open();
+    q.executeProcedure();
 }
 
 QStringList Speicher::spalten(const QString &tabelle)
@@ -560,7 +560,8 @@ bool Speicher::gewaesserErsetzen(const Gewaesser &g, int alteVersion)
 
 int Speicher::neueId()
 {
-    return int(einWert(m_db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN")));
+    SqlQuery q(m_db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
+    return q.executeProcedure().value(0, 0).toInt();
 }
 
 void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte)

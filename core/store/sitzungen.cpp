@@ -26,7 +26,7 @@ std::vector<Sitzung> lesen(Database &db)
                        "  IIF(A.MON$ATTACHMENT_ID = CURRENT_CONNECTION, 1, 0),\n"
                        "  T.MON$TRANSACTION_ID, T.MON$TIMESTAMP, T.MON$ISOLATION_MODE, T.MON$READ_ONLY\n"
                        "FROM MON$ATTACHMENTS A\n"
-                       "LEFT JOIN MON$TRANSACTIONS T ON T.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID AND T.MON$STATE = 1\n"
+                       "LEFT JOIN MON$TRANSACTIONS T ON T.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID\n"
                        "WHERE A.MON$SYSTEM_FLAG = 0\n"
                        "ORDER BY A.MON$TIMESTAMP, A.MON$ATTACHMENT_ID, T.MON$TIMESTAMP, T.MON$TRANSACTION_ID"));
     const DataSet r = q.open();

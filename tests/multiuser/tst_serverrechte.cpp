@@ -473,10 +473,10 @@ private Q_SLOTS:
         bool gelungen = true;
         try {
             SqlQuery q(db, sql);
-            if (sql.startsWith(QLatin1String("INSERT")))
-                q.execute();
-            else
+            if (sql.startsWith(QLatin1String("SELECT")))
                 q.open();
+            else
+                q.execute();
         } catch (const DbError &e) {
             gelungen = false;
             QVERIFY2(e.isPermissionDenied(), qPrintable(e.message()));

@@ -71,7 +71,7 @@ private:
             admin.startTransaction();
             bool konflikt = false;
             try {
-                SqlQuery q(admin, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = TKBLATTNR WHERE ID = -1"));
+                SqlQuery q(admin, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = TKBLATTNR WHERE ID = (SELECT MIN(ID) FROM GSKGEWPARTS)"));
                 q.execute();
             } catch (const DbError &e) {
                 konflikt = e.isLockConflict();
@@ -160,6 +160,13 @@ private Q_SLOTS:
     void readerLockIsShownAndEnded()
     {
         QFETCH(QString, transaktion);
+        // A result made stale first, so that the recomputation below has something to write.
+        {
+            Database admin;
+            admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+            admin.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 9 "
+                                                  "WHERE ID = (SELECT MIN(ID) FROM GSKGEWPARTS)"));
+        }
         QProcess isql;
         sperreHalten(isql, transaktion);
         if (QTest::currentTestFailed())
@@ -182,8 +189,7 @@ private Q_SLOTS:
         const QString hinweis = Sitzungen::sperrHinweis(admin);
         QVERIFY2(hinweis.contains(QStringLiteral("LESER, Sitzung %1").arg(leser)), qPrintable(hinweis));
 
-        // So does the recomputation run by the administrator (a result made stale first).
-        admin.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 9 WHERE ID = %1").arg(id));
+        // So does the recomputation run by the administrator.
         ToolRun::Result r = fluvdb({QStringLiteral("neu-rechnen"), m_ort, QStringLiteral("--gewnr"), QStringLiteral("100")},
                                    LoopbackServer::user(), LoopbackServer::password());
         QVERIFY2(r.ausgabe.contains(QLatin1String("Von einem anderen Benutzer gerade bearbeitet"))
