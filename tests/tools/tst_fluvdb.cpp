@@ -272,8 +272,10 @@ private Q_SLOTS:
         db.executeImmediate(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'x')"));
         db.executeImmediate(QStringLiteral("UPDATE GSKHISTORY SET BESCHREIBUNG = 'y' WHERE HISTKEY = 2006"));
         QCOMPARE(wert(db, QStringLiteral("SELECT ROWVERSION FROM GSKHISTORY WHERE HISTKEY = 2006")).toInt(), 1);
+        const QString objektVersion = QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE GEWNR = '101'");
+        const int vorher = wert(db, objektVersion).toInt();
         db.executeImmediate(QStringLiteral("UPDATE GSKOBJECT SET STATION = 6 WHERE GEWNR = '101'"));
-        QCOMPARE(wert(db, QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE GEWNR = '101'")).toInt(), 1);
+        QCOMPARE(wert(db, objektVersion).toInt(), vorher + 1);
         db.executeImmediate(QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID) "
                                            "SELECT MIN(ID), 1 FROM GSKGEWPARTS WHERE GEWNR = '101'"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.executeImmediate(QStringLiteral(
