@@ -22,7 +22,7 @@ FotoAbfrage::FotoAbfrage(TRAVODB_DataModule &dm)
                        "VALUES (:ID, :GEWNR, :STATION, :DATEINAME, :BEMERKUNG, :RICHTUNG, :AUFNAHMEDATUM, :OBJECT)"));
     m_objektAendern.setSql(QStringLiteral("UPDATE GSKOBJECT SET STATION = :STATION, BEMERKUNG = :BEMERKUNG,\n"
                                           "  AUFNAHMEDATUM = :AUFNAHMEDATUM, RICHTUNG = :RICHTUNG\n"
-                                          "WHERE ID = :ID"));
+                                          "WHERE ID = :ID AND (:PRUEFEN = 0 OR COALESCE(ROWVERSION, 0) = :VERSION)"));
 }
 
 void FotoAbfrage::FotoAbfrageAufbauen()
@@ -30,7 +30,7 @@ void FotoAbfrage::FotoAbfrageAufbauen()
     FotoSelectQuery.clearSql();
     // The list leaves the file contents out: a water body may hold hundreds of
     // photos, and only the current entry's bytes are needed (ObjektLesen).
-    for (const char *zeile : {"SELECT ID, GEWNR, STATION, DATEINAME, BEMERKUNG, RICHTUNG, AUFNAHMEDATUM FROM", "GSKOBJECT", "WHERE", "GEWNR=:GEWNR", "AND",
+    for (const char *zeile : {"SELECT ID, GEWNR, STATION, DATEINAME, BEMERKUNG, RICHTUNG, AUFNAHMEDATUM, ROWVERSION FROM", "GSKOBJECT", "WHERE", "GEWNR=:GEWNR", "AND",
                               "STATION between :gskvonparam and :gskbisparam", "AND",
                               "RICHTUNG between :gskparamx1 and :gskparamx2", "AND",
                               "((AUFNAHMEDATUM IS NULL) OR (AUFNAHMEDATUM between :gskZeitvonparam and :gskZeitBisparam))",
@@ -93,7 +93,8 @@ void FotoAbfrage::ObjektEinfuegen(const QString &gewNr, int station, const QStri
     q.execute();
 }
 
-void FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung)
+FotoAbfrage::Stand FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum,
+                                              int richtung, std::optional<int> geladen)
 {
     SqlQuery &q = m_objektAendern;
     q.setParam(QStringLiteral("ID"), id);
@@ -101,7 +102,32 @@ void FotoAbfrage::ObjektAendern(int id, int station, const QString &bemerkung, c
     q.setParam(QStringLiteral("BEMERKUNG"), bemerkung);
     q.setParam(QStringLiteral("AUFNAHMEDATUM"), datum.isValid() ? QVariant(datum) : QVariant());
     q.setParam(QStringLiteral("RICHTUNG"), richtung);
-    q.execute();
+    q.setParam(QStringLiteral("PRUEFEN"), geladen ? 1 : 0);
+    q.setParam(QStringLiteral("VERSION"), geladen.value_or(0));
+    if (q.execute() == 1)
+        return Stand::Geschrieben;
+    // The entry's key stays the same: still there means changed.
+    return ObjektVorhanden(id) ? Stand::Geaendert : Stand::Geloescht;
+}
+
+bool FotoAbfrage::ObjektVorhanden(int id)
+{
+    SqlQuery q(m_dm.RAVODB_Database, QStringLiteral("SELECT 1 FROM GSKOBJECT WHERE ID = :ID"));
+    q.setParam(QStringLiteral("ID"), id);
+    return !q.open().isEmpty();
+}
+
+QString FotoAbfrage::standText(Stand stand, int id)
+{
+    switch (stand) {
+    case Stand::Geaendert:
+        return QStringLiteral("Der Eintrag %1 wurde nach dem Laden von einem anderen Benutzer geändert.").arg(id);
+    case Stand::Geloescht:
+        return QStringLiteral("Der Eintrag %1 wurde inzwischen von einem anderen Benutzer gelöscht.").arg(id);
+    case Stand::Geschrieben:
+        break;
+    }
+    return QString();
 }
 
 bool FotoAbfrage::ObjektLoeschen(int id)

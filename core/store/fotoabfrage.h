@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -57,8 +58,15 @@ public:
     void ObjektEinfuegen(const QString &gewNr, int station, const QString &dateiname, QIODevice &inhalt,
                          int richtung, const QString &bemerkung, const QDate &datum,
                          const std::function<bool(qint64 geschrieben, qint64 gesamt)> &fortschritt);
-    // Changes station, remarks, date and direction of an entry. Throws DbError.
-    void ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung);
+    // What a write given the loaded row version came to.
+    enum class Stand { Geschrieben, Geaendert, Geloescht };
+    // Changes station, remarks, date and direction of an entry. Given the row
+    // version loaded (ROWVERSION of the list), writes nothing when another
+    // user changed or deleted the entry since. Throws DbError.
+    Stand ObjektAendern(int id, int station, const QString &bemerkung, const QDate &datum, int richtung,
+                        std::optional<int> geladen = std::nullopt);
+    // The German text for a refused write of entry id.
+    static QString standText(Stand stand, int id);
     // Deletes an entry in a transaction of its own; false (rolled back) on a
     // database error.
     bool ObjektLoeschen(int id);
@@ -70,6 +78,8 @@ public:
     void ObjektSchreiben(int id, QIODevice &ziel);
 
 private:
+    bool ObjektVorhanden(int id);
+
     TRAVODB_DataModule &m_dm;
     SqlQuery FotoSelectQuery;
     SqlQuery m_objektLesen;

@@ -13,9 +13,14 @@ class Database;
 class HistoryTable
 {
 public:
-    // The columns in table order.
-    enum Column { ColHistKey, ColBeschreibung, ColDatum, ColBemerkung, ColAktiv, ColumnCount };
-    using Row = std::array<QVariant, ColumnCount>;
+    // The columns in table order; the row version follows them in a row, not
+    // shown, to check a write against.
+    enum Column { ColHistKey, ColBeschreibung, ColDatum, ColBemerkung, ColAktiv, ColumnCount, ColRowVersion = ColumnCount };
+    using Row = std::array<QVariant, ColumnCount + 1>;
+    // What a write checked against the loaded state came to.
+    enum class Stand { Geschrieben, Geaendert, Geloescht };
+    // The archive's sections as the user was asked about them: key and row version.
+    using Abschnitte = std::vector<std::pair<int, int>>;
 
     static QString columnName(int column);
 
@@ -30,14 +35,25 @@ public:
 
     // Single statements with their own commit; throw DbError.
     void einfuegen(const Row &row);
-    void aendern(const QVariant &alterSchluessel, const Row &row);
+    // Checked against the row's version as loaded (ColRowVersion) unless
+    // versionPruefen is false; nothing is written when another user changed
+    // or deleted the row since.
+    Stand aendern(const QVariant &alterSchluessel, const Row &row, bool versionPruefen = true);
 
     // True when any section row carries the key.
     bool archivBenutzt(const QVariant &histKey);
-    // Deletes the sections of the archive (their single values follow by the
-    // schema's cascade), when asked, and then the archive row, in one
-    // transaction. Throws DbError; nothing is changed then.
-    void loeschen(const QVariant &histKey, bool mitAbschnitten);
+    // The sections carrying the key now. Throws DbError.
+    Abschnitte abschnitte(const QVariant &histKey);
+    // Deletes the given sections of the archive (their single values follow
+    // by the schema's cascade) and then the archive row, in one transaction.
+    // Stand::Geaendert with nothing changed when the archive's sections are no
+    // longer exactly those (one changed, gone or added by another user).
+    // Throws DbError; nothing is changed then.
+    Stand loeschen(const QVariant &histKey, const Abschnitte &abschnitte);
+    // German texts for a refused write of the archive definition, and for a
+    // delete refused because its sections are no longer those asked about.
+    static QString standText(Stand stand, const QVariant &histKey);
+    static QString abschnitteGeaendertText(const QVariant &histKey);
 
 private:
     Database &m_db;
@@ -48,4 +64,5 @@ private:
     SqlQuery m_delete;
     SqlQuery ArchivExistsQuery;
     SqlQuery ArchivDeleteQuery;
+    SqlQuery m_abschnitte;
 };

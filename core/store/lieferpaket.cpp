@@ -577,12 +577,10 @@ void schluesselVorruecken(Database &quelle, Database &ziel)
     const qlonglong hoechster = einWert(
         quelle, QStringLiteral("SELECT MAXVALUE(GEN_ID(GEN_GSK_ID, 0), COALESCE((SELECT MAX(ID) FROM GSKGEWPARTS), 0), "
                                "COALESCE((SELECT MAX(ID) FROM GSKOBJECT), 0)) FROM RDB$DATABASE"));
-    const qlonglong jetzt = einWert(ziel, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 0) FROM RDB$DATABASE"));
-    if (hoechster <= jetzt)
-        return;
-    SqlQuery q(ziel, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, CAST(:SCHRITT AS BIGINT)) FROM RDB$DATABASE"));
-    q.setParam(QStringLiteral("SCHRITT"), hoechster - jetzt);
-    q.open();
+    // The generator is the schema's own: it moves only forward, through the procedure.
+    SqlQuery q(ziel, QStringLiteral("EXECUTE PROCEDURE P_SCHLUESSEL_VORRUECKEN(:MINDESTENS)"));
+    q.setParam(QStringLiteral("MINDESTENS"), hoechster);
+    q.executeProcedure();
 }
 
 QStringList Speicher::spalten(const QString &tabelle)
@@ -871,7 +869,8 @@ bool Speicher::gewaesserErsetzen(const Gewaesser &g, int alteVersion)
 
 int Speicher::neueId()
 {
-    return int(einWert(m_db, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE")));
+    SqlQuery q(m_db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
+    return q.executeProcedure().value(0, 0).toInt();
 }
 
 void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte)

@@ -662,16 +662,45 @@ bool TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv, Gela
     }
 }
 
-bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv)
+bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv,
+                                                 const std::optional<QHash<int, int>> &geladen)
 {
     if (schreibenVerweigert())
         return false;
     try {
         ScopedTransaction t(RAVODB_Database);
-        SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
-        q.setParam(QStringLiteral("HISTKEY"), archiv);
-        q.setParam(QStringLiteral("GEWNR"), gewNr);
-        q.execute();
+        if (geladen) {
+            // Only what was listed, each as it was listed; what is left is
+            // somebody else's since.
+            SqlQuery einer(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE ID = :ID AND HISTKEY = :HISTKEY "
+                                                           "AND GEWNR = :GEWNR AND COALESCE(ROWVERSION, 0) = :VERSION"));
+            bool unveraendert = true;
+            for (auto it = geladen->cbegin(); unveraendert && it != geladen->cend(); ++it) {
+                einer.setParam(QStringLiteral("ID"), it.key());
+                einer.setParam(QStringLiteral("HISTKEY"), archiv);
+                einer.setParam(QStringLiteral("GEWNR"), gewNr);
+                einer.setParam(QStringLiteral("VERSION"), it.value());
+                unveraendert = einer.execute() == 1;
+            }
+            SqlQuery rest(RAVODB_Database,
+                          QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
+            rest.setParam(QStringLiteral("HISTKEY"), archiv);
+            rest.setParam(QStringLiteral("GEWNR"), gewNr);
+            // Leaving the scope rolls back what was deleted.
+            if (!unveraendert || rest.open().value(0, 0).toInt() > 0) {
+                m_fehlerArt = FehlerArt::Geaendert;
+                m_letzterFehler = QStringLiteral("Die Abschnitte des Gewässers %1 im Archiv %2 wurden nach dem Laden von "
+                                                 "einem anderen Benutzer geändert, verschoben oder gelöscht.")
+                                      .arg(gewNr)
+                                      .arg(archiv);
+                return false;
+            }
+        } else {
+            SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
+            q.setParam(QStringLiteral("HISTKEY"), archiv);
+            q.setParam(QStringLiteral("GEWNR"), gewNr);
+            q.execute();
+        }
         t.commit();
         return true;
     } catch (const DbError &e) {

@@ -148,7 +148,12 @@ public:
                         const QHash<QString, QVariant> &selectParameter = {});
     bool AbschnittArchivSetzen(int abschnittId, int archiv, GeladeneVersion geladen = {});
     // Deletes a water body's sections of one archive (their values go with them).
-    bool ArchivGewaesserLoeschen(const QString &gewNr, int archiv);
+    // geladen: the row version of each section (by key) as listed; then only
+    // those go, and a section changed, gone or added since refuses the whole
+    // delete (false, FehlerArt::Geaendert). Without it every section with the
+    // key goes.
+    bool ArchivGewaesserLoeschen(const QString &gewNr, int archiv,
+                                 const std::optional<QHash<int, int>> &geladen = std::nullopt);
 
     // ---- The workbench's operations. Every one returns false (or an empty
     // result) on failure with the German reason in letzterFehler() and its

@@ -3,6 +3,7 @@
 #include "core/store/ravodb_datamodule.h"
 
 #include "core/db/fehlertexte.h"
+#include "core/store/sitzungen.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ bool TRAVODB_DataModule::fehlerMerken(const DbError &e)
                                                    : MitTechnischerAngabe(grund, e.engineText());
     } else {
         m_fehlerArt = e.isLockConflict() ? FehlerArt::Sperre : FehlerArt::Datenbank;
+        // Who holds it, as far as the server lets the user see.
+        if (m_fehlerArt == FehlerArt::Sperre) {
+            const QString wer = Sitzungen::sperrHinweis(RAVODB_Database);
+            if (!wer.isEmpty())
+                m_letzterFehler += QLatin1Char('\r') + wer;
+        }
     }
     return false;
 }

@@ -713,6 +713,9 @@ void FotoSeite::EintragBearbeiten()
     if (!m_bearbeitbar || ds.isEmpty() || ds.recNo() < 0)
         return;
     const int id = ds.fieldInt(kId);
+    const std::optional<int> geladen = ds.fieldIndex(QStringLiteral("ROWVERSION")) >= 0
+                                           ? std::optional<int>(ds.fieldInt(QStringLiteral("ROWVERSION")))
+                                           : std::nullopt;
     int station = ds.fieldInt(kStation);
     int richtung = ds.fieldInt(kRichtung);
     QString text = ds.fieldString(kBemerkung);
@@ -726,7 +729,18 @@ void FotoSeite::EintragBearbeiten()
                       m_gewBis))
         return;
     try {
-        m_abfrage->ObjektAendern(id, station, bemerkung.join(QLatin1Char('\n')), datum, richtung);
+        // Checked against the version listed: a colleague's change is not overwritten unasked.
+        const QString text = bemerkung.join(QLatin1Char('\n'));
+        FotoAbfrage::Stand stand = m_abfrage->ObjektAendern(id, station, text, datum, richtung, geladen);
+        if (stand == FotoAbfrage::Stand::Geaendert
+            && Messages::question(FotoAbfrage::standText(stand, id)
+                                      + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
+                                                       "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben "
+                                                       "verworfen.)"),
+                                  MsgButton::Nein))
+            stand = m_abfrage->ObjektAendern(id, station, text, datum, richtung);
+        if (stand == FotoAbfrage::Stand::Geloescht)
+            Messages::error(FotoAbfrage::standText(stand, id) + QStringLiteral("\rDie Liste wird neu geladen."));
     } catch (const DbError &e) {
         Messages::errorOk(e.message());
         return;

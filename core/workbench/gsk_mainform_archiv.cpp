@@ -43,7 +43,22 @@ void TravoGsgkMainForm::ArchivGewaesserLoeschen()
                                 + QStringLiteral(" entfernen?"),
                             MsgButton::Nein))
         return;
-    if (!m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv))
+    // The sections as listed: one a colleague saved or moved there since is not deleted unasked.
+    QHash<int, int> geladen;
+    const DataSet &liste = m_abschnModel->dataSet();
+    const int cId = liste.fieldIndex(QStringLiteral("ID"));
+    const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
+    for (int r = 0; cId >= 0 && cVersion >= 0 && r < liste.recordCount(); ++r)
+        geladen.insert(liste.value(r, cId).toInt(), liste.value(r, cVersion).toInt());
+    bool geloescht = m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv,
+                                                  cVersion >= 0 ? std::optional<QHash<int, int>>(geladen) : std::nullopt);
+    if (!geloescht && m_dm.letzterFehlerArt() == FehlerArt::Geaendert
+        && Messages::question(m_dm.letzterFehler()
+                                  + QStringLiteral("\rWollen Sie alle Abschnitte des Gewässers, die jetzt im Archiv sind, "
+                                                   "trotzdem löschen?"),
+                              MsgButton::Nein))
+        geloescht = m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv);
+    if (!geloescht && m_dm.letzterFehlerArt() != FehlerArt::Geaendert)
         Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + m_dm.letzterFehler());
     // The chosen archive stays chosen (now empty for this water body); its key
     // leaves the selector the next time the list is read.

@@ -123,8 +123,10 @@ bool HistoryTableModel::remove()
     cancel();
     const QVariant key = feld(HistoryTable::ColHistKey);
     try {
-        const bool benutzt = m_table.archivBenutzt(key);
-        if (benutzt) {
+        // Deleted are the sections asked about; one a colleague saved or
+        // moved there since is asked about again.
+        HistoryTable::Abschnitte abschnitte = m_table.abschnitte(key);
+        if (!abschnitte.empty()) {
             const QString frage = QStringLiteral("Das Archiv ") + key.toString()
                                   + QStringLiteral(" enthält Daten, die ebenfalls gelöscht werden.") + QLatin1Char('\r')
                                   + QStringLiteral("Wollen Sie diese Daten löschen?");
@@ -133,7 +135,22 @@ bool HistoryTableModel::remove()
                 return false;
             }
         }
-        m_table.loeschen(key, benutzt);
+        if (m_table.loeschen(key, abschnitte) != HistoryTable::Stand::Geschrieben) {
+            abschnitte = m_table.abschnitte(key);
+            if (!Messages::question(HistoryTable::abschnitteGeaendertText(key) + QLatin1Char('\r')
+                                        + QStringLiteral("Wollen Sie das Archiv mit den %1 Abschnitten, die es jetzt "
+                                                         "enthält, trotzdem löschen?")
+                                              .arg(abschnitte.size()),
+                                    MsgButton::Nein)) {
+                Messages::error(QStringLiteral("Löschung wurde abgebrochen."));
+                return false;
+            }
+            if (m_table.loeschen(key, abschnitte) != HistoryTable::Stand::Geschrieben) {
+                Messages::error(HistoryTable::abschnitteGeaendertText(key)
+                                + QStringLiteral("\rLöschung wurde abgebrochen."));
+                return false;
+            }
+        }
     } catch (const DbError &e) {
         Messages::error(e.message());
         return false;
@@ -153,10 +170,36 @@ bool HistoryTableModel::post()
         return true;
     HistoryTable::Row &row = m_rows[size_t(m_current)];
     try {
-        if (m_state == State::Insert)
+        if (m_state == State::Insert) {
             m_table.einfuegen(row);
-        else
-            m_table.aendern(m_backup[HistoryTable::ColHistKey], row);
+        } else {
+            const QVariant alterSchluessel = m_backup[HistoryTable::ColHistKey];
+            HistoryTable::Stand stand = m_table.aendern(alterSchluessel, row);
+            if (stand == HistoryTable::Stand::Geaendert) {
+                if (Messages::question(HistoryTable::standText(stand, alterSchluessel)
+                                           + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
+                                                            "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre "
+                                                            "Angaben verworfen.)"),
+                                       MsgButton::Nein)) {
+                    stand = m_table.aendern(alterSchluessel, row, false);
+                } else {
+                    const HistoryTable::Row gespeichert = m_table.zeileLesen(alterSchluessel);
+                    if (gespeichert[HistoryTable::ColHistKey].isValid()) {
+                        row = gespeichert;
+                        setState(State::Browse);
+                        Q_EMIT dataChanged(index(m_current, 0), index(m_current, HistoryTable::ColumnCount - 1));
+                        return true;
+                    }
+                    stand = HistoryTable::Stand::Geloescht;
+                }
+            }
+            if (stand == HistoryTable::Stand::Geloescht) {
+                Messages::error(HistoryTable::standText(stand, alterSchluessel)
+                                + QStringLiteral("\rDie Liste wird neu geladen."));
+                open();
+                return false;
+            }
+        }
         const HistoryTable::Row gelesen = m_table.zeileLesen(row[HistoryTable::ColHistKey]);
         if (gelesen[HistoryTable::ColHistKey].isValid())
             row = gelesen;

@@ -194,6 +194,41 @@ private Q_SLOTS:
         QCOMPARE(q.open().value(0, 0).toString(), QStringLiteral("Erstkartierung"));
     }
 
+    // A definition a colleague changed after the dialog read it is not
+    // overwritten unasked: Ja writes over it, Nein shows his.
+    void colleaguesChangeIsAsked_data()
+    {
+        QTest::addColumn<int>("antwort");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::newRow("overwrite") << int(MsgButton::Ja) << QStringLiteral("Erstkartierung");
+        QTest::newRow("reload") << int(MsgButton::Nein) << QStringLiteral("vom Kollegen");
+    }
+    void colleaguesChangeIsAsked()
+    {
+        QFETCH(int, antwort);
+        QFETCH(QString, gespeichert);
+        SessionFixture f;
+        f.historieEinfuegen(2006, QStringLiteral("Archiv 2006"));
+        ScriptedMessageService service;
+        ScopedMessageService scope(&service);
+        service.addAnswer(MsgButton(antwort));
+        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        HistoryTableModel &t = *dialog.IBOTable1;
+        QVERIFY(t.setData(t.index(0, HistoryTable::ColBeschreibung), QStringLiteral("Erstkartierung")));
+        SqlQuery kollege(f.dm().RAVODB_Database,
+                         QStringLiteral("UPDATE GSKHISTORY SET BESCHREIBUNG = 'vom Kollegen' WHERE HISTKEY = 2006"));
+        kollege.execute();
+        QVERIFY(t.post());
+        QCOMPARE(service.shownTexts(),
+                 QStringList{QStringLiteral("Das Archiv 2006 wurde nach dem Laden von einem anderen Benutzer geändert.\r"
+                                            "Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?\r(Nein: die "
+                                            "gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")});
+        QCOMPARE(t.state(), HistoryTableModel::State::Browse);
+        QCOMPARE(t.feld(HistoryTable::ColBeschreibung).toString(), gespeichert);
+        SqlQuery q(f.dm().RAVODB_Database, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 2006"));
+        QCOMPARE(q.open().value(0, 0).toString(), gespeichert);
+    }
+
     void failedPostKeepsDialogOpen()
     {
         SessionFixture f;

@@ -153,11 +153,7 @@ private Q_SLOTS:
         {
             Database db;
             TestDatabase::createWithCatalogue(db, m_vorlage, LoopbackServer::user(), LoopbackServer::password());
-            try {
-                SchemaInstaller::benutzerAnlegen(db, QStringLiteral("LESER"), kPasswort);
-            } catch (const DbError &) {
-                // Left from an earlier run of the same server copy.
-            }
+            LoopbackServer::benutzerSetzen(db, {QStringLiteral("LESER")}, kPasswort);
         }
         auto dm = TestDatabase::connected(m_vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);

@@ -8,6 +8,8 @@
 #include "core/session/rechte.h"
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"
+#include "core/store/fotoabfrage.h"
+#include "core/store/historytable.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/zugriffsrechte.h"
@@ -85,14 +87,10 @@ private Q_SLOTS:
         {
             Database db;
             TestDatabase::createWithCatalogue(db, vorlage, LoopbackServer::user(), LoopbackServer::password());
-            // The server's users live in its own security database (a copy of the test's).
-            for (const char *name : {"LESER", "BEARBEITER", "KOLLEGE", "NEULING"}) {
-                try {
-                    SchemaInstaller::benutzerAnlegen(db, QString::fromLatin1(name), kPasswort);
-                } catch (const DbError &) {
-                    // Left from an earlier run of the same server copy.
-                }
-            }
+            // The server's users live in its own security database (a copy of the machine's).
+            LoopbackServer::benutzerSetzen(db, {QStringLiteral("LESER"), QStringLiteral("BEARBEITER"),
+                                                QStringLiteral("KOLLEGE"), QStringLiteral("NEULING")},
+                                           kPasswort);
         }
         const auto admin = connected(vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
@@ -329,6 +327,209 @@ private Q_SLOTS:
         QVERIFY(jetzt > geladen);
         QVERIFY2(schreiben.at(pfad)(jetzt), qPrintable(ich->letzterFehler()));
         QVERIFY(fingerabdruck() != vorher);
+    }
+
+    // Objects and archives as the sections: a write given what was loaded
+    // refuses once a colleague changed it, and the colleague's change stands.
+    void objectsAndArchivesDoNotOverwriteAColleague_data()
+    {
+        QTest::addColumn<QString>("pfad");
+        for (const char *pfad : {"object", "archive definition", "delete archive", "delete water body from archive"})
+            QTest::newRow(pfad) << QString::fromLatin1(pfad);
+    }
+    void objectsAndArchivesDoNotOverwriteAColleague()
+    {
+        QFETCH(QString, pfad);
+        const auto ich = connected(m_ort, QStringLiteral("bearbeiter"), kPasswort);
+        const auto kollege = connected(m_ort, QStringLiteral("kollege"), kPasswort);
+        constexpr int kArchiv = 7;
+        {
+            Database admin;
+            admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+            admin.executeImmediate(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (7, 'Kartierung')"));
+            admin.executeImmediate(QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, STATION, DATEINAME) VALUES (-1, '100', 10, 'a.jpg')"));
+            admin.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = 7 WHERE ID = (SELECT MIN(ID) FROM GSKGEWPARTS "
+                                                  "WHERE GEWNR = '100' AND HISTKEY IS NULL)"));
+        }
+        const int objekt = wert(ich->RAVODB_Database, QStringLiteral("SELECT MAX(ID) FROM GSKOBJECT")).toInt();
+        FotoAbfrage meineFotos(*ich);
+        FotoAbfrage fotosDesKollegen(*kollege);
+        HistoryTable meineArchive(ich->RAVODB_Database);
+        HistoryTable archiveDesKollegen(kollege->RAVODB_Database);
+        const auto archivAbschnitte = [&] {
+            QHash<int, int> r;
+            SqlQuery q(ich->RAVODB_Database, QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '100' AND HISTKEY = 7"));
+            const DataSet d = q.open();
+            for (int i = 0; i < d.recordCount(); ++i)
+                r.insert(d.value(i, 0).toInt(), d.value(i, 1).toInt());
+            return r;
+        };
+        const auto objektVersion = [&] {
+            return wert(ich->RAVODB_Database, QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE ID = %1").arg(objekt)).toInt();
+        };
+
+        // Loaded, then the colleague writes.
+        const int objektGeladen = objektVersion();
+        const HistoryTable::Row archivGeladen = meineArchive.zeileLesen(kArchiv);
+        const HistoryTable::Abschnitte abschnitteGeladen = meineArchive.abschnitte(kArchiv);
+        const QHash<int, int> listeGeladen = archivAbschnitte();
+        QVERIFY(!abschnitteGeladen.empty());
+        if (pfad == QLatin1String("object")) {
+            QCOMPARE(fotosDesKollegen.ObjektAendern(objekt, 20, QStringLiteral("KOLLEGE"), QDate(), 1, objektGeladen),
+                     FotoAbfrage::Stand::Geschrieben);
+        } else if (pfad == QLatin1String("archive definition")) {
+            HistoryTable::Row r = archivGeladen;
+            r[HistoryTable::ColBeschreibung] = QStringLiteral("KOLLEGE");
+            QCOMPARE(archiveDesKollegen.aendern(kArchiv, r), HistoryTable::Stand::Geschrieben);
+        } else {
+            // He moves another section of the water body into the archive.
+            const int weiterer = ersterAbschnitt(*kollege, QStringLiteral("100"));
+            QVERIFY2(kollege->AbschnittArchivSetzen(weiterer, kArchiv, kollege->AbschnittVersion(weiterer)),
+                     qPrintable(kollege->letzterFehler()));
+        }
+        const QString vorher = fingerabdruck();
+
+        HistoryTable::Row meinArchiv = archivGeladen;
+        meinArchiv[HistoryTable::ColBeschreibung] = QStringLiteral("ICH");
+        const std::map<QString, std::function<bool(bool)>> schreiben{
+            {"object",
+             [&](bool jetzt) {
+                 return meineFotos.ObjektAendern(objekt, 30, QStringLiteral("ICH"), QDate(), 2,
+                                                 jetzt ? objektVersion() : objektGeladen)
+                     == FotoAbfrage::Stand::Geschrieben;
+             }},
+            {"archive definition",
+             [&](bool jetzt) {
+                 if (jetzt)
+                     meinArchiv[HistoryTable::ColRowVersion] = meineArchive.zeileLesen(kArchiv)[HistoryTable::ColRowVersion];
+                 return meineArchive.aendern(kArchiv, meinArchiv) == HistoryTable::Stand::Geschrieben;
+             }},
+            {"delete archive",
+             [&](bool jetzt) {
+                 return meineArchive.loeschen(kArchiv, jetzt ? meineArchive.abschnitte(kArchiv) : abschnitteGeladen)
+                     == HistoryTable::Stand::Geschrieben;
+             }},
+            {"delete water body from archive",
+             [&](bool jetzt) {
+                 return ich->ArchivGewaesserLoeschen(QStringLiteral("100"), kArchiv,
+                                                     jetzt ? archivAbschnitte() : listeGeladen);
+             }},
+        };
+        QVERIFY(!schreiben.at(pfad)(false));
+        if (pfad == QLatin1String("delete water body from archive"))
+            QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Geaendert);
+        QCOMPARE(fingerabdruck(), vorher);
+        Database admin;
+        admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        if (pfad == QLatin1String("object"))
+            QCOMPARE(wert(admin, QStringLiteral("SELECT BEMERKUNG FROM GSKOBJECT WHERE ID = %1").arg(objekt)).toString(),
+                     QStringLiteral("KOLLEGE"));
+        if (pfad == QLatin1String("archive definition"))
+            QCOMPARE(wert(admin, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 7")).toString(),
+                     QStringLiteral("KOLLEGE"));
+
+        // With the state as it is now (what "Ja" or a reload leads to) it goes through.
+        QVERIFY2(schreiben.at(pfad)(true), qPrintable(ich->letzterFehler()));
+        if (pfad.startsWith(QLatin1String("delete")))
+            QCOMPARE(wert(admin, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 7")).toInt(), 0);
+        if (pfad == QLatin1String("object"))
+            QCOMPARE(wert(admin, QStringLiteral("SELECT BEMERKUNG FROM GSKOBJECT WHERE ID = %1").arg(objekt)).toString(),
+                     QStringLiteral("ICH"));
+        if (pfad == QLatin1String("archive definition"))
+            QCOMPARE(wert(admin, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 7")).toString(),
+                     QStringLiteral("ICH"));
+    }
+
+    // An editor draws keys only through the schema's own ways; none of them
+    // moves the generator back.
+    void keysOnlyThroughTheSchema_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("darf");
+        QTest::newRow("generator back") << QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, -100) FROM RDB$DATABASE") << false;
+        QTest::newRow("generator forward") << QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE") << false;
+        QTest::newRow("next value") << QStringLiteral("SELECT NEXT VALUE FOR GEN_GSK_ID FROM RDB$DATABASE") << false;
+        QTest::newRow("procedure") << QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN") << true;
+        QTest::newRow("move forward to a lower key") << QStringLiteral("EXECUTE PROCEDURE P_SCHLUESSEL_VORRUECKEN(1)") << true;
+        QTest::newRow("move forward") << QStringLiteral("EXECUTE PROCEDURE P_SCHLUESSEL_VORRUECKEN(500000)") << true;
+        QTest::newRow("section insert")
+            << QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION) VALUES (NULL, '900', 0, 10)")
+            << true;
+        QTest::newRow("object insert")
+            << QStringLiteral("INSERT INTO GSKOBJECT (ID, GEWNR, STATION, DATEINAME) VALUES (-1, '900', 5, 'a.jpg')") << true;
+    }
+    void keysOnlyThroughTheSchema()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, darf);
+        Database admin;
+        admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        const QString generator = QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 0) FROM RDB$DATABASE");
+        const qlonglong vorher = wert(admin, generator).toLongLong();
+        Database db;
+        Database::Options o;
+        o.rolle = Zugriffsrechte::rolle(RechteStufe::Bearbeiten);
+        db.attach(m_ort, QStringLiteral("bearbeiter"), kPasswort, o);
+        bool gelungen = true;
+        try {
+            SqlQuery q(db, sql);
+            if (sql.startsWith(QLatin1String("SELECT")))
+                q.open();
+            else
+                q.execute();
+        } catch (const DbError &e) {
+            gelungen = false;
+            QVERIFY2(e.isPermissionDenied(), qPrintable(e.message()));
+        }
+        QCOMPARE(gelungen, darf);
+        const qlonglong nachher = wert(admin, generator).toLongLong();
+        QVERIFY2(darf ? nachher >= vorher : nachher == vorher, qPrintable(QStringLiteral("%1 -> %2").arg(vorher).arg(nachher)));
+        if (sql.contains(QLatin1String("500000")))
+            QCOMPARE(nachher, qlonglong(500000));
+    }
+
+    // A new user's own row carries his name as the login normalises it, however he typed it.
+    void ownRowUnderTheNormalisedName_data()
+    {
+        QTest::addColumn<QString>("eingabe");
+        QTest::newRow("trailing blank") << QStringLiteral("NEULING ");
+        QTest::newRow("leading blank, small") << QStringLiteral(" neuling");
+        QTest::newRow("as the login gives it") << QStringLiteral("Neuling");
+    }
+    void ownRowUnderTheNormalisedName()
+    {
+        QFETCH(QString, eingabe);
+        {
+            Database db;
+            db.attach(m_ort, QStringLiteral("neuling"), kPasswort);
+            SqlQuery q(db, QStringLiteral("EXECUTE PROCEDURE P_RECHTE_ANLEGEN(:NAME)"));
+            q.setParam(QStringLiteral("NAME"), eingabe);
+            q.execute();
+        }
+        Database admin;
+        admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        QCOMPARE(wert(admin, QStringLiteral("SELECT LIST(NAME, '|') FROM RECHTE WHERE UPPER(NAME) LIKE '%NEULING%'")).toString(),
+                 QStringLiteral("Neuling"));
+    }
+
+    // The server's security database is a copy of the machine's: a user of
+    // the same name there, or none, does not change the test users' login.
+    void testUsersWhateverTheMachineHas_data()
+    {
+        QTest::addColumn<QString>("vorher");
+        QTest::newRow("same name, other password") << QStringLiteral("ALTER USER LESER PASSWORD 'anders1'");
+        QTest::newRow("missing") << QStringLiteral("DROP USER LESER");
+    }
+    void testUsersWhateverTheMachineHas()
+    {
+        QFETCH(QString, vorher);
+        Database admin;
+        admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
+        admin.executeImmediate(vorher);
+        LoopbackServer::benutzerSetzen(admin, {QStringLiteral("LESER")}, kPasswort);
+        Database leser;
+        leser.attach(m_ort, QStringLiteral("leser"), kPasswort);
+        QCOMPARE(wert(leser, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString(), QStringLiteral("LESER"));
     }
 
     // An older database: `fluvdb upgrade` takes PUBLIC's writing away and

@@ -207,6 +207,59 @@ private Q_SLOTS:
         QVERIFY(gefunden);
     }
 
+    // Single values cannot be taken from a section behind its log's back:
+    // moving them to another section is refused, a section's new key takes
+    // them along and is logged.
+    void valuesStayWithTheirSection_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("darf");
+        QTest::newRow("to a new section that is deleted again")
+            << QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE N INTEGER; BEGIN\n"
+                              "  INSERT INTO GSKGEWPARTS (GEWNR, VONSTATION, BISSTATION) VALUES ('100', 0, 1) RETURNING ID INTO :N;\n"
+                              "  UPDATE GSKDATENSULG SET GEWPARTID = :N WHERE GEWPARTID = %1;\n"
+                              "  DELETE FROM GSKGEWPARTS WHERE ID = :N;\n"
+                              "END")
+            << false;
+        QTest::newRow("one value to another section")
+            << QStringLiteral("UPDATE GSKDATENSULG SET GEWPARTID = (SELECT MAX(ID) FROM GSKGEWPARTS) "
+                              "WHERE GEWPARTID = %1 ROWS 1")
+            << false;
+        QTest::newRow("new key of the section") << QStringLiteral("UPDATE GSKGEWPARTS SET ID = 990000 WHERE ID = %1") << true;
+    }
+    void valuesStayWithTheirSection()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, darf);
+        Fixture f;
+        const int id = f.ersterAbschnitt();
+        Database &db = f.dm.RAVODB_Database;
+        const QString zahl = QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = %1");
+        const int werte = SqlQuery(db, zahl.arg(id)).open().value(0, 0).toInt();
+        QVERIFY(werte > 0);
+        const qint64 vorher = f.letzteId();
+        bool gelungen = true;
+        try {
+            db.executeImmediate(sql.arg(id));
+        } catch (const DbError &e) {
+            gelungen = false;
+            QVERIFY2(e.message().contains(QLatin1String("GSK_WERTE_VERSCHOBEN")), qPrintable(e.message()));
+        }
+        QCOMPARE(gelungen, darf);
+        if (!darf) {
+            QCOMPARE(SqlQuery(db, zahl.arg(id)).open().value(0, 0).toInt(), werte);
+            QVERIFY(f.seit(vorher).empty());
+            return;
+        }
+        QCOMPARE(SqlQuery(db, zahl.arg(990000)).open().value(0, 0).toInt(), werte);
+        bool geloggt = false;
+        for (const Protokoll::Eintrag &e : f.seit(vorher))
+            geloggt = geloggt
+                      || (e.tabelle == QLatin1String("GSKGEWPARTS") && e.schluessel == QLatin1String("990000")
+                          && e.aenderungen.contains(QStringLiteral("ID: %1 → 990000").arg(id)));
+        QVERIFY(geloggt);
+    }
+
     // An update that changes nothing the log lists leaves no entry.
     void unchangedWriteIsNotLogged()
     {

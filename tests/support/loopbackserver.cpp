@@ -1,5 +1,7 @@
 #include "tests/support/loopbackserver.h"
 
+#include "core/db/database.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,6 +164,20 @@ bool LoopbackServer::start()
     m_error = QStringLiteral("the server does not answer on port %1").arg(m_port);
     kill();
     return false;
+}
+
+void LoopbackServer::benutzerSetzen(Database &db, const QStringList &namen, const QString &passwort)
+{
+    // User names and passwords are no parameters in these statements; the
+    // test's own plain names and passwords only.
+    static const QRegularExpression schlicht(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+    if (!schlicht.match(passwort).hasMatch())
+        throw DbError(QStringLiteral("test password must be plain"));
+    for (const QString &name : namen) {
+        if (!schlicht.match(name).hasMatch())
+            throw DbError(QStringLiteral("test user name must be plain: %1").arg(name));
+        db.executeImmediate(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(name, passwort));
+    }
 }
 
 void LoopbackServer::kill()

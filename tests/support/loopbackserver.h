@@ -2,7 +2,10 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+class Database;
 
 // A Firebird server of the test's own on a free loopback port: its own
 // configuration, lock directory and copy of the security database, so that
@@ -35,6 +38,12 @@ public:
     // Copies one database file of the server's directory to another (replacing
     // it); the copy's location, or an empty string when the copy failed.
     QString copy(const QString &fromFile, const QString &toFile) const;
+
+    // Gives the test's users the password in the server's security database
+    // (a copy of the machine's, which may already know a user of the same name
+    // with another password), creating those that are missing. db: any
+    // database of this server, attached as user(). Throws DbError.
+    static void benutzerSetzen(Database &db, const QStringList &namen, const QString &passwort);
 
     static QString user() { return QStringLiteral("SYSDBA"); }
     // The SYSDBA password of the installed server (its security database is copied).

@@ -95,6 +95,15 @@ private Q_SLOTS:
                                 // The first login wrote "N" everywhere; the old program let him edit anyway.
                                 "INSERT INTO RECHTE (NAME, W_GEWRECHTE) VALUES ('Neuling', 'N')"})
             db.executeImmediate(QString::fromLatin1(sql));
+        // Objects and archives had no row version, single values could change
+        // their section, and keys had no forward-only procedure.
+        for (const char *sql : {"DROP TRIGGER GSKOBJECT_BU", "DROP TRIGGER GSKHISTORY_BI", "DROP TRIGGER GSKHISTORY_BU",
+                                "CREATE OR ALTER TRIGGER GSKOBJECT_BI FOR GSKOBJECT ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                                "BEGIN IF (NEW.ID IS NULL OR NEW.ID <= 0) THEN NEW.ID = GEN_ID(GEN_GSK_ID, 1); END",
+                                "ALTER TABLE GSKOBJECT DROP ROWVERSION", "ALTER TABLE GSKHISTORY DROP ROWVERSION",
+                                "DROP TRIGGER GSKDATENSULG_BU", "DROP EXCEPTION GSK_WERTE_VERSCHOBEN",
+                                "DROP PROCEDURE P_SCHLUESSEL_VORRUECKEN"})
+            db.executeImmediate(QString::fromLatin1(sql));
         const auto gewaesser = [&](const QString &nr) {
             SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                           "VALUES (:NR, 'Bach', 0, 5000)"));
@@ -268,6 +277,27 @@ private Q_SLOTS:
         db.executeImmediate(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNR = '101' WHERE GEWNR = '100'"));
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = '101'")).toInt(), 1);
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKOBJECT WHERE GEWNR = '101'")).toInt(), 1);
+        // Objects and archives count their changes; single values stay with their section; the
+        // roles draw keys only through the schema.
+        db.executeImmediate(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'x')"));
+        db.executeImmediate(QStringLiteral("UPDATE GSKHISTORY SET BESCHREIBUNG = 'y' WHERE HISTKEY = 2006"));
+        QCOMPARE(wert(db, QStringLiteral("SELECT ROWVERSION FROM GSKHISTORY WHERE HISTKEY = 2006")).toInt(), 1);
+        const QString objektVersion = QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE GEWNR = '101'");
+        const int vorher = wert(db, objektVersion).toInt();
+        db.executeImmediate(QStringLiteral("UPDATE GSKOBJECT SET STATION = 6 WHERE GEWNR = '101'"));
+        QCOMPARE(wert(db, objektVersion).toInt(), vorher + 1);
+        db.executeImmediate(QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID) "
+                                           "SELECT MIN(ID), 1 FROM GSKGEWPARTS WHERE GEWNR = '101'"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.executeImmediate(QStringLiteral(
+                                              "UPDATE GSKDATENSULG SET GEWPARTID = (SELECT MAX(ID) FROM GSKGEWPARTS)")));
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'GEN_GSK_ID' "
+                                         "AND RDB$USER STARTING WITH 'FLUV_'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = "
+                                         "'P_SCHLUESSEL_VORRUECKEN' AND RDB$USER = 'FLUV_BEARBEITEN'"))
+                     .toInt(),
+                 1);
         // The change log came with the upgrade and holds the renumbering.
         QCOMPARE(wert(db, QStringLiteral("SELECT CAST(AENDERUNGEN AS VARCHAR(200)) FROM GSKPROTOKOLL "
                                          "WHERE TABELLE = 'GSKGEWAESSER' AND AKTION = 'U' AND SCHLUESSEL = '101'"))

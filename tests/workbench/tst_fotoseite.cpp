@@ -484,6 +484,45 @@ private Q_SLOTS:
         QCOMPARE(gelesen(gewNr).value(0, QStringLiteral("STATION")).toInt(), 1500);
     }
 
+    // A colleague saves the entry while the dialog is open: the user is asked
+    // before his change overwrites the colleague's (Nein keeps the colleague's).
+    void editAfterAColleagueAsks_data()
+    {
+        QTest::addColumn<int>("antwort");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::newRow("overwrite") << int(MsgButton::Ja) << QStringLiteral("meins");
+        QTest::newRow("keep the colleague's") << int(MsgButton::Nein) << QStringLiteral("Kollege");
+    }
+    void editAfterAColleagueAsks()
+    {
+        QFETCH(int, antwort);
+        QFETCH(QString, gespeichert);
+        const QString gewNr = QStringLiteral("KOLL%1").arg(antwort);
+        eintrag(gewNr, 50, 3, QDate(), QStringLiteral("alt"));
+        ScriptedMessageService meldungen;
+        ScopedMessageService installiert(&meldungen);
+        meldungen.addAnswer(MsgButton(antwort));
+        auto s = seite(gewNr, 0, 2000);
+        const int id = s->fotos().fieldInt(QStringLiteral("ID"));
+        DialogAntwort<TObjInsertDlgForm> antwort1([&](TObjInsertDlgForm &dlg) {
+            [&] {
+                QCOMPARE(m_abfrage->ObjektAendern(id, 70, QStringLiteral("Kollege"), QDate(), 2),
+                         FotoAbfrage::Stand::Geschrieben);
+            }();
+            dlg.memoBemerkungen->setPlainText(QStringLiteral("meins"));
+            dlg.btnUebernehmen->click();
+            return dlg.result();
+        });
+        s->EintragBearbeiten();
+        QCOMPARE(meldungen.shownTexts(),
+                 QStringList{QStringLiteral("Der Eintrag %1 wurde nach dem Laden von einem anderen Benutzer geändert.\r"
+                                            "Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?\r(Nein: die "
+                                            "gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")
+                                 .arg(id)});
+        QCOMPARE(gelesen(gewNr).value(0, QStringLiteral("BEMERKUNG")).toString(), gespeichert);
+        QCOMPARE(s->fotos().fieldString(QStringLiteral("BEMERKUNG")), gespeichert);
+    }
+
     void deleteAsksFirst()
     {
         const QString gewNr = QStringLiteral("DEL");

@@ -21,6 +21,7 @@
 #include "tools/common/konsole.h"
 #include "tools/fluvdb/uebernehmen.h"
 #include "core/store/uebernahme.h"
+#include "tools/fluvdb/sitzungen.h"
 #include "tools/common/optionen.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,8 @@ int hilfe()
         "                                                Lieferung prüfen und übernehmen (Rolle FLUV_VERWALTEN)\n"
         "  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]\n"
         "                                                Ergebnisse aus den Einzelwerten neu berechnen und speichern\n"
+        "  fluvdb sitzungen <datei | host:/pfad>         Verbindungen und ihre offenen Transaktionen (Administratoren: alle)\n"
+        "  fluvdb trennen <datei | host:/pfad> <sitzung> eine Verbindung beenden (nur Administratoren des Servers)\n"
         "Bei adduser gilt --passwort-datei für das Passwort des neuen Benutzers.\n")
           + Anmeldedaten::hilfeText());
     return 2;
@@ -293,6 +296,8 @@ int main(int argc, char **argv)
         return FluvdbSicherung::ausfuehren(args);
     if (!args.isEmpty() && FluvdbUebernehmen::zustaendig(args[0]))
         return FluvdbUebernehmen::ausfuehren(args);
+    if (!args.isEmpty() && FluvdbSitzungen::zustaendig(args[0]))
+        return FluvdbSitzungen::ausfuehren(args);
     // adduser's --passwort-datei holds the new user's password; the
     // administrator's comes from ISC_PASSWORD or the terminal.
     const bool neuerBenutzer = !args.isEmpty() && args[0] == QLatin1String("adduser");

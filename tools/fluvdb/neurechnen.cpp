@@ -6,6 +6,7 @@
 #include "core/platform/anmeldedaten.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/sitzungen.h"
 #include "tools/common/optionen.h"
 
 #include <cstdio>
@@ -94,6 +95,7 @@ int ausfuehren(const QStringList &args)
         zeile(QStringLiteral("Von einem anderen Benutzer gerade bearbeitet und daher nicht neu berechnet:"));
         for (const QString &abschnitt : e.uebersprungen)
             zeile(QStringLiteral("  ") + abschnitt);
+        zeile(Sitzungen::sperrHinweis(dm.RAVODB_Database).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     std::fflush(stdout);
     if (!e.ok())
