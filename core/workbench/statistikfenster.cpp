@@ -9,10 +9,10 @@
 #include "core/store/pruefabfragen.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -21,17 +21,17 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedBarSeries>
-#include <QSvgGenerator>
+#include <QtCharts/QStackedBarSeries>
+#include <QtSvg/QSvgGenerator>
 #include <QTableWidget>
-#include <QValueAxis>
+#include <QtCharts/QValueAxis>
 #include <QVBoxLayout>
 
 namespace {

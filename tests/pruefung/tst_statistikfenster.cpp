@@ -9,9 +9,9 @@
 #include "core/platform/messageservice.h"
 #include "core/workbench/statistikfenster.h"
 
-#include <QAbstractBarSeries>
-#include <QBarSet>
-#include <QChart>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
 #include <QDir>
 #include <QFile>
 #include <QImage>
