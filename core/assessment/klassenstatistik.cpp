@@ -56,14 +56,17 @@ long long meterInBereichen(const std::vector<std::pair<int, int>> &bereiche, int
 bool abschnittZaehlen(StatistikZeile &zeile, const StatistikGruppe &gruppe, const StatistikAbschnitt &a)
 {
     const auto it = gruppe.bereiche.find(a.gewNr);
-    if (it == gruppe.bereiche.end())
-        return false;
+    return it != gruppe.bereiche.end() && abschnittZaehlen(zeile, it->second, a);
+}
+
+bool abschnittZaehlen(StatistikZeile &zeile, const std::vector<std::pair<int, int>> &bereiche, const StatistikAbschnitt &a)
+{
     const int lo = std::min(a.von, a.bis);
     const int hi = std::max(a.von, a.bis);
-    const long long m = meterInBereichen(it->second, lo, hi);
+    const long long m = meterInBereichen(bereiche, lo, hi);
     if (m == 0) {
         // A section without length counts (with 0 m) where its station lies.
-        const bool darin = lo == hi && std::any_of(it->second.begin(), it->second.end(), [lo](const auto &b) {
+        const bool darin = lo == hi && std::any_of(bereiche.begin(), bereiche.end(), [lo](const auto &b) {
                                return b.first <= lo && lo <= b.second;
                            });
         if (!darin)

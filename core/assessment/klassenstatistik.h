@@ -72,6 +72,8 @@ struct StatistikZeile
 
 // Adds a section's part inside the group to the row. False when no part of it lies inside.
 bool abschnittZaehlen(StatistikZeile &zeile, const StatistikGruppe &gruppe, const StatistikAbschnitt &a);
+// The same with the ranges of the section's water body already looked up.
+bool abschnittZaehlen(StatistikZeile &zeile, const std::vector<std::pair<int, int>> &bereiche, const StatistikAbschnitt &a);
 
 // A groups file read: "Gruppe;GEWNR;von;bis" per line, the stations optional.
 struct GruppenDatei

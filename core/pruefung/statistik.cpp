@@ -92,7 +92,8 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
 
     const int schritte = int(gewNrs.size()) * (1 + (optionen.aktualitaet ? 1 : 0) + (optionen.vergleichKey ? 1 : 0));
     int erledigt = 0;
-    const auto weiter = [&]() { return !fortschritt || fortschritt(++erledigt, schritte); };
+    // The rows come unordered, so a water body may be met twice: the count stops short of the end.
+    const auto weiter = [&]() { return !fortschritt || fortschritt(std::min(++erledigt, std::max(schritte - 1, 0)), schritte); };
 
     // Stale stored results: a fresh evaluation of each section, compared column by column.
     std::map<int, bool> veraltet;
@@ -127,21 +128,30 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
     e.summe.name = alle.name;
     std::map<QString, std::vector<VergleichEingabe>> nachher;
     QString letzteNr;
+    // The groups of the last water body met: rows of one water body mostly come together.
+    std::vector<std::pair<size_t, const std::vector<std::pair<int, int>> *>> gruppenDesGewaessers;
+    const std::vector<std::pair<int, int>> *alleDesGewaessers = nullptr;
     const bool gelesen = StatistikAbfrage(m_db).lesen(lesenNrs, optionen.histKey, [&](const StatistikAbschnitt &a) {
         if (a.gewNr != letzteNr) {
             letzteNr = a.gewNr;
-            if (alle.bereiche.count(a.gewNr) && !weiter())
+            gruppenDesGewaessers.clear();
+            const auto it = alle.bereiche.find(a.gewNr);
+            alleDesGewaessers = it == alle.bereiche.end() ? nullptr : &it->second;
+            if (!alleDesGewaessers)
+                return true;
+            for (size_t i : gruppenJeGewaesser[a.gewNr])
+                gruppenDesGewaessers.emplace_back(i, &gruppen[i].bereiche.at(a.gewNr));
+            if (!weiter())
                 return false;
         }
-        const auto it = gruppenJeGewaesser.find(a.gewNr);
-        if (it == gruppenJeGewaesser.end())
+        if (!alleDesGewaessers)
             return true;
-        const bool istVeraltet = veraltet.count(a.id) > 0;
+        const bool istVeraltet = !veraltet.empty() && veraltet.count(a.id) > 0;
         const auto name = [&] { return abschnittName(a.gewNr, a.id, a.von, a.bis); };
-        for (size_t i : it->second)
-            if (abschnittZaehlen(e.zeilen[i], gruppen[i], a) && istVeraltet)
+        for (const auto &[i, bereiche] : gruppenDesGewaessers)
+            if (abschnittZaehlen(e.zeilen[i], *bereiche, a) && istVeraltet)
                 e.zeilen[i].veraltet << name();
-        if (abschnittZaehlen(e.summe, alle, a)) {
+        if (abschnittZaehlen(e.summe, *alleDesGewaessers, a)) {
             if (istVeraltet) {
                 e.summe.veraltet << name();
                 ++e.veraltet;

@@ -18,8 +18,7 @@ struct Abgebrochen
 bool StatistikAbfrage::lesen(const QStringList &gewNrs, int histKey, const Zeile &zeile)
 {
     const QString text = QStringLiteral("SELECT P.ID, P.GEWNR, P.VONSTATION, P.BISSTATION, ") + QLatin1String(kSpalten)
-        + QStringLiteral(" FROM GSKGEWPARTS P WHERE (P.GEWNR = :GEWNR OR :ALLE = 1) AND ") + QLatin1String(kArchivFilter)
-        + QStringLiteral(" ORDER BY P.GEWNR, P.VONSTATION, P.BISSTATION, P.ID");
+        + QStringLiteral(" FROM GSKGEWPARTS P WHERE (P.GEWNR = :GEWNR OR :ALLE = 1) AND ") + QLatin1String(kArchivFilter);
     SqlQuery q(m_db, text);
     const QStringList liste = gewNrs.isEmpty() ? QStringList{QString()} : gewNrs;
     StatistikAbschnitt a;

@@ -18,8 +18,9 @@ public:
     explicit StatistikAbfrage(Database &db) : m_db(db) {}
 
     // Sections of the water bodies (every one for an empty list) in one
-    // version (negative key: current data), by water number and station;
-    // the whole database in one statement.
+    // version (negative key: current data), in no particular order (a sort
+    // of the whole database would cost more than the counting); the whole
+    // database in one statement.
     bool lesen(const QStringList &gewNrs, int histKey, const Zeile &zeile);
 
 private:

@@ -140,8 +140,13 @@ StatistikFenster::StatistikFenster(Database &db, const QString &gewNr, const QLi
     auto *teilung = new QSplitter(Qt::Horizontal, this);
     teilung->addWidget(diagramme);
     teilung->addWidget(m_tabelle);
-    teilung->setStretchFactor(0, 1);
-    teilung->setStretchFactor(1, 1);
+    teilung->setChildrenCollapsible(false);
+    m_anteileAnsicht->setMinimumSize(360, 220);
+    m_verteilungAnsicht->setMinimumSize(360, 180);
+    m_tabelle->setMinimumWidth(240);
+    // The charts first: the table scrolls, the charts should not.
+    teilung->setSizes({560, 640});
+    diagramme->setSizes({380, 300});
 
     m_xlsx = new QPushButton(QStringLiteral("Als Arbeitsmappe (xlsx) …"), this);
     m_bilder = new QPushButton(QStringLiteral("Diagramme als Bild (PNG, SVG) …"), this);
@@ -412,6 +417,8 @@ bool StatistikFenster::diagrammeSpeichern(const QString &datei)
 {
     if (!m_ergebnis)
         return false;
+    // The charts lay out their axes and legend in posted events.
+    QCoreApplication::processEvents();
     const QSize links = m_anteileAnsicht->size().expandedTo(QSize(640, 400));
     const QSize rechts = m_verteilungAnsicht->size().expandedTo(QSize(480, 400));
     const QSize gesamt(links.width() + rechts.width(), std::max(links.height(), rechts.height()));

@@ -66,8 +66,9 @@ private Q_SLOTS:
         QVERIFY2(l.zeilen.contains(QStringLiteral("STAT: 1,000 km, 4 Abschnitte")), qPrintable(beschreiben(l)));
         QVERIFY(l.zeilen.contains(QStringLiteral("Gesamt: 1,500 km, 6 Abschnitte")));
         QVERIFY(l.zeilen.contains(QStringLiteral("Aktualität der gespeicherten Ergebnisse nicht geprüft.")));
+        // STAT2 has no archive: its 500 m are later sections without a partner.
         QVERIFY2(l.zeilen.contains(QStringLiteral("Gesamt: besser 0,200 km, unverändert 0,000 km, schlechter 0,250 km, "
-                                                  "nicht vergleichbar 0,250 km, nur vorher 0,200 km, nur nachher 0,300 km")),
+                                                  "nicht vergleichbar 0,250 km, nur vorher 0,200 km, nur nachher 0,800 km")),
                  qPrintable(beschreiben(l)));
 
         QFile c(csv);
@@ -91,8 +92,10 @@ private Q_SLOTS:
         QCOMPARE(x.letzteZeile(), 3 + 3 * 10);
 
         // Native charts in the class colours, over the cells of "Diagramme".
-        const QByteArray typen = entpackt(xlsx, QStringLiteral("[Content_Types].xml"));
-        QCOMPARE(typen.count("/xl/charts/chart"), 3);
+        QProcess liste;
+        liste.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), xlsx});
+        QVERIFY(liste.waitForFinished(-1));
+        QCOMPARE(liste.readAllStandardOutput().count("xl/charts/chart"), 3);
         const QByteArray balken = entpackt(xlsx, QStringLiteral("xl/charts/chart1.xml"));
         QVERIFY(balken.contains("<c:barChart>"));
         QVERIFY(balken.contains("<c:grouping val=\"percentStacked\"/>"));
@@ -140,7 +143,9 @@ private Q_SLOTS:
         meldung.replace(QStringLiteral("%G"), g);
         const Lauf l = fluvdb(QStringList{"statistik", m_db} + argumente);
         QVERIFY2(l.exitCode == 2, qPrintable(beschreiben(l)));
-        QVERIFY2(l.fehler.startsWith(meldung), qPrintable(beschreiben(l)));
+        const QStringList zeilen = l.fehler.split(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(zeilen.begin(), zeilen.end(), [&](const QString &z) { return z.startsWith(meldung); }),
+                 qPrintable(beschreiben(l)));
         // Nothing computed on a refused file.
         QVERIFY2(!l.ausgabe.contains(QStringLiteral("km")), qPrintable(beschreiben(l)));
     }

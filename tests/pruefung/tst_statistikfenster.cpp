@@ -96,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(t->item(0, 5)->text(), QStringLiteral("20,0")); // class 1 %
         QCOMPARE(t->item(0, 5)->background().color(), QColor(0, 0, 255));
 
+        QCoreApplication::processEvents(); // the charts' layout
         const QString dir = qEnvironmentVariable("FLUV_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             QVERIFY(f.grab().save(QDir(dir).filePath(QStringLiteral("statistik.png"))));
