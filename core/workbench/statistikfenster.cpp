@@ -312,7 +312,8 @@ void StatistikFenster::anzeigen()
     for (auto it = zeilen.rbegin(); it != zeilen.rend(); ++it)
         namen << (*it)->name;
     for (int k : kKlassen) {
-        auto *set = new QBarSet(statistikKlassenText(k));
+        // Short names: eight legend entries beside each other.
+        auto *set = new QBarSet(k ? QString::number(k) : statistikKlassenText(k));
         set->setColor(farbe(k));
         set->setBorderColor(QColor(128, 128, 128));
         for (auto it = zeilen.rbegin(); it != zeilen.rend(); ++it)

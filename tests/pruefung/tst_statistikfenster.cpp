@@ -30,13 +30,14 @@ QStringList farben(QChart *c)
     return l;
 }
 
-QString erwarteteFarben()
+// kurz: the legend's names of the share chart ("1" … "7").
+QString erwarteteFarben(bool kurz)
 {
     QStringList l;
     for (int k : {1, 2, 3, 4, 5, 6, 7, 0}) {
         const RgbColor c = k ? KlassenFarbeVonKlasse(k) : RgbColor{192, 192, 192};
-        l << (k ? QStringLiteral("Klasse %1").arg(k) : QStringLiteral("ohne Ergebnis")) + QLatin1Char('=')
-                + QColor(c.red, c.green, c.blue).name();
+        const QString name = k ? (kurz ? QString::number(k) : QStringLiteral("Klasse %1").arg(k)) : QStringLiteral("ohne Ergebnis");
+        l << name + QLatin1Char('=') + QColor(c.red, c.green, c.blue).name();
     }
     return l.join(QLatin1Char(','));
 }
@@ -75,8 +76,8 @@ private Q_SLOTS:
         QCOMPARE(f.fortschritt()->value(), f.fortschritt()->maximum());
 
         // Series colours are the class colours of the result panels.
-        QCOMPARE(farben(f.anteilsDiagramm()).join(QLatin1Char(',')), erwarteteFarben());
-        QCOMPARE(farben(f.verteilungsDiagramm()).join(QLatin1Char(',')), erwarteteFarben());
+        QCOMPARE(farben(f.anteilsDiagramm()).join(QLatin1Char(',')), erwarteteFarben(true));
+        QCOMPARE(farben(f.verteilungsDiagramm()).join(QLatin1Char(',')), erwarteteFarben(false));
 
         // The bars: rows bottom to top (STAT at the top), values in km.
         auto *anteile = static_cast<QAbstractBarSeries *>(f.anteilsDiagramm()->series().value(0));
