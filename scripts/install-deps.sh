@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev
+  libxlsxwriter-dev libglib2.0-dev unzip qt6-svg-dev qt6-charts-dev libqt6charts6
   xvfb xauth fonts-dejavu-core fonts-liberation
   libgdal-dev gdal-bin libexiv2-dev
   qt6-translations-l10n

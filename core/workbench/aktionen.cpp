@@ -38,9 +38,10 @@ constexpr AktionBeschreibung kAktionen[] = {
     {AktionId::GeoPaketExportieren, "Bänder als GeoPackage für QGIS …", -1},
     {AktionId::AenderungsprotokollZeigen, "Änderungsprotokoll …", -1},
     {AktionId::LieferungEinspielen, "Lieferung einspielen …", -1},
+    {AktionId::StatistikZeigen, "Statistik …", -1},
 };
 
-static_assert(std::size(kAktionen) == std::size_t(AktionId::LieferungEinspielen) + 1, "one description per id");
+static_assert(std::size(kAktionen) == std::size_t(AktionId::StatistikZeigen) + 1, "one description per id");
 
 constexpr bool inIdReihenfolge()
 {

@@ -36,6 +36,7 @@ enum class AktionId {
     GeoPaketExportieren,
     AenderungsprotokollZeigen,
     LieferungEinspielen,
+    StatistikZeigen,
 };
 
 struct AktionBeschreibung

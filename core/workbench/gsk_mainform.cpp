@@ -250,6 +250,7 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::MitArchivVergleichen, true), &QAction::triggered, this, [this] { MitArchivVergleichen(); });
     neueAktion(pruefung, AktionId::SzenarioAnlegen, false);
+    connect(neueAktion(pruefung, AktionId::StatistikZeigen, true), &QAction::triggered, this, [this] { StatistikZeigen(); });
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::GeoPaketExportieren, true), &QAction::triggered, this, [this] {
         const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Bänder als GeoPackage für QGIS"),

@@ -18,6 +18,7 @@ class AbschnittErgaenzung;
 class AbschnittKopf;
 class PruefungsFenster;
 class VergleichsFenster;
+class StatistikFenster;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -126,6 +127,8 @@ public:
     // planning scenario as a new archive version.
     PruefungsFenster *Pruefen(bool alle);
     VergleichsFenster *MitArchivVergleichen();
+    // The class statistics window for the shown water body and the chosen version.
+    StatistikFenster *StatistikZeigen();
     bool SzenarioAnlegen();
     // The shown water body's sections and bands (preset 5) of the chosen
     // version as a GeoPackage for QGIS, cut out of the river network beside

@@ -13,6 +13,7 @@
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/pruefungsfenster.h"
+#include "core/workbench/statistikfenster.h"
 #include "core/workbench/vergleichsfenster.h"
 #include "core/workbench/wertgrid.h"
 
@@ -230,6 +231,21 @@ VergleichsFenster *TravoGsgkMainForm::MitArchivVergleichen()
             return nullptr;
         }
     }
+    fenster->show();
+    return fenster;
+}
+
+StatistikFenster *TravoGsgkMainForm::StatistikZeigen()
+{
+    QList<QPair<int, QString>> versionen;
+    for (int i = 0; i < DBlookupCbBoxUSEDHISTKEYS->count(); ++i) {
+        const QVariant key = DBlookupCbBoxUSEDHISTKEYS->itemData(i);
+        if (key.isValid() && !key.isNull())
+            versionen.append({key.toInt(), DBlookupCbBoxUSEDHISTKEYS->itemText(i)});
+    }
+    auto *fenster = new StatistikFenster(m_dm.RAVODB_Database, m_gewNr, versionen, this);
+    fenster->setAttribute(Qt::WA_DeleteOnClose);
+    fenster->setVersion(gewaehlterArchivSchluessel());
     fenster->show();
     return fenster;
 }

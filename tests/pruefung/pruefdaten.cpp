@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace PruefDaten {
 
@@ -245,6 +246,65 @@ Vergleichsgewaesser vergleichsgewaesserSchreiben(Schreiber &s)
     v.b5 = s.abschnitt(nr, 400, 500, vollstaendig(kat, 2), k);
     v.b6 = s.abschnitt(nr, 600, 700, vollstaendig(kat, 4), k);
     return v;
+}
+
+namespace {
+
+// Stored values in the order of StatistikGroesse: Gesamt, HP1 … HP6, Sohle, Ufer, Land.
+using Werte = std::array<double, 10>;
+
+struct FixAbschnitt
+{
+    const char *gewNr;
+    int von;
+    int bis;
+    std::optional<int> histKey;
+    Werte werte;
+};
+
+// STAT (0 … 1000): classes 1, 3, none, 7 of the overall value; STAT2 (0 … 500): 2, 5.
+// Archive 2040 of STAT: one section 0 … 450 of class 2 (split since), 450 … 700
+// of class 4, and 1000 … 1200 that has no partner now.
+const FixAbschnitt kAbschnitte[] = {
+    {"STAT", 0, 200, std::nullopt, {1.5, 2.0, 1.0, 3.0, 4.0, 5.0, 6.0, 1.6, 4.0, 6.0}},
+    {"STAT", 200, 450, std::nullopt, {3.0, 2.5, 0, 3.0, 4.0, 5.0, 6.0, 2.0, 4.0, 6.0}},
+    {"STAT", 450, 700, std::nullopt, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"STAT", 700, 1000, std::nullopt, {6.5, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0}},
+    {"STAT2", 300, 500, std::nullopt, {5.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
+    {"STAT2", 0, 300, std::nullopt, {2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
+    {"STAT", 0, 450, kStatistikArchiv, {2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0}},
+    {"STAT", 450, 700, kStatistikArchiv, {4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0}},
+    {"STAT", 1000, 1200, kStatistikArchiv, {3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0}},
+};
+
+} // namespace
+
+void statistikgewaesserSchreiben(Database &db)
+{
+    for (const auto &[nr, von, bis] : {std::tuple{"STAT", 0, 1000}, std::tuple{"STAT2", 0, 500}}) {
+        SqlQuery q(db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+                                      "VALUES (:NR, :NR, :VON, :BIS)"));
+        q.setParam(QStringLiteral("NR"), QString::fromLatin1(nr));
+        q.setParam(QStringLiteral("VON"), von);
+        q.setParam(QStringLiteral("BIS"), bis);
+        q.execute();
+    }
+    SqlQuery q(db, QStringLiteral(
+        "INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION, HISTKEY, GESAMT, MITTELWERT, HP1, HP2, HP3, HP4, HP5, "
+        "HP6, SOHLEGESAMT, UFERGESAMT, LANDGESAMT) VALUES (:ID, :NR, :VON, :BIS, :HIST, :G, :G, :H1, :H2, :H3, :H4, :H5, "
+        ":H6, :S, :U, :L)"));
+    const QStringList namen{"G", "H1", "H2", "H3", "H4", "H5", "H6", "S", "U", "L"};
+    for (const FixAbschnitt &a : kAbschnitte) {
+        SqlQuery idQuery(db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
+        q.setParam(QStringLiteral("ID"), idQuery.executeProcedure().value(0, 0).toInt());
+        q.setParam(QStringLiteral("NR"), QString::fromLatin1(a.gewNr));
+        q.setParam(QStringLiteral("VON"), a.von);
+        q.setParam(QStringLiteral("BIS"), a.bis);
+        q.setParam(QStringLiteral("HIST"), a.histKey ? QVariant(*a.histKey) : QVariant());
+        for (int i = 0; i < namen.size(); ++i)
+            q.setParam(namen[i], a.werte[size_t(i)] > 0 ? QVariant(a.werte[size_t(i)]) : QVariant());
+        q.execute();
+    }
 }
 
 } // namespace PruefDaten

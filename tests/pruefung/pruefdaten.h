@@ -62,4 +62,12 @@ struct Vergleichsgewaesser
 constexpr int kVergleichsArchiv = 2030;
 Vergleichsgewaesser vergleichsgewaesserSchreiben(Schreiber &s);
 
+// Rivers with stored results written straight (no single values): "STAT"
+// (0 … 1000) with sections 0-200, 200-450, 450-700 (no result), 700-1000 of
+// overall classes 1, 3, –, 7; "STAT2" (0 … 500) with 0-300 of class 2 and
+// 300-500 of class 5; archive 2040 of STAT with 0-450 of class 2, 450-700 of
+// class 4 and 1000-1200 of class 3.
+constexpr int kStatistikArchiv = 2040;
+void statistikgewaesserSchreiben(Database &db);
+
 } // namespace PruefDaten

@@ -10,11 +10,15 @@
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
 #include "core/pruefung/pruefung.h"
+#include "core/pruefung/statistik.h"
+#include "core/pruefung/statistikexport.h"
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
 #include "core/store/pruefabfragen.h"
 #include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <map>
@@ -38,9 +42,13 @@ int aufruf()
         "  fluvdb vergleichen <datei | host:/pfad> --gewnr X --von K1 --nach K2 [--xlsx DATEI]\n"
         "         [--gpkg DATEI [--netz DATEI --gewnr-feld NAME --richtung anfang|ende]]\n"
         "  fluvdb szenario <datei | host:/pfad> --gewnr X --archiv K --beschreibung TEXT\n"
+        "  fluvdb statistik <datei | host:/pfad> [--gewnr X …] [--archiv K] [--gruppen DATEI] [--vergleich K]\n"
+        "         [--xlsx DATEI] [--csv DATEI] [--ohne-aktualitaet]\n"
         "Archivschlüssel -1 steht für die aktuellen Daten.\n"
         "--gpkg schreibt den Vergleich als Layer vergleich für QGIS; mit --netz werden die Abschnitte\n"
-        "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n")
+        "nach Station aus den Linien des Gewässernetzes geschnitten (wie bei fluvgis).\n"
+        "statistik zählt die Längen je Klasse der gespeicherten Ergebnisse, je Gewässer oder je Gruppe\n"
+        "der Gruppendatei (Gruppe;GEWNR;von;bis je Zeile); --vergleich K stellt die Version K gegenüber.\n")
                   + Anmeldedaten::hilfeText());
 }
 
@@ -59,9 +67,10 @@ bool lesen(QStringList args, Aufruf &a)
     if (!a.anmeldung.optionenEntnehmen(args))
         return false;
     for (const char *name : {"--gewnr", "--archiv", "--von", "--nach", "--xlsx", "--beschreibung", "--gpkg", "--netz",
-                             "--gewnr-feld", "--richtung"})
+                             "--gewnr-feld", "--richtung", "--gruppen", "--vergleich", "--csv"})
         a.optionen.mitWert(QLatin1String(name));
     a.optionen.schalter(QStringLiteral("--ohne-fotos-melden"));
+    a.optionen.schalter(QStringLiteral("--ohne-aktualitaet"));
     if (!a.optionen.lesen(args) || a.optionen.positionale().size() != 2)
         return false;
     a.befehl = a.optionen.positionale()[0];
@@ -256,6 +265,76 @@ int szenario(Database &db, const Aufruf &a)
     return 0;
 }
 
+bool dateiSchreiben(const QString &datei, const QByteArray &inhalt, QString &meldung)
+{
+    QFile f(datei);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(inhalt) == inhalt.size() && f.flush())
+        return true;
+    meldung = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(datei, f.errorString());
+    return false;
+}
+
+int statistik(Database &db, const Aufruf &a)
+{
+    StatistikOptionen optionen;
+    optionen.gewNrs = a.optionen.werte(QStringLiteral("--gewnr"));
+    optionen.aktualitaet = !a.optionen.gesetzt(QStringLiteral("--ohne-aktualitaet"));
+    int vergleich = -1;
+    if (!schluessel(a, QStringLiteral("--archiv"), -1, optionen.histKey)
+        || !schluessel(a, QStringLiteral("--vergleich"), -1, vergleich))
+        return aufruf();
+    if (a.optionen.gesetzt(QStringLiteral("--vergleich")))
+        optionen.vergleichKey = vergleich;
+    const QString gruppenDatei = a.optionen.wert(QStringLiteral("--gruppen"));
+    if (!gruppenDatei.isEmpty() && !optionen.gewNrs.isEmpty())
+        return fehler(QStringLiteral("--gruppen und --gewnr schließen sich aus: die Gruppendatei nennt die Gewässer."));
+
+    PruefAbfragen abfragen(db);
+    std::map<QString, GruppenDatei::Gewaesser> gewaesser;
+    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser())
+        gewaesser[g.gewNr] = {g.von, g.bis};
+    for (const QString &nr : optionen.gewNrs)
+        if (!gewaesser.count(nr))
+            return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(nr));
+    for (int k : {optionen.histKey, vergleich})
+        if (!versionVorhanden(abfragen, optionen.gewNrs.size() == 1 ? optionen.gewNrs[0] : QString(), k))
+            return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(k));
+    QString umfangText = optionen.gewNrs.isEmpty() ? QStringLiteral("alle Gewässer")
+                                                   : QStringLiteral("Gewässer ") + optionen.gewNrs.join(QStringLiteral(", "));
+    if (!gruppenDatei.isEmpty()) {
+        QFile f(gruppenDatei);
+        if (!f.open(QIODevice::ReadOnly))
+            return fehler(QStringLiteral("Die Gruppendatei %1 kann nicht gelesen werden: %2").arg(gruppenDatei, f.errorString()));
+        const GruppenDatei d = GruppenDatei::lesen(f.readAll(), gewaesser);
+        if (!d.fehler.isEmpty())
+            return fehler(QStringLiteral("%1: %2").arg(gruppenDatei, d.fehler));
+        for (const QString &h : d.hinweise)
+            zeile(QStringLiteral("Hinweis: ") + h);
+        optionen.gruppen = d.gruppen;
+        umfangText = QStringLiteral("Gruppen aus ") + gruppenDatei;
+    }
+
+    const std::optional<StatistikErgebnis> e = Statistik(db).berechnen(optionen);
+    if (!e)
+        return fehler(QStringLiteral("Abgebrochen."));
+    const QString titel = QStringLiteral("Statistik von %1: %2, %3").arg(a.ort, umfangText, versionText(optionen.histKey));
+    for (const QString &z : statistikText(*e, titel))
+        zeile(z);
+    QString meldung;
+    if (const QString datei = a.optionen.wert(QStringLiteral("--csv")); !datei.isEmpty()) {
+        if (!dateiSchreiben(datei, statistikCsv(*e), meldung))
+            return fehler(meldung);
+        zeile(QStringLiteral("Tabelle geschrieben: %1").arg(datei));
+    }
+    if (const QString datei = a.optionen.wert(QStringLiteral("--xlsx")); !datei.isEmpty()) {
+        if (!StatistikArbeitsmappeSchreiben(datei, titel, *e, &meldung))
+            return fehler(meldung);
+        zeile(QStringLiteral("Statistik geschrieben: %1").arg(datei));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 namespace FluvdbPruefen {
@@ -263,7 +342,7 @@ namespace FluvdbPruefen {
 bool zustaendig(const QString &befehl)
 {
     return befehl == QLatin1String("pruefen") || befehl == QLatin1String("vergleichen")
-        || befehl == QLatin1String("szenario");
+        || befehl == QLatin1String("szenario") || befehl == QLatin1String("statistik");
 }
 
 int ausfuehren(const QStringList &args)
@@ -278,6 +357,8 @@ int ausfuehren(const QStringList &args)
             return pruefen(db, a);
         if (a.befehl == QLatin1String("vergleichen"))
             return vergleichen(db, a);
+        if (a.befehl == QLatin1String("statistik"))
+            return statistik(db, a);
         return szenario(db, a);
     } catch (const DbError &e) {
         return fehler(e.message());

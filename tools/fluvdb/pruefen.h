@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-// The commands pruefen, vergleichen and szenario of fluvdb.
+// The commands pruefen, vergleichen, szenario and statistik of fluvdb.
 namespace FluvdbPruefen {
 
 bool zustaendig(const QString &befehl);
