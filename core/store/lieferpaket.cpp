@@ -226,10 +226,12 @@ std::vector<Code> codeLesen(Database &db)
                          "RDB$TRIGGER_INACTIVE, RDB$FLAGS, RDB$SYSTEM_FLAG, RDB$ENGINE_NAME, RDB$ENTRYPOINT, "
                          "RDB$TRIGGER_SOURCE, RDB$TRIGGER_BLR FROM RDB$TRIGGERS"),
           [](const DataSet::Row &r, Code &c) {
-              // Without a table: on connect, disconnect, transaction or DDL.
+              // Without a table: on connect, disconnect, transaction or DDL. The
+              // installer has one of its own (against whole-table locks); any
+              // other, or a changed one, is foreign like every other trigger.
               const bool datenbank = r[1].isNull() || r[1].toString().trimmed().isEmpty();
               c.art = datenbank ? QStringLiteral("Datenbank-Trigger") : QStringLiteral("Trigger");
-              c.immerFremd = datenbank || !r[7].isNull();
+              c.immerFremd = !r[7].isNull();
           });
     lesen(QStringLiteral("SELECT TRIM(COALESCE(TRIM(RDB$PACKAGE_NAME) || '.', '') || RDB$PROCEDURE_NAME), "
                          "RDB$PROCEDURE_TYPE, RDB$ENGINE_NAME, RDB$ENTRYPOINT, RDB$PROCEDURE_SOURCE, "
