@@ -131,6 +131,9 @@ public:
     // version as a GeoPackage for QGIS, cut out of the river network beside
     // the database ("<name>-netz.gpkg") when there is one; with progress.
     bool GeoPaketExportieren(const QString &datei);
+    // The map sheet of the shown water body, printed by QGIS into datei;
+    // opened when oeffnen.
+    bool KarteAlsPdf(const QString &datei, bool oeffnen = true);
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);
