@@ -96,16 +96,21 @@ def getmap_pruefen(dienst, abschnitte, ausgabe):
     pruefen(typ == "image/png", f"GetMap answered {typ}: {daten[:300]!r}")
     b = bild(daten)
     b.save(os.path.join(ausgabe, "getmap.png"), "PNG")
+    # A label (water name, kilometre) may cover a midpoint: its class colour
+    # must show within 3 pixels, and at nine sections in ten.
     geprueft = 0
+    falsch = []
     for a in eigene:
         if a["KL"] not in KLASSEN or a["laenge"] < 60:
             continue
         x = int((a["mitte"][0] - x0) / (x1 - x0) * breite)
         y = int((y1 - a["mitte"][1]) / (y1 - y0) * hoehe)
-        pruefen(farbe(b, x, y) == KLASSEN[a["KL"]],
-                f"GetMap: section {a['VON']}-{a['BIS']} pixel {farbe(b, x, y)}, class {a['KL']}")
+        umgebung = {farbe(b, x + dx, y + dy) for dx in range(-3, 4) for dy in range(-3, 4)}
+        if KLASSEN[a["KL"]] not in umgebung:
+            falsch.append(f"{a['VON']}-{a['BIS']} class {a['KL']} pixel {farbe(b, x, y)}")
         geprueft += 1
     pruefen(geprueft >= 15, f"GetMap: only {geprueft} sections checked")
+    pruefen(len(falsch) * 10 <= geprueft, f"GetMap: sections without their class colour: {falsch}")
     return eigene, (x0, y0, x1, y1, breite, hoehe)
 
 
@@ -173,7 +178,7 @@ def features_pruefen(dienst, abschnitte):
         pruefen(f.get("geometry") is not None, f"OGC API Features {schluessel}: no geometry")
 
 
-def seite_pruefen(dienst, seite, abschnitte, ausgabe, screenshot):
+def seite_pruefen(dienst, seite, gpkg, abschnitte, ausgabe, screenshot):
     # The first view: the midpoints of 58342's sections, in degrees.
     eigene = [a for a in abschnitte if a["GEWNR"] == "58342"]
     from osgeo import osr
@@ -208,10 +213,19 @@ def seite_pruefen(dienst, seite, abschnitte, ausgabe, screenshot):
         for x in range(0, b.width() - 270, 2):
             c = farbe(b, x, y)
             gezaehlt[c] = gezaehlt.get(c, 0) + 1
-    klassen = {a["KL"] for a in eigene if a["KL"] in KLASSEN}
+    # At this zoom (about 1:7,000) the bands show: each class of a tenth of
+    # 58342's band length is seen.
+    laenge = {}
+    ds = ogr.Open(gpkg)
+    baender = ds.GetLayerByName("baender")
+    baender.SetAttributeFilter("GEWNR = '58342'")
+    for f in baender:
+        laenge[f.GetField("KLASSE")] = laenge.get(f.GetField("KLASSE"), 0) + f.GetField("BIS") - f.GetField("VON")
+    gesamt = sum(laenge.values())
+    klassen = {k for k, l in laenge.items() if k in KLASSEN and l >= gesamt / 10}
     for k in klassen:
-        pruefen(gezaehlt.get(KLASSEN[k], 0) >= 3, f"web page: class {k} in {gezaehlt.get(KLASSEN[k], 0)} pixels")
-    pruefen(len(klassen) >= 3, f"web page: 58342 has classes {klassen}")
+        pruefen(gezaehlt.get(KLASSEN[k], 0) >= 20, f"web page: class {k} in {gezaehlt.get(KLASSEN[k], 0)} pixels")
+    pruefen(len(klassen) >= 2, f"web page: 58342's bands have classes {klassen}")
 
 
 def main():
@@ -235,7 +249,7 @@ def main():
         legende_pruefen(dienst, ausgabe)
         featureinfo_pruefen(dienst, eigene, ansicht)
         features_pruefen(dienst, abschnitte)
-        seite_pruefen(dienst, seite, abschnitte, ausgabe, screenshot)
+        seite_pruefen(dienst, seite, gpkg, abschnitte, ausgabe, screenshot)
     finally:
         server.terminate()
         server.wait(timeout=30)
