@@ -24,7 +24,7 @@ class TstFluvgisKarte : public QObject
         return dir;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(!qEnvironmentVariable("FLUVGIS_TOOL").isEmpty());
