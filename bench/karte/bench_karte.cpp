@@ -67,7 +67,8 @@ std::vector<Lage> netzSchreiben(const QString &datei)
         OGRFeatureUniquePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
         feature->SetField(0, lagen[k].gewNr.toUtf8().constData());
         feature->SetGeometry(&linie);
-        layer->CreateFeature(feature.get());
+        if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+            std::fprintf(stderr, "network line of %s not written\n", qPrintable(lagen[k].gewNr));
     }
     ds->CommitTransaction();
     return lagen;
