@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ET
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 from qgis.core import Qgis, QgsApplication, QgsProject, QgsLayoutItemMap, QgsLayoutItemLegend, QgsLayoutItemScaleBar, \
-    QgsLayoutItemPicture, QgsLayoutItemLabel, QgsUnitTypes
+    QgsLayoutItemPicture, QgsLayoutItemLabel
 from qgis.PyQt.QtGui import QImage, QColor
 
 KLASSEN = {1: (0, 0, 255), 2: (166, 202, 240), 3: (0, 128, 0), 4: (0, 255, 0), 5: (255, 255, 0), 6: (255, 128, 0),

@@ -15,8 +15,8 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 try:
     from qgis.core import (QgsApplication, QgsBasicNumericFormat, QgsLayoutExporter, QgsLayoutItemLabel, QgsLayoutItemLegend,
-                           QgsLayoutItemMap, QgsLayoutItemPicture, QgsLayoutItemScaleBar, QgsLayoutMeasurement,
-                           QgsLayoutPoint, QgsLayoutSize, QgsLayoutItemPage, QgsLegendStyle, QgsPrintLayout,
+                           QgsLayoutItemMap, QgsLayoutItemPicture, QgsLayoutItemScaleBar,
+                           QgsLayoutPoint, QgsLayoutSize, QgsLayoutItemPage, QgsPrintLayout,
                            QgsProject, QgsScaleBarSettings, QgsUnitTypes, QgsVectorLayer, QgsFeatureRequest)
     from qgis.PyQt.QtCore import Qt
     from qgis.PyQt.QtGui import QColor, QFont
