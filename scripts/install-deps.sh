@@ -18,7 +18,7 @@ packages=(
 package_tools=(dpkg-dev lintian appstream desktop-file-utils man-db mmdebstrap)
 for arg in "$@"; do
   case "$arg" in
-    --tests) packages+=(firebird3.0-server clang libclang-rt-14-dev python3-qgis "${package_tools[@]}") ;;
+    --tests) packages+=(firebird3.0-server clang libclang-rt-14-dev python3-qgis qgis-server chromium libjs-leaflet poppler-utils "${package_tools[@]}") ;;
     --package) packages+=("${package_tools[@]}") ;;
     *) echo "usage: $0 [--tests] [--package]" >&2; exit 2 ;;
   esac

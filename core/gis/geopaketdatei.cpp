@@ -70,14 +70,14 @@ bool GeoPaketDatei::anlegen()
     return true;
 }
 
-OGRLayer *GeoPaketDatei::layerAnlegen(const char *name)
+OGRLayer *GeoPaketDatei::layerAnlegen(const char *name, bool mehrteilig)
 {
     std::unique_ptr<OGRSpatialReference> crs;
     if (m_netz && m_netz->koordinatensystem())
         crs.reset(m_netz->koordinatensystem()->Clone());
     char **optionen = CSLSetNameValue(nullptr, "GEOMETRY_NAME", kGeometrie);
     optionen = CSLSetNameValue(optionen, "FID", "fid");
-    OGRLayer *layer = m_ds->CreateLayer(name, crs.get(), m_netz ? wkbLineString : wkbNone, optionen);
+    OGRLayer *layer = m_ds->CreateLayer(name, crs.get(), m_netz ? (mehrteilig ? wkbMultiLineString : wkbLineString) : wkbNone, optionen);
     CSLDestroy(optionen);
     if (!layer)
         throw GeoPaketFehler(QStringLiteral("Die Layer können nicht angelegt werden."));

@@ -36,9 +36,10 @@ public:
     // Creates the new file beside the target; false with fehler() set.
     bool anlegen();
     GDALDataset &dataset() { return *m_ds; }
-    // A layer in the network's coordinate system: lines with a network,
-    // without geometry otherwise. Throws GeoPaketFehler.
-    OGRLayer *layerAnlegen(const char *name);
+    // A layer in the network's coordinate system: lines (multi-part lines
+    // when mehrteilig) with a network, without geometry otherwise. Throws
+    // GeoPaketFehler.
+    OGRLayer *layerAnlegen(const char *name, bool mehrteilig = false);
     // The geometry column the styles name; empty without a network.
     QString geometrieSpalte() const;
     bool mitNetz() const { return m_netz != nullptr; }

@@ -23,6 +23,7 @@ using Schreibfehler = GeoPaketFehler;
 
 const char *const kAbschnitte = "abschnitte";
 const char *const kBaender = "baender";
+const char *const kGewaesser = "gewaesser";
 
 // Index value and class side by side; the first is the field of the value.
 struct Wertfeld
@@ -101,6 +102,7 @@ private:
     QString m_archivName;
     OGRLayer *m_abschnitte = nullptr;
     OGRLayer *m_baender = nullptr;
+    OGRLayer *m_gewaesser = nullptr;
     QList<int> m_positionen;
 };
 
@@ -123,13 +125,21 @@ GeoPaketErgebnis Schreiber::laufen()
         }
         m_archivName = *archivName;
         std::vector<GisAbfrage::Gewaesser> gewaesser;
-        if (!m_o.gewNr.isEmpty()) {
-            const std::optional<GisAbfrage::Gewaesser> g = abfrage.gewaesser(m_o.gewNr);
-            if (!g) {
-                m_e.fehler = QStringLiteral("Das Gewässer %1 gibt es in der Datenbank nicht.").arg(m_o.gewNr);
-                return ergebnis();
+        const QStringList gewNrn = !m_o.gewNrn.isEmpty() ? m_o.gewNrn
+                                   : m_o.gewNr.isEmpty() ? QStringList() : QStringList{m_o.gewNr};
+        if (!gewNrn.isEmpty()) {
+            for (const QString &nummer : gewNrn) {
+                const std::optional<GisAbfrage::Gewaesser> g = abfrage.gewaesser(nummer);
+                if (!g) {
+                    m_e.fehler = QStringLiteral("Das Gewässer %1 gibt es in der Datenbank nicht.").arg(nummer);
+                    return ergebnis();
+                }
+                if (m_o.nurMitAbschnitten && abfrage.abschnitte(nummer, m_o.archiv).empty()) {
+                    m_e.fehler = QStringLiteral("Das Gewässer %1 hat in \"%2\" keine Abschnitte.").arg(nummer, m_archivName);
+                    return ergebnis();
+                }
+                gewaesser.push_back(*g);
             }
-            gewaesser.push_back(*g);
         } else {
             gewaesser = abfrage.gewaesserMitAbschnitten(m_o.archiv);
             if (gewaesser.empty()) {
@@ -212,6 +222,14 @@ void Schreiber::layerAnlegen()
     feldAnlegen(*m_abschnitte, "DATUM", OFTDate);
     feldAnlegen(*m_abschnitte, "FOTOS", OFTInteger);
 
+    if (m_datei.mitNetz()) {
+        m_gewaesser = m_datei.layerAnlegen(kGewaesser, true);
+        kopfFelderAnlegen(*m_gewaesser);
+        feldAnlegen(*m_gewaesser, "ABSCHNITTE", OFTInteger);
+        feldAnlegen(*m_gewaesser, "DATUM_VON", OFTDate);
+        feldAnlegen(*m_gewaesser, "DATUM_BIS", OFTDate);
+    }
+
     kopfFelderAnlegen(*m_baender);
     feldAnlegen(*m_baender, "BAND", OFTInteger);
     feldAnlegen(*m_baender, "CODE", OFTInteger);
@@ -255,6 +273,8 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     m_datei.gewaesserPruefen(g.gewNr, g.name, int(zeilen.size()));
 
     const Kopf kopf{g.gewNr.toUtf8(), g.name.toUtf8(), m_o.archiv < 0 ? -1 : m_o.archiv, m_archivName.toUtf8()};
+    OGRMultiLineString stuecke;
+    QDate erstesDatum, letztesDatum;
     for (size_t i = 0; i < zeilen.size(); ++i) {
         const GisAbfrage::Abschnitt &a = zeilen[i];
         const BandSection &b = baender[i];
@@ -273,8 +293,16 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
         if (a.datum.isValid())
             f->SetField("DATUM", a.datum.year(), a.datum.month(), a.datum.day());
         f->SetField("FOTOS", a.fotos);
-        if (linie)
+        if (a.datum.isValid()) {
+            if (!erstesDatum.isValid() || a.datum < erstesDatum)
+                erstesDatum = a.datum;
+            if (!letztesDatum.isValid() || a.datum > letztesDatum)
+                letztesDatum = a.datum;
+        }
+        if (linie) {
             f->SetGeometry(linie.get());
+            stuecke.addGeometry(linie.get());
+        }
         if (m_abschnitte->CreateFeature(f.get()) != OGRERR_NONE)
             throw Schreibfehler(QStringLiteral("Ein Abschnitt von %1 kann nicht geschrieben werden.").arg(g.gewNr));
         ++m_e.abschnitte;
@@ -296,6 +324,20 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
                 throw Schreibfehler(QStringLiteral("Ein Band von %1 kann nicht geschrieben werden.").arg(g.gewNr));
             ++m_e.baender;
         }
+    }
+
+    // A water body without any piece of line has no place on a map sheet.
+    if (m_gewaesser && !stuecke.IsEmpty()) {
+        OGRFeatureUniquePtr f(OGRFeature::CreateFeature(m_gewaesser->GetLayerDefn()));
+        kopfSetzen(*f, kopf, zeilen.front().von, zeilen.back().bis);
+        f->SetField("ABSCHNITTE", int(zeilen.size()));
+        if (erstesDatum.isValid()) {
+            f->SetField("DATUM_VON", erstesDatum.year(), erstesDatum.month(), erstesDatum.day());
+            f->SetField("DATUM_BIS", letztesDatum.year(), letztesDatum.month(), letztesDatum.day());
+        }
+        f->SetGeometry(&stuecke);
+        if (m_gewaesser->CreateFeature(f.get()) != OGRERR_NONE)
+            throw Schreibfehler(QStringLiteral("Das Gewässer %1 kann nicht geschrieben werden.").arg(g.gewNr));
     }
 }
 

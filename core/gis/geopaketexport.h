@@ -11,7 +11,9 @@
 // What the GeoPackage export writes: the sections of one or all water bodies
 // of a version with their stored results ("abschnitte"), the bands of a band
 // preset or of chosen band codes ("baender", the values, labels and
-// positions of the plug-in's band file) and default QGIS styles. With a
+// positions of the plug-in's band file), with a network "gewaesser" (one row
+// per water body: its pieces, stations and survey dates, what a map sheet
+// per water body is laid out over) and default QGIS styles. With a
 // river network both layers carry the sections cut out of the network's
 // lines; without one they are event tables (water number, stations, values).
 class TRAVODB_DataModule;
@@ -21,6 +23,8 @@ struct GeoPaketOptionen
 {
     QString datei;              // the .gpkg to write; replaced as a whole
     QString gewNr;              // empty: every water body with sections in the version
+    QStringList gewNrn;         // several water bodies; when set, instead of gewNr
+    bool nurMitAbschnitten = false; // a chosen water body without sections is an error
     int archiv = -1;            // archive key; negative: the current data
     QList<int> baender;         // band codes in band order (first = leftmost)
     QString netz;               // OGR line source; empty: no geometry

@@ -95,7 +95,91 @@ struct Kategorie
     std::vector<Linie> linien;
 };
 
-QString kategorisiert(const QString &feld, const std::vector<Kategorie> &kategorien, const QString &versatzAusdruck)
+// A label rule: shown from 1:bisMassstab to the largest scales.
+struct Beschriftung
+{
+    QString name;
+    QString filter;       // empty: every feature
+    QString text;         // expression
+    QString geometrie;    // expression of the point to label; empty: along the line
+    double bisMassstab;
+};
+
+void beschriftungen(QXmlStreamWriter &x, const std::vector<Beschriftung> &regeln)
+{
+    x.writeStartElement(QStringLiteral("labeling"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("rule-based"));
+    x.writeStartElement(QStringLiteral("rules"));
+    x.writeAttribute(QStringLiteral("key"), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+    for (size_t i = 0; i < regeln.size(); ++i) {
+        const Beschriftung &r = regeln[i];
+        x.writeStartElement(QStringLiteral("rule"));
+        x.writeAttribute(QStringLiteral("key"), QStringLiteral("{00000000-0000-0000-0000-%1}").arg(i + 1, 12, 10, QLatin1Char('0')));
+        x.writeAttribute(QStringLiteral("description"), r.name);
+        if (!r.filter.isEmpty())
+            x.writeAttribute(QStringLiteral("filter"), r.filter);
+        x.writeAttribute(QStringLiteral("scalemindenom"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("scalemaxdenom"), QString::number(r.bisMassstab));
+        x.writeStartElement(QStringLiteral("settings"));
+        x.writeStartElement(QStringLiteral("text-style"));
+        x.writeAttribute(QStringLiteral("fieldName"), r.text);
+        x.writeAttribute(QStringLiteral("isExpression"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("fontFamily"), QStringLiteral("DejaVu Sans"));
+        x.writeAttribute(QStringLiteral("fontSize"), r.geometrie.isEmpty() ? QStringLiteral("9") : QStringLiteral("8"));
+        x.writeAttribute(QStringLiteral("fontSizeUnit"), QStringLiteral("Point"));
+        x.writeAttribute(QStringLiteral("fontWeight"), r.geometrie.isEmpty() ? QStringLiteral("75") : QStringLiteral("50"));
+        x.writeAttribute(QStringLiteral("textColor"), QStringLiteral("0,0,0,255"));
+        x.writeAttribute(QStringLiteral("textOpacity"), QStringLiteral("1"));
+        // A white halo keeps the text legible over the class colours.
+        x.writeStartElement(QStringLiteral("text-buffer"));
+        x.writeAttribute(QStringLiteral("bufferDraw"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("bufferSize"), QStringLiteral("0.8"));
+        x.writeAttribute(QStringLiteral("bufferSizeUnits"), QStringLiteral("MM"));
+        x.writeAttribute(QStringLiteral("bufferColor"), QStringLiteral("255,255,255,255"));
+        x.writeAttribute(QStringLiteral("bufferOpacity"), QStringLiteral("1"));
+        x.writeEndElement();
+        x.writeEndElement(); // text-style
+        x.writeStartElement(QStringLiteral("placement"));
+        if (r.geometrie.isEmpty()) {
+            // Parallel to the river (curved text fails on winding brooks),
+            // clear of the bands; "mergeLines" below joins the sections of a
+            // water body, so that its name appears once, not per section.
+            x.writeAttribute(QStringLiteral("placement"), QStringLiteral("2"));
+            x.writeAttribute(QStringLiteral("placementFlags"), QStringLiteral("10"));
+            x.writeAttribute(QStringLiteral("dist"), QStringLiteral("5"));
+            x.writeAttribute(QStringLiteral("distUnits"), QStringLiteral("MM"));
+        } else {
+            x.writeAttribute(QStringLiteral("placement"), QStringLiteral("0"));
+            x.writeAttribute(QStringLiteral("dist"), QStringLiteral("1.5"));
+            x.writeAttribute(QStringLiteral("distUnits"), QStringLiteral("MM"));
+            x.writeAttribute(QStringLiteral("geometryGenerator"), r.geometrie);
+            x.writeAttribute(QStringLiteral("geometryGeneratorEnabled"), QStringLiteral("1"));
+            x.writeAttribute(QStringLiteral("geometryGeneratorType"), QStringLiteral("PointGeometry"));
+        }
+        x.writeEndElement();
+        x.writeStartElement(QStringLiteral("rendering"));
+        x.writeAttribute(QStringLiteral("drawLabels"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("mergeLines"), r.geometrie.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        x.writeAttribute(QStringLiteral("obstacle"), QStringLiteral("1"));
+        x.writeAttribute(QStringLiteral("upsidedownLabels"), QStringLiteral("0"));
+        x.writeEndElement();
+        x.writeEndElement(); // settings
+        x.writeEndElement(); // rule
+    }
+    x.writeEndElement(); // rules
+    x.writeEndElement(); // labeling
+}
+
+// Beyond the symbols: from which scale on the layer is drawn at all (0: at
+// every scale) and its labels.
+struct Darstellung
+{
+    double abMassstab = 0;
+    std::vector<Beschriftung> beschriftungen;
+};
+
+QString kategorisiert(const QString &feld, const std::vector<Kategorie> &kategorien, const QString &versatzAusdruck,
+                      const Darstellung &darstellung = {})
 {
     QString qml;
     QXmlStreamWriter x(&qml);
@@ -104,7 +188,12 @@ QString kategorisiert(const QString &feld, const std::vector<Kategorie> &kategor
     x.writeDTD(QStringLiteral("<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>"));
     x.writeStartElement(QStringLiteral("qgis"));
     x.writeAttribute(QStringLiteral("version"), QStringLiteral("3.22.0"));
-    x.writeAttribute(QStringLiteral("styleCategories"), QStringLiteral("Symbology"));
+    x.writeAttribute(QStringLiteral("styleCategories"), QStringLiteral("Symbology|Labeling|Rendering"));
+    // QGIS's minScale is the smallest scale (largest denominator) drawn.
+    x.writeAttribute(QStringLiteral("hasScaleBasedVisibilityFlag"), darstellung.abMassstab > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("minScale"), QString::number(darstellung.abMassstab));
+    x.writeAttribute(QStringLiteral("maxScale"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("labelsEnabled"), darstellung.beschriftungen.empty() ? QStringLiteral("0") : QStringLiteral("1"));
     x.writeStartElement(QStringLiteral("renderer-v2"));
     x.writeAttribute(QStringLiteral("type"), QStringLiteral("categorizedSymbol"));
     x.writeAttribute(QStringLiteral("attr"), feld);
@@ -126,26 +215,40 @@ QString kategorisiert(const QString &feld, const std::vector<Kategorie> &kategor
         linienSymbol(x, int(i), kategorien[i].linien, versatzAusdruck);
     x.writeEndElement(); // symbols
     x.writeEndElement(); // renderer-v2
+    if (!darstellung.beschriftungen.empty())
+        beschriftungen(x, darstellung.beschriftungen);
     x.writeEndElement(); // qgis
     x.writeEndDocument();
     return qml;
 }
 
-QString nachKlassen(const QString &klassenFeld, double breite, const QString &versatzAusdruck)
+QString nachKlassen(const QString &klassenFeld, double breite, const QString &versatzAusdruck, const Darstellung &darstellung)
 {
     std::vector<Kategorie> kategorien;
     for (int k = 1; k <= 7; ++k)
         kategorien.push_back({QString::number(k), QStringLiteral("%1 %2").arg(k).arg(KlassenName(k)),
                               {{KlassenFarbeVonKlasse(k), breite}}});
     kategorien.push_back({QStringLiteral("0"), QStringLiteral("ohne Bewertung"), {{kOhneKlasse, breite}}});
-    return kategorisiert(klassenFeld, kategorien, versatzAusdruck);
+    return kategorisiert(klassenFeld, kategorien, versatzAusdruck, darstellung);
 }
 
 } // namespace
 
 QString QgisStil::abschnitteQml(const QString &klassenFeld)
 {
-    return nachKlassen(klassenFeld, 1.2, QString());
+    // The first kilometre mark within a section, where it lies on the piece
+    // of line: pieces run downstream, from BIS to VON.
+    const QString km = QStringLiteral("ceil(\"VON\" / 1000.0) * 1000");
+    Darstellung d;
+    d.beschriftungen.push_back({QStringLiteral("Gewässer"), QString(),
+                                QStringLiteral("\"GEWNR\" || ' ' || coalesce(\"GEWNAME\", '')"), QString(),
+                                beschriftungAb});
+    d.beschriftungen.push_back(
+        {QStringLiteral("Kilometer"), QStringLiteral("%1 < \"BIS\"").arg(km),
+         QStringLiteral("'km ' || to_string(to_int(ceil(\"VON\" / 1000.0)))"),
+         QStringLiteral("line_interpolate_point($geometry, length($geometry) * (\"BIS\" - %1) / (\"BIS\" - \"VON\"))").arg(km),
+         kilometerAb});
+    return nachKlassen(klassenFeld, 1.2, QString(), d);
 }
 
 QString QgisStil::vergleichQml(const QString &schritteFeld)
@@ -175,7 +278,11 @@ QString QgisStil::baenderQml(const QString &klassenFeld, const QString &position
     // QGIS shifts a line to its right for a positive offset; a positive band
     // position lies on the left.
     const QString ausdruck = QStringLiteral("\"%1\" * -%2").arg(positionsFeld).arg(bandBreite);
-    return nachKlassen(klassenFeld, bandBreite, ausdruck);
+    Darstellung d;
+    // At smaller scales the offsets of neighbouring rivers and bends overlap
+    // into blobs; there the sections' single line tells the class.
+    d.abMassstab = baenderAb;
+    return nachKlassen(klassenFeld, bandBreite, ausdruck, d);
 }
 
 bool QgisStil::eintragen(GDALDataset &ds, const QString &layer, const QString &geometrieSpalte, const QString &stilName,

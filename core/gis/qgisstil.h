@@ -11,12 +11,20 @@ namespace QgisStil {
 
 // Band width and distance between band axes, in millimetres on the map.
 constexpr double bandBreite = 1.6;
+// Scale denominators: the bands are drawn from 1:25,000 on (larger scales),
+// the water body's number and name from 1:25,000, kilometre marks from 1:10,000.
+constexpr double baenderAb = 25000;
+constexpr double beschriftungAb = 25000;
+constexpr double kilometerAb = 10000;
 
-// The sections: one line per section, coloured by the class field.
+// The sections: one line per section, coloured by the class field, at every
+// scale; at large scales labelled with water number and name and with a mark
+// at every full kilometre of station.
 QString abschnitteQml(const QString &klassenFeld);
 // The bands: coloured by the class field and shifted sideways by the
 // position field times the band width; a positive position lies left of the
-// line's direction, i.e. on the left bank when lines run downstream.
+// line's direction, i.e. on the left bank when lines run downstream. Drawn
+// from 1:baenderAb on only.
 QString baenderQml(const QString &klassenFeld, const QString &positionsFeld);
 // A comparison: one category per number of class steps (negative better) in
 // the shades of aenderungsFarbe, each line with a dark casing; rows without

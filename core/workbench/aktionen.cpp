@@ -36,6 +36,7 @@ constexpr AktionBeschreibung kAktionen[] = {
     {AktionId::MitArchivVergleichen, "mit Archiv vergleichen", -1},
     {AktionId::SzenarioAnlegen, "Szenario anlegen …", -1},
     {AktionId::GeoPaketExportieren, "Bänder als GeoPackage für QGIS …", -1},
+    {AktionId::KarteAlsPdf, "Karte als PDF …", -1},
     {AktionId::AenderungsprotokollZeigen, "Änderungsprotokoll …", -1},
     {AktionId::LieferungEinspielen, "Lieferung einspielen …", -1},
     {AktionId::StatistikZeigen, "Statistik …", -1},

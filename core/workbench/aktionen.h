@@ -34,6 +34,7 @@ enum class AktionId {
     MitArchivVergleichen,
     SzenarioAnlegen,
     GeoPaketExportieren,
+    KarteAlsPdf,
     AenderungsprotokollZeigen,
     LieferungEinspielen,
     StatistikZeigen,

@@ -258,6 +258,13 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
         if (!datei.isEmpty())
             GeoPaketExportieren(datei);
     });
+    connect(neueAktion(pruefung, AktionId::KarteAlsPdf, true), &QAction::triggered, this, [this] {
+        const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Karte als PDF"),
+                                                           QStringLiteral("gewaesserstrukturkarte-%1.pdf").arg(m_gewNr),
+                                                           QStringLiteral("PDF (*.pdf)"));
+        if (!datei.isEmpty())
+            KarteAlsPdf(datei);
+    });
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::AenderungsprotokollZeigen, true), &QAction::triggered, this,
             [this] { ProtokollFenster::oeffnen(m_dm.RAVODB_Database, m_gewNr, this); });

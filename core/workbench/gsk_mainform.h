@@ -136,6 +136,9 @@ public:
     bool GeoPaketExportieren(const QString &datei);
     // The file name offered for it: the water number and the version shown.
     QString GeoPaketDateiVorschlag() const;
+    // The map sheet of the shown water body, printed by QGIS into datei;
+    // opened when oeffnen.
+    bool KarteAlsPdf(const QString &datei, bool oeffnen = true);
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);

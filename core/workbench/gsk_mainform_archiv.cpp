@@ -3,6 +3,7 @@
 
 #include "core/gis/demonetz.h"
 #include "core/gis/geopaketexport.h"
+#include "core/gis/qgiskarte.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/szenario.h"
 #include "core/report/htmlbericht.h"
@@ -22,12 +23,15 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
 
 void TravoGsgkMainForm::ArchivVerwalten()
 {
@@ -371,3 +375,51 @@ bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
     return true;
 }
 
+
+bool TravoGsgkMainForm::KarteAlsPdf(const QString &datei, bool oeffnen)
+{
+    if (m_gewNr.isEmpty())
+        return false;
+    const std::optional<DemoNetz::Quelle> netz = DemoNetz::nebenDatenbank(m_dm.DatabaseName);
+    if (!netz) {
+        Messages::error(QStringLiteral("Für die Karte fehlt das Gewässernetz neben der Datenbank (%1).")
+                            .arg(DemoNetz::dateiFuer(m_dm.DatabaseName)));
+        return false;
+    }
+    QTemporaryDir arbeit;
+    GeoPaketOptionen optionen;
+    optionen.datei = arbeit.filePath(QStringLiteral("karte.gpkg"));
+    optionen.gewNr = m_gewNr;
+    optionen.nurMitAbschnitten = true;
+    optionen.archiv = gewaehlterArchivSchluessel();
+    optionen.baender = GeoPaketExport::presetBaender(5).value_or(QList<int>());
+    optionen.netz = netz->datei;
+    optionen.gewNrFeld = netz->gewNrFeld;
+    optionen.richtung = netz->richtung;
+    QProgressDialog fortschritt(QStringLiteral("Die Karte wird von QGIS gedruckt …"), QStringLiteral("Abbrechen"), 0, 0, this);
+    fortschritt.setWindowTitle(QStringLiteral("Karte als PDF"));
+    fortschritt.setWindowModality(Qt::WindowModal);
+    fortschritt.setMinimumDuration(300);
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(
+        optionen, [&fortschritt](int, int, const QString &) { return !fortschritt.wasCanceled(); }, &m_dm);
+    KartenErgebnis k;
+    if (e.ok) {
+        KartenOptionen karte;
+        karte.geoPaket = optionen.datei;
+        karte.netz = optionen.netz;
+        karte.pdf = datei;
+        k = QgisKarte::schreiben(karte, [&fortschritt](int, int) {
+            // QGIS works in its own process; the dialog stays alive meanwhile.
+            QCoreApplication::processEvents();
+            return !fortschritt.wasCanceled();
+        });
+    }
+    fortschritt.reset();
+    if (!e.ok || !k.ok) {
+        Messages::error(QStringLiteral("Die Karte wurde nicht geschrieben.\r") + (e.ok ? k.fehler : e.fehler));
+        return false;
+    }
+    if (oeffnen)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(datei).absoluteFilePath()));
+    return true;
+}

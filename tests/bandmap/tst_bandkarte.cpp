@@ -87,12 +87,22 @@ void TestBandKarte::bandsAtTheirPositionsInClassColours_data()
     QTest::addColumn<QList<int>>("positionen");
     QTest::addColumn<QList<double>>("werte");
     QTest::addColumn<QList<int>>("klassenVonOben");
+    QTest::addColumn<int>("richtung");
+    QTest::addColumn<bool>("pfeilNachRechts");
 
-    // The leftmost band across the flow (largest position) lies on top,
-    // whatever order the file gives.
-    QTest::newRow("odd count") << QList<int>{1, 0, -1} << QList<double>{1.0, 4.0, 6.5} << QList<int>{1, 4, 7};
-    QTest::newRow("even count, axis left out") << QList<int>{1, -1} << QList<double>{2.0, 3.0} << QList<int>{2, 3};
-    QTest::newRow("file order reversed") << QList<int>{-1, 1} << QList<double>{5.0, 1.2} << QList<int>{1, 5};
+    // Stations from the start: the water flows to the right and the leftmost
+    // band across the flow (largest position) lies on top, whatever order
+    // the file gives.
+    const int anfang = int(BandRichtung::Anfang);
+    const int ende = int(BandRichtung::Ende);
+    QTest::newRow("odd count") << QList<int>{1, 0, -1} << QList<double>{1.0, 4.0, 6.5} << QList<int>{1, 4, 7} << anfang << true;
+    QTest::newRow("even count, axis left out") << QList<int>{1, -1} << QList<double>{2.0, 3.0} << QList<int>{2, 3} << anfang << true;
+    QTest::newRow("file order reversed") << QList<int>{-1, 1} << QList<double>{5.0, 1.2} << QList<int>{1, 5} << anfang << true;
+    // Stations from the mouth: the water flows to the left, towards station
+    // 0, so its left side lies at the bottom.
+    QTest::newRow("from the mouth, odd count") << QList<int>{1, 0, -1} << QList<double>{1.0, 4.0, 6.5} << QList<int>{7, 4, 1}
+                                               << ende << false;
+    QTest::newRow("from the mouth, even count") << QList<int>{1, -1} << QList<double>{2.0, 3.0} << QList<int>{3, 2} << ende << false;
 }
 
 void TestBandKarte::bandsAtTheirPositionsInClassColours()
@@ -100,6 +110,8 @@ void TestBandKarte::bandsAtTheirPositionsInClassColours()
     QFETCH(QList<int>, positionen);
     QFETCH(QList<double>, werte);
     QFETCH(QList<int>, klassenVonOben);
+    QFETCH(int, richtung);
+    QFETCH(bool, pfeilNachRechts);
 
     // Second section without a class: it must stay white, not take a colour.
     BandAbschnitt mitWerten{0, 500, {}};
@@ -109,7 +121,8 @@ void TestBandKarte::bandsAtTheirPositionsInClassColours()
         ohneWert.baender << BandWert{positionen[i], -1.0, QStringLiteral("Band %1").arg(i)};
     }
     const BandKarte karte(QStringLiteral("Test"), {BandStreifen{QStringLiteral("1"), QStringLiteral("Bach"),
-                                                                {mitWerten, ohneWert}}});
+                                                                {mitWerten, ohneWert}}},
+                          BandRichtung(richtung));
     const QImage bild = karte.bild(QSize(800, 400));
     QCOMPARE(bild.size(), QSize(800, 400));
 
@@ -124,6 +137,17 @@ void TestBandKarte::bandsAtTheirPositionsInClassColours()
             if (c == klassenFarbe(klasse) && !getroffen.contains(c))
                 getroffen << c;
     QCOMPARE(getroffen.mid(0, erwartet.size()), erwartet);
+
+    // The flow arrow right of the strip: its head is the tall end.
+    const auto pfeilHoehe = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < bild.height() - 70; ++y)
+            n += bild.pixelColor(x, y) == QColor(0, 0, 160) ? 1 : 0;
+        return n;
+    };
+    const int rechts = pfeilHoehe(800 - 16 - 40 + 26);
+    const int links = pfeilHoehe(800 - 16 - 40 + 16);
+    QVERIFY2(pfeilNachRechts ? rechts > links + 3 : links > rechts + 3, qPrintable(QStringLiteral("%1 / %2").arg(links).arg(rechts)));
 
     // Through the second section: no class colour at all.
     for (const QColor &c : farbenSenkrecht(bild, 800 - 120))

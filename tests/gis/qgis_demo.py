@@ -13,7 +13,7 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 from qgis.core import (QgsApplication, QgsCategorizedSymbolRenderer, QgsMapRendererParallelJob, QgsMapSettings,
                        QgsPointXY, QgsProject, QgsRectangle, QgsSymbolLayer, QgsVectorLayer)
-from qgis.PyQt.QtCore import QSize
+from qgis.PyQt.QtCore import QSize, Qt
 from qgis.PyQt.QtGui import QColor
 
 # The scale's class colours (red, green, blue) and legend names.
@@ -185,6 +185,81 @@ def pixel(s, bild, punkt):
     return (c.red(), c.green(), c.blue())
 
 
+def beschriftungen(layers, extent, breite, hoehe, datei):
+    """Renders and returns the settings and the labels QGIS placed."""
+    s = QgsMapSettings()
+    s.setLayers(layers)
+    s.setBackgroundColor(QColor(255, 255, 255))
+    s.setOutputSize(QSize(breite, hoehe))
+    s.setOutputDpi(DPI)
+    s.setDestinationCrs(layers[0].crs())
+    s.setExtent(extent)
+    job = QgsMapRendererParallelJob(s)
+    job.start()
+    job.waitForFinished()
+    job.renderedImage().save(datei, "PNG")
+    ergebnis = job.takeLabelingResults()
+    return s, job.renderedImage(), (ergebnis.allLabels() if ergebnis else [])
+
+
+def ausschnitt(mitte, massstab, breite, hoehe):
+    """The extent of a view of breite x hoehe pixels at 1:massstab."""
+    halb_b = breite / PX_PER_MM / 1000 * massstab / 2
+    halb_h = hoehe / PX_PER_MM / 1000 * massstab / 2
+    return QgsRectangle(mitte.x() - halb_b, mitte.y() - halb_h, mitte.x() + halb_b, mitte.y() + halb_h)
+
+
+def massstaebe_pruefen(datei, ausgabe):
+    """Overview, middle and large scale: bands only from 1:25,000 on, the
+    water body's name from 1:25,000, kilometre marks from 1:10,000 where the
+    network puts that station (stations counted from the line's end)."""
+    abschnitte = layer_laden(datei, "abschnitte")
+    baender = layer_laden(datei, "baender")
+    for c in baender.renderer().categories():
+        pruefen(c.symbol().symbolLayer(0).penCapStyle() == Qt.FlatCap, f"band category {c.value()}: caps not flat")
+
+    # Overview: the whole demo network in 1,200 pixels.
+    extent = abschnitte.extent()
+    extent.grow(200)
+    hoehe = int(1200 * extent.height() / extent.width())
+    s, mit, etiketten = beschriftungen([baender, abschnitte], extent, 1200, hoehe,
+                                       os.path.join(ausgabe, "massstab-uebersicht.png"))
+    pruefen(s.scale() > 25000, f"overview at 1:{s.scale():.0f}")
+    _, ohne = rendern([abschnitte], extent, 1200, hoehe, os.path.join(ausgabe, "massstab-uebersicht-ohne.png"))
+    pruefen(mit == ohne, "overview: bands drawn although below 1:25,000")
+    pruefen(not etiketten, f"overview: labels {[e.labelText for e in etiketten][:5]}")
+
+    netz = QgsVectorLayer(os.path.join(os.path.dirname(datei), "demo-netz.gpkg"), "netz", "ogr")
+    linie = next(netz.getFeatures("\"GEWNR\" = '58342'")).geometry()
+    laenge = linie.length()
+    name = next(abschnitte.getFeatures("\"GEWNR\" = '58342'"))["GEWNAME"]
+
+    # Middle, 1:15,000 on the water body's middle: bands and its name, no kilometres.
+    mitte = linie.interpolate(laenge / 2).asPoint()
+    s, _, etiketten = beschriftungen([baender, abschnitte], ausschnitt(mitte, 15000, 1000, 800), 1000, 800,
+                                     os.path.join(ausgabe, "massstab-mittel.png"))
+    texte = [e.labelText for e in etiketten]
+    pruefen(f"58342 {name}" in texte, f"1:15,000: no name label in {texte}")
+    pruefen(not any(t.startswith("km ") for t in texte), f"1:15,000: kilometre labels {texte}")
+    _, nur_baender = rendern([baender], ausschnitt(mitte, 15000, 1000, 800), 1000, 800,
+                             os.path.join(ausgabe, "massstab-mittel-baender.png"))
+    farbig = sum(1 for y in range(0, 800, 4) for x in range(0, 1000, 4)
+                 if QColor(nur_baender.pixel(x, y)).rgb() != QColor(255, 255, 255).rgb())
+    pruefen(farbig > 50, f"1:15,000: bands not drawn ({farbig} pixels)")
+
+    # Large, 1:5,000 around km 1: the mark lies at station 1000, counted from the line's end.
+    punkt = linie.interpolate(laenge - 1000).asPoint()
+    s, _, etiketten = beschriftungen([abschnitte], ausschnitt(punkt, 5000, 800, 600), 800, 600,
+                                     os.path.join(ausgabe, "massstab-gross.png"))
+    km = [e for e in etiketten if e.labelText == "km 1"]
+    pruefen(len(km) == 1, f"1:5,000: km 1 labelled {len(km)} times in {[e.labelText for e in etiketten]}")
+    for e in km:
+        abstand = e.labelRect.center().distance(punkt) if hasattr(e.labelRect.center(), "distance") else \
+            math.hypot(e.labelRect.center().x() - punkt.x(), e.labelRect.center().y() - punkt.y())
+        # Placed around the point, 1.5 mm off: well within 12 mm (60 m).
+        pruefen(abstand < 60, f"1:5,000: km 1 label {abstand:.0f} m from station 1000")
+
+
 def main():
     datei, vergleich, ausgabe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     screenshot = sys.argv[4] if len(sys.argv) > 4 else None
@@ -207,7 +282,9 @@ def main():
     extent.grow(150)
     breite, hoehe = 1400, int(1400 * extent.height() / extent.width())
 
-    # Sections: the midpoint of every section carries its overall class colour.
+    # Sections: the midpoint of every section carries its overall class
+    # colour (the labels, checked below, could cover one).
+    abschnitte.setLabelsEnabled(False)
     s, bild = rendern([abschnitte], extent, breite, hoehe, os.path.join(ausgabe, "qgis-abschnitte.png"))
     geprueft = 0
     for f in abschnitte.getFeatures():
@@ -249,6 +326,7 @@ def main():
     pruefen(links_rechts_verschieden >= 3, f"only {links_rechts_verschieden} sections tell left from right")
 
     vergleich_pruefen(vergleich, ausgabe)
+    massstaebe_pruefen(datei, ausgabe)
 
     if screenshot:
         # The documentation's picture: the Mühlenbach with the Erlenbach.

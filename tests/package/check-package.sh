@@ -52,6 +52,7 @@ expect "usr/bin/fluvbandmap -> ../lib/$multiarch/fluv/fluvbandmap"
 for f in fluvstart fluvbandmap libfluvcore.so libfluvband.so; do expect "$private/$f"; done
 expect "$private/help -> ../../../share/fluv/help"
 for page in "$src"/help/*.html "$src"/help/*.css; do expect "usr/share/fluv/help/$(basename "$page")"; done
+for f in fluvkarte.py karte.html karte-veroeffentlichen.sh; do expect "usr/share/fluv/$f"; done
 expect "usr/share/applications/fluv.desktop"
 expect "usr/share/metainfo/de.example.fluv.metainfo.xml"
 expect "usr/share/icons/hicolor/scalable/apps/fluv.svg"

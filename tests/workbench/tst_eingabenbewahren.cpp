@@ -1,5 +1,6 @@
 // Typed entries are never lost by moving away from a section: every move asks
 // first, and a right click does not move.
+#include "core/gis/demonetz.h"
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
@@ -9,6 +10,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/pruefungsfenster.h"
 #include "core/workbench/wertgrid.h"
+#include "tests/gis/netzfixture.h"
 #include "tests/support/testdatabase.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -471,6 +474,34 @@ private Q_SLOTS:
         QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("(Gewässer 100, Archiv 2006)")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(m_form->GeoPaketDateiVorschlag(), QStringLiteral("baender-100-archiv-2006.gpkg"));
+    }
+
+    // "Karte als PDF …": QGIS prints the sheet of the shown water body, cut
+    // out of the network beside the database; without that network the
+    // workbench says so and writes nothing.
+    void mapSheetOfTheShownWaterBody()
+    {
+        const QString pdf = TestDatabase::workDirectory() + QStringLiteral("/aabach.pdf");
+        QFile::remove(pdf);
+        QFile::remove(DemoNetz::dateiFuer(m_path));
+        QVERIFY(!m_form->KarteAlsPdf(pdf, false));
+        QCOMPARE(int(m_messages.shown().size()), 1);
+        QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("Für die Karte fehlt das Gewässernetz")),
+                 qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(!QFile::exists(pdf));
+
+        m_messages.clear();
+        NetzFixture::schreiben(DemoNetz::dateiFuer(m_path), {NetzFixture::Linie{QStringLiteral("100"), {{0, 0}, {300, 400}}}});
+        QVERIFY2(m_form->KarteAlsPdf(pdf, false), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString seiten = QString::fromUtf8(text.readAllStandardOutput());
+        QCOMPARE(seiten.count(QLatin1Char('\f')), 1);
+        QVERIFY2(seiten.contains(QStringLiteral("Aabach")) && seiten.contains(QStringLiteral("Stationen 0 bis 500 m, 5 Abschnitte")),
+                 qPrintable(seiten));
+        QFile::remove(DemoNetz::dateiFuer(m_path));
     }
 
     void rightClickKeepsTheCurrentRow_data()

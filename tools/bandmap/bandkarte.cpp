@@ -37,35 +37,49 @@ QFont schrift(int pixel, bool fett = false)
     return font;
 }
 
-// Positions of a strip's bands, largest (leftmost across the flow) first.
-QList<int> positionen(const BandStreifen &streifen)
+// Positions of a strip's bands from top to bottom: the leftmost across the
+// flow (largest) on top when the water flows to the right, at the bottom
+// when it flows to the left.
+QList<int> positionen(const BandStreifen &streifen, bool nachRechts)
 {
     QList<int> result;
     for (const BandAbschnitt &abschnitt : streifen.abschnitte)
         for (const BandWert &band : abschnitt.baender)
             if (!result.contains(band.position))
                 result << band.position;
-    std::sort(result.begin(), result.end(), std::greater<int>());
+    if (nachRechts)
+        std::sort(result.begin(), result.end(), std::greater<int>());
+    else
+        std::sort(result.begin(), result.end());
     return result;
 }
 
+// A horizontal arrow from von to bis (either way).
 void pfeil(QPainter &p, QPointF von, QPointF bis, double spitze)
 {
+    const double s = bis.x() > von.x() ? spitze : -spitze;
     p.setPen(QPen(kAchse, 3));
-    p.drawLine(von, QPointF(bis.x() - spitze, bis.y()));
+    p.drawLine(von, QPointF(bis.x() - s, bis.y()));
     QPainterPath kopf;
     kopf.moveTo(bis);
-    kopf.lineTo(bis.x() - spitze, bis.y() - spitze / 2);
-    kopf.lineTo(bis.x() - spitze, bis.y() + spitze / 2);
+    kopf.lineTo(bis.x() - s, bis.y() - spitze / 2);
+    kopf.lineTo(bis.x() - s, bis.y() + spitze / 2);
     kopf.closeSubpath();
     p.fillPath(kopf, kAchse);
 }
 }
 
-BandKarte::BandKarte(QString titel, QList<BandStreifen> streifen)
+BandKarte::BandKarte(QString titel, QList<BandStreifen> streifen, BandRichtung richtung)
     : m_titel(std::move(titel))
     , m_streifen(std::move(streifen))
+    , m_richtung(richtung)
 {
+}
+
+QString BandKarte::richtungsText(BandRichtung richtung)
+{
+    return richtung == BandRichtung::Anfang ? QStringLiteral("Fließrichtung, linke Seite oben (Station 0 am Anfang)")
+                                            : QStringLiteral("Fließrichtung, linke Seite unten (Station 0 an der Mündung)");
 }
 
 int BandKarte::tickSchritt(int range, int maxTicks)
@@ -106,11 +120,12 @@ void BandKarte::zeichnen(QPainter &p, QSize size) const
     const int flaecheHoehe = size.height() - flaecheOben - kLegende - kRand;
     const int anzahl = std::max<int>(1, int(m_streifen.size()));
     const int streifenHoehe = flaecheHoehe / anzahl;
+    const bool nachRechts = m_richtung == BandRichtung::Anfang;
 
     for (int s = 0; s < m_streifen.size(); ++s) {
         const BandStreifen &streifen = m_streifen[s];
         const int top = flaecheOben + s * streifenHoehe;
-        const QList<int> lagen = positionen(streifen);
+        const QList<int> lagen = positionen(streifen, nachRechts);
         const int n = std::max<int>(1, int(lagen.size()));
         const int bandHoehe = std::clamp((streifenHoehe - kStreifenTitel - kTicks - kAbstand) / n, 2, kMaxBandHoehe);
         const int bandTop = top + kStreifenTitel;
@@ -172,7 +187,10 @@ void BandKarte::zeichnen(QPainter &p, QSize size) const
         // odd count, between the two middle ones for an even count.
         const int bandUnten = bandTop + int(lagen.size()) * bandHoehe;
         const double achseY = bandTop + lagen.size() * bandHoehe / 2.0;
-        pfeil(p, QPointF(x1 + 6, achseY), QPointF(x1 + kPfeil - 4, achseY), 12);
+        if (nachRechts)
+            pfeil(p, QPointF(x1 + 6, achseY), QPointF(x1 + kPfeil - 4, achseY), 12);
+        else
+            pfeil(p, QPointF(x1 + kPfeil - 4, achseY), QPointF(x1 + 6, achseY), 12);
 
         // Station axis with ticks.
         p.setPen(QPen(Qt::black, 1));
@@ -214,9 +232,12 @@ void BandKarte::zeichnen(QPainter &p, QSize size) const
         p.drawText(QRect(x + 32, legendeY, 400, 24), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += 32 + legendeMetrics.horizontalAdvance(text) + 20;
     }
-    pfeil(p, QPointF(x + 4, legendeY + 12), QPointF(x + 40, legendeY + 12), 12);
+    if (nachRechts)
+        pfeil(p, QPointF(x + 4, legendeY + 12), QPointF(x + 40, legendeY + 12), 12);
+    else
+        pfeil(p, QPointF(x + 40, legendeY + 12), QPointF(x + 4, legendeY + 12), 12);
     p.setPen(Qt::black);
-    p.drawText(QRect(x + 46, legendeY, 300, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fließrichtung, linke Seite oben"));
+    p.drawText(QRect(x + 46, legendeY, 600, 24), Qt::AlignLeft | Qt::AlignVCenter, richtungsText(m_richtung));
 }
 
 QImage BandKarte::bild(QSize size) const

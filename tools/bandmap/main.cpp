@@ -26,10 +26,14 @@ int hilfe()
 {
     std::fprintf(stderr,
                  "Aufruf: fluvbandmap [--batch --preset N] [--out VERZEICHNIS] [--size BREITExHOEHE] [--plugin DATEI]\n"
+                 "                   [--richtung anfang|ende]\n"
                  "  --batch       ohne Dialog; die Bänder kommen aus --preset N (1..7)\n"
                  "  --out         Zielverzeichnis für <gewnr>.txt, bandmap.png und bandmap.svg (Vorgabe: bandmap)\n"
                  "  --size        Größe der Karte in Pixeln (Vorgabe: 1600x1000)\n"
-                 "  --plugin      das Plug-in (Vorgabe: libfluvband.so neben diesem Programm)\n");
+                 "  --plugin      das Plug-in (Vorgabe: libfluvband.so neben diesem Programm)\n"
+                 "  --richtung R  Station 0 am Anfang des Gewässers (anfang: Fließrichtung nach rechts,\n"
+                 "                linke Seite oben) oder an der Mündung (ende, Vorgabe: Fließrichtung\n"
+                 "                nach links, linke Seite unten), wie bei fluvgis --richtung\n");
     return 2;
 }
 
@@ -67,6 +71,11 @@ int main(int argc, char **argv)
     });
     optionen.mitWert(QStringLiteral("--out"));
     optionen.mitWert(QStringLiteral("--plugin"));
+    BandRichtung richtung = BandRichtung::Ende;
+    optionen.mitWert(QStringLiteral("--richtung"), [&richtung](const QString &wert) {
+        richtung = wert == QLatin1String("anfang") ? BandRichtung::Anfang : BandRichtung::Ende;
+        return wert == QLatin1String("anfang") || wert == QLatin1String("ende");
+    });
     QSize size(1600, 1000);
     optionen.mitWert(QStringLiteral("--size"), [&size](const QString &wert) {
         const QStringList teile = wert.split(QLatin1Char('x'));
@@ -134,7 +143,7 @@ int main(int argc, char **argv)
     const BandKarte karte(QStringLiteral("Gewässerstrukturgüte – Bandkarte (Voreinstellung %1, %2 Bänder)")
                               .arg(voreinstellung)
                               .arg(baender),
-                          streifen);
+                          streifen, richtung);
     const QString png = QDir(out).filePath(QStringLiteral("bandmap.png"));
     const QString svg = QDir(out).filePath(QStringLiteral("bandmap.svg"));
     if (!karte.pngSchreiben(png, size) || !karte.svgSchreiben(svg, size)) {

@@ -2,6 +2,7 @@
 // GeoPackage that QGIS shows styled, optionally cut out of a river network.
 #include "core/db/dberror.h"
 #include "core/gis/geopaketexport.h"
+#include "core/gis/qgiskarte.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
@@ -33,9 +34,10 @@ int hilfe()
         "  fluvgis <datei | host:/pfad> <ziel.gpkg> [--gewnr X] [--archiv K]\n"
         "          [--preset N | --baender CODES]\n"
         "          [--netz DATEI --gewnr-feld NAME --richtung anfang|ende]\n"
+        "          [--projekt DATEI.qgz] [--pdf DATEI.pdf]\n"
         "Schreibt die Abschnitte (Layer abschnitte) und die Strukturgütebänder (Layer baender)\n"
         "eines oder aller Gewässer mit QGIS-Stilen in eine GeoPackage-Datei.\n"
-        "  --gewnr X          nur dieses Gewässer (sonst alle mit Abschnitten)\n"
+        "  --gewnr X          nur dieses Gewässer (sonst alle mit Abschnitten); mehrfach möglich\n"
         "  --archiv K         Archivschlüssel (sonst die aktuellen Daten)\n"
         "  --preset N         Bandvorgabe 1 bis 7 wie im Banddialog (Vorgabe: 5)\n"
         "  --baender CODES    eigene Bänder, z. B. 19,9,4,10,20 (Codes 1-20, 41-70)\n"
@@ -62,7 +64,7 @@ int main(int argc, char **argv)
     }
     GeoPaketOptionen o;
     Optionen optionen;
-    for (const char *name : {"--gewnr", "--preset", "--baender", "--netz", "--gewnr-feld", "--richtung"})
+    for (const char *name : {"--gewnr", "--preset", "--baender", "--netz", "--gewnr-feld", "--richtung", "--projekt", "--pdf"})
         optionen.mitWert(QLatin1String(name));
     optionen.zahl(QStringLiteral("--archiv"), o.archiv);
     if (!optionen.lesen(args)) {
@@ -75,7 +77,12 @@ int main(int argc, char **argv)
         return hilfe();
     const QString ort = optionen.positionale()[0];
     o.datei = optionen.positionale()[1];
-    o.gewNr = optionen.wert(QStringLiteral("--gewnr"));
+    o.gewNrn = optionen.werte(QStringLiteral("--gewnr"));
+    KartenOptionen karte;
+    karte.geoPaket = o.datei;
+    karte.projekt = optionen.wert(QStringLiteral("--projekt"));
+    karte.pdf = optionen.wert(QStringLiteral("--pdf"));
+    const bool mitKarte = !karte.projekt.isEmpty() || !karte.pdf.isEmpty();
     o.netz = optionen.wert(QStringLiteral("--netz"));
     o.gewNrFeld = optionen.wert(QStringLiteral("--gewnr-feld"));
     const QString preset = optionen.wert(QStringLiteral("--preset"));
@@ -108,6 +115,25 @@ int main(int argc, char **argv)
     if (const QString text = GeoPaketExport::netzOptionenPruefen(o.netz, o.gewNrFeld, richtung, o.richtung); !text.isEmpty()) {
         fehler(text);
         return 2;
+    }
+    karte.netz = o.netz;
+    if (mitKarte) {
+        if (o.netz.isEmpty()) {
+            fehler(QStringLiteral("--projekt und --pdf brauchen ein Gewässernetz (--netz): ohne Geometrie gibt es keine Karte."));
+            return 2;
+        }
+        // Before anything is written: a map step that cannot succeed leaves no export behind.
+        for (const QString &ziel : {karte.projekt, karte.pdf}) {
+            if (const QString text = ziel.isEmpty() ? QString() : QgisKarte::zielPruefen(ziel); !text.isEmpty()) {
+                fehler(text);
+                return 1;
+            }
+        }
+        if (const QString text = QgisKarte::qgisFehlt(); !text.isEmpty()) {
+            fehler(text);
+            return 1;
+        }
+        o.nurMitAbschnitten = true;
     }
     if (!anmeldung.vervollstaendigen(ort)) {
         fehler(anmeldung.fehler());
@@ -152,6 +178,25 @@ int main(int argc, char **argv)
                 .arg(e.abschnitte)
                 .arg(e.baender)
                 .arg(e.ohneGeometrie ? QStringLiteral(", %1 Abschnitte ohne Geometrie").arg(e.ohneGeometrie) : QString()));
+    if (mitKarte) {
+        int letzteSeite = 0;
+        const KartenErgebnis k = QgisKarte::schreiben(karte, [&](int seite, int seiten) {
+            if (seite > letzteSeite) {
+                letzteSeite = seite;
+                std::fprintf(stderr, "Blatt %d/%d\n", seite, seiten);
+                std::fflush(stderr);
+            }
+            return true;
+        });
+        if (!k.ok) {
+            fehler(k.fehler);
+            return 1;
+        }
+        if (!karte.projekt.isEmpty())
+            ausgabe(QStringLiteral("%1: QGIS-Projekt mit Drucklayout \"Gewässerstrukturkarte\".").arg(karte.projekt));
+        if (!karte.pdf.isEmpty())
+            ausgabe(QStringLiteral("%1: %2 Blätter.").arg(karte.pdf).arg(k.seiten));
+    }
     // Exit code 3: written, but with a report to read.
     return e.bericht.isEmpty() ? 0 : 3;
 }
