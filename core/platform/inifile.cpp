@@ -74,9 +74,11 @@ const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // Only valid UTF-8 reads as UTF-8: other bytes would not come back the same
 // when a name is looked up again, so such a file keeps the 8-bit reading.
+// Stateless: a sequence cut off at the end is an error too (it becomes one as
+// soon as a write appends a line break).
 bool gueltigesUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     Q_UNUSED(text);
     return !decoder.hasError();

@@ -212,8 +212,9 @@ private Q_SLOTS:
         QTest::newRow("empty cell gets VORGABE") << liste120() << Zeilen{} << 1 << m << true << "-/-/- -/2/- -/-/- -/-/-";
         QTest::newRow("zero gets VORGABE") << liste120() << Zeilen{g(12002, 0, 0, 0)} << 1 << m << true
                                            << "-/-/- 0/2/0 -/-/- -/-/-";
+        // The hidden columns a load filled with 0 go with the value: nothing is left to store.
         QTest::newRow("value is emptied") << liste120() << Zeilen{g(12002, 0, 3, 0)} << 1 << m << true
-                                          << "-/-/- 0/-/0 -/-/- -/-/-";
+                                          << "-/-/- -/-/- -/-/- -/-/-";
         QTest::newRow("ANZ 1: second tick emptied at once")
             << liste120() << Zeilen{g(12001, 0, 1, 0)} << 1 << m << true << "0/1/0 -/-/- -/-/- -/-/-";
         QTest::newRow("ANZ 0: no limit") << liste120(0) << Zeilen{g(12001, 0, 1, 0)} << 1 << m << true
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(l.zeile(0).WERT_M, std::optional<int>(1));
         QVERIFY(l.setData(l.index(0, clAbschnWertFooList::ColWertM), QString()));
         QVERIFY(l.post());
-        QCOMPARE(werteText(l), QStringLiteral("0/-/0 -/-/- -/-/- -/-/-"));
+        QCOMPARE(werteText(l), QStringLiteral("-/-/- -/-/- -/-/- -/-/-"));
         QVERIFY(!l.insertRows(0, 1));
         QVERIFY(!(l.flags(l.index(0, clAbschnWertFooList::ColVorgabe)) & Qt::ItemIsEditable));
         QVERIFY(l.flags(l.index(0, clAbschnWertFooList::ColWertR)) & Qt::ItemIsEditable);
@@ -680,7 +681,7 @@ private Q_SLOTS:
         schreiber.antwort = false;
         QVERIFY(!d.liste.WerteSpeichern(schreiber));
         QVERIFY(d.liste.isModified());
-        QCOMPARE(werteText(d.liste), QStringLiteral("-/-/- 0/-/0 -/3/- -/-/-"));
+        QCOMPARE(werteText(d.liste), QStringLiteral("-/-/- -/-/- -/3/- -/-/-"));
 
         // The next save tries again with the same rows.
         schreiber.antwort = true;

@@ -357,7 +357,7 @@ private Q_SLOTS:
                 return wert(amt, QStringLiteral("SELECT BESCHREIBUNG FROM GSKTEMPLATE WHERE UNIQUEID = :U"),
                             {{QStringLiteral("U"), id}}).toString();
             };
-            const QString parameter = QStringLiteral("%1.%2 %3").arg(l.typ / 100).arg((l.typ / 10) % 10).arg(liste);
+            const QString parameter = QStringLiteral("%1,%2 %3").arg(l.typ / 100).arg(l.typ % 100, 2, 10, QLatin1Char('0')).arg(liste);
             bool weg = false, dazu = false;
             for (const QString &z : p->unterschiede) {
                 weg = weg || (z.startsWith(QStringLiteral("%1 „%2“: ").arg(parameter, eintrag(l.eintragVorher)))

@@ -395,6 +395,19 @@ private Q_SLOTS:
         QCOMPARE(ini.readInteger(QStringLiteral("Configuration"), QStringLiteral("Nr"), 0), -12);
     }
 
+    // A byte-order mark over text that ends in the middle of a character: a
+    // write appends a line break, so the file must not count as UTF-8 before
+    // it either, or the section found first is lost after the write.
+    void cutOffCharacterAtTheEnd()
+    {
+        writeBytes(m_path, QByteArray("\xEF\xBB\xBF[Ax=]\xEF"));
+        IniFile ini(m_path);
+        const QStringList sections = ini.sections();
+        const QString ziel = sections.isEmpty() ? QStringLiteral("FUZZ") : sections.front();
+        QVERIFY(ini.writeString(ziel, QStringLiteral("neu"), QStringLiteral("wert 1")));
+        QCOMPARE(ini.readString(ziel, QStringLiteral("neu")), QStringLiteral("wert 1"));
+    }
+
     void writeThroughSymlinkKeepsTheLink()
     {
         const QString target = m_dir.filePath(QStringLiteral("real.ini"));

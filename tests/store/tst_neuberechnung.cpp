@@ -186,7 +186,10 @@ private Q_SLOTS:
         QTest::newRow("values in all lists") << Anlage([](Fixture &f, int id) {
             DemoDaten::gewaesserErzeugen(f.dm, {QStringLiteral("900"), QStringLiteral("Quelle"), 1, 100}, 9);
             const int quelle = f.ids(QStringLiteral("900")).front();
-            SqlQuery q(f.db(), QStringLiteral("UPDATE GSKDATENSULG SET GEWPARTID = :Z WHERE GEWPARTID = :Q"));
+            // Copied, not moved: the schema keeps single values with their section.
+            SqlQuery q(f.db(), QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, "
+                                              "WERT_R, KEINEDATEN) SELECT :Z, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, "
+                                              "KEINEDATEN FROM GSKDATENSULG WHERE GEWPARTID = :Q"));
             q.setParam(QStringLiteral("Z"), id);
             q.setParam(QStringLiteral("Q"), quelle);
             q.execute();

@@ -435,7 +435,7 @@ private Q_SLOTS:
         const QString protokoll = QStringLiteral("  fluvdb protokoll <datei | host:/pfad> --aufraeumen TAGE");
         const QString neuRechnen = QStringLiteral("  fluvdb neu-rechnen <datei | host:/pfad> [--gewnr X] [--archiv K]");
         const QString lieferung = QStringLiteral("  fluvdb einspielen <datei | host:/pfad> <paket> [--archiv-sichern K] "
-                                                 "[--bericht DATEI.xlsx]");
+                                                 "[--bericht DATEI.xlsx] [--alle]");
         const QString sicherung = QStringLiteral("  fluvdb validate <datei | host:/pfad>");
         const QString hilfe = hilfeZeile();
         QTest::newRow("-- at the end") << QStringList{"protokoll", "DB", "--"} << 2 << protokoll;

@@ -377,7 +377,7 @@ private Q_SLOTS:
         m_form->show();
         QTRY_COMPARE(int(m_messages.shown().size()), 1);
         const QString text = m_messages.shown().front().request.text;
-        QVERIFY2(text.contains(QStringLiteral("leser")) && text.contains(QStringLiteral("W_GEWRECHTE"))
+        QVERIFY2(text.contains(QStringLiteral("LESER")) && text.contains(QStringLiteral("W_GEWRECHTE"))
                      && text.contains(QStringLiteral("fluvdb grant")),
                  qPrintable(text));
         m_form->hide();
