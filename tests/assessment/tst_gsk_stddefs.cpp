@@ -689,8 +689,8 @@ private Q_SLOTS:
         QVERIFY(!d.liste.isModified());
         QCOMPARE(schreiber.aufrufe.size(), std::size_t(2));
         QCOMPARE(zeilenText(schreiber.aufrufe[1].zeilen), zeilenText(schreiber.aufrufe[0].zeilen));
-        // A row holding zeros is still a row with values.
-        QCOMPARE(zeilenText(schreiber.aufrufe[1].zeilen), (QStringList{"12002:0/0/0 k0", "12003:0/3/0 k0"}));
+        // The emptied row is gone with its hidden zeros; the ticked one stays.
+        QCOMPARE(zeilenText(schreiber.aufrufe[1].zeilen), (QStringList{"12003:0/3/0 k0"}));
     }
 };
 
