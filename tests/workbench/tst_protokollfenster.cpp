@@ -75,6 +75,28 @@ private Q_SLOTS:
         QVERIFY(m_messages.shownTexts().isEmpty());
     }
 
+    // Reading the log and closing its window leave the workbench where it was.
+    void workbenchStaysOnItsSection()
+    {
+        TravoGsgkMainForm form(*m_dm, TravoGsgkMainForm::Optionen{});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int zeile = form.DBGridAbschnitte->model()->rowCount() - 1;
+        QVERIFY(zeile >= 1);
+        form.DBGridAbschnitte->setCurrentIndex(form.DBGridAbschnitte->model()->index(zeile, 0));
+        const int abschnitt = form.aktuelleAbschnittId();
+        form.aktion(AktionId::AenderungsprotokollZeigen)->trigger();
+        const auto fenster = form.findChildren<ProtokollFenster *>();
+        QCOMPARE(fenster.size(), 1);
+        fenster.first()->nurGewaesser()->setChecked(false);
+        QVERIFY(fenster.first()->tabelle()->rowCount() > 0);
+        fenster.first()->close();
+        form.activateWindow();
+        QTest::qWait(50);
+        QCOMPARE(form.aktuelleAbschnittId(), abschnitt);
+        QCOMPARE(form.DBGridAbschnitte->currentIndex().row(), zeile);
+    }
+
     void filters()
     {
         sql(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'Aabach neu' WHERE GEWNR = '100'"));
