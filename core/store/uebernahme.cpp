@@ -341,17 +341,20 @@ struct Uebernahme::Lauf
                     }
                     werte << wert;
                 }
-                QStringList wo;
-                for (const QString &k : schluessel) {
-                    const qsizetype i = namen.indexOf(k);
-                    if (i >= 0)
-                        wo << QStringLiteral("%1=%2").arg(k, werte[i].toString());
-                }
-                const QString zeilenName = tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
+                // The row's name only for a finding: most rows have none.
+                const auto zeilenName = [&] {
+                    QStringList wo;
+                    for (const QString &k : schluessel) {
+                        const qsizetype i = namen.indexOf(k);
+                        if (i >= 0)
+                            wo << QStringLiteral("%1=%2").arg(k, werte[i].toString());
+                    }
+                    return tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
+                };
                 for (const QString &f : std::as_const(textFunde))
-                    beispiel(ergebnis.ungueltigeTexte, zeilenName + QStringLiteral(", ") + f);
+                    beispiel(ergebnis.ungueltigeTexte, zeilenName() + QStringLiteral(", ") + f);
                 for (const QString &f : std::as_const(datumFunde))
-                    beispiel(ergebnis.geaenderteDaten, zeilenName + QStringLiteral(", ") + f);
+                    beispiel(ergebnis.geaenderteDaten, zeilenName() + QStringLiteral(", ") + f);
                 for (int i = 0; i < werte.size(); ++i)
                     schreiben.setParam(namen[i], werte[i]);
                 try {
@@ -360,7 +363,7 @@ struct Uebernahme::Lauf
                 } catch (const DbError &e) {
                     if (e.isConnectionLost())
                         throw;
-                    ergebnis.nichtUebernommen << zeilenName + QStringLiteral(": ") + e.message();
+                    ergebnis.nichtUebernommen << zeilenName() + QStringLiteral(": ") + e.message();
                 }
                 if (++gelesen % kGruppe == 0) {
                     ziel.commit();
