@@ -26,23 +26,8 @@ const QString kPasswort = QStringLiteral("geheim9");
 
 using TestDatabase::connected;
 
-QVariant wert(Database &db, const QString &sql)
-{
-    SqlQuery q(db, sql);
-    const DataSet r = q.open();
-    return r.isEmpty() ? QVariant() : r.value(0, 0);
-}
-
-typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id)
-{
-    SqlQuery q(dm.RAVODB_Database, QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
-    q.setParam(QStringLiteral("ID"), id);
-    DataSet r = q.open();
-    typGsgkAbschnittStruc rec;
-    dm.AbschnittStrucLesen(2, rec, r);
-    rec.AbschnittId = id;
-    return rec;
-}
+using TestDatabase::abschnittVon;
+using TestDatabase::wert;
 
 } // namespace
 

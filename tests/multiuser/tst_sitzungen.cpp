@@ -19,23 +19,8 @@ namespace {
 
 const QString kPasswort = QStringLiteral("geheim9");
 
-QVariant wert(Database &db, const QString &sql)
-{
-    SqlQuery q(db, sql);
-    const DataSet r = q.open();
-    return r.isEmpty() ? QVariant() : r.value(0, 0);
-}
-
-typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id)
-{
-    SqlQuery q(dm.RAVODB_Database, QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
-    q.setParam(QStringLiteral("ID"), id);
-    DataSet r = q.open();
-    typGsgkAbschnittStruc rec;
-    dm.AbschnittStrucLesen(2, rec, r);
-    rec.AbschnittId = id;
-    return rec;
-}
+using TestDatabase::abschnittVon;
+using TestDatabase::wert;
 
 } // namespace
 

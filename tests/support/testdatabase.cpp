@@ -1,6 +1,7 @@
 #include "tests/support/testdatabase.h"
 
 #include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 
@@ -77,6 +78,24 @@ QString freshCopy()
         qFatal("cannot copy the template database");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     return path;
+}
+
+QVariant wert(Database &db, const QString &sql)
+{
+    SqlQuery q(db, sql);
+    const DataSet r = q.open();
+    return r.isEmpty() ? QVariant() : r.value(0, 0);
+}
+
+typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id)
+{
+    SqlQuery q(dm.RAVODB_Database, QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
+    q.setParam(QStringLiteral("ID"), id);
+    DataSet r = q.open();
+    typGsgkAbschnittStruc rec;
+    dm.AbschnittStrucLesen(2, rec, r);
+    rec.AbschnittId = id;
+    return rec;
 }
 
 } // namespace TestDatabase

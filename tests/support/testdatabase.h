@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class Database;
 class TRAVODB_DataModule;
+struct typGsgkAbschnittStruc;
 
 // Real embedded Firebird databases for tests: the schema and the sample
 // catalogue are installed once per test process, and every test works on a
@@ -30,4 +32,9 @@ void connect(TRAVODB_DataModule &dm, const QString &location, const QString &use
              const QString &password = TestDatabase::password());
 std::unique_ptr<TRAVODB_DataModule> connected(const QString &location, const QString &user = TestDatabase::user(),
                                               const QString &password = TestDatabase::password());
+
+// The first column of the first row of a query (null when there is none).
+QVariant wert(Database &db, const QString &sql);
+// A section's record as the data module reads it, straight from its row.
+typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id);
 }
