@@ -170,7 +170,7 @@ bool TRAVODB_DataModule::schreibenVerweigert()
 void TRAVODB_DataModule::fehlerZuruecksetzen()
 {
     m_letzterFehler.clear();
-    m_fehlerArt = FehlerArt::Keiner;
+    m_fehlerArt = FehlerArt::Datenbank;
 }
 
 bool TRAVODB_DataModule::abschnittStandPruefen(int abschnittId, GeladeneVersion geladen)

@@ -4,6 +4,7 @@
 #include "core/assessment/gsk_records.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/ergebnis.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,17 +50,6 @@ struct typGewaesserHauptDaten
     QString ErgaenzAllg;
     QString ErgaenzPot;
     int Potential = 0;
-};
-
-// Why the last operation of the data module failed.
-enum class FehlerArt {
-    Keiner,
-    Datenbank,   // the database refused (its message says why)
-    Sperre,      // another user holds the row
-    Verbindung,  // the connection was lost; it is rebuilt for the next operation
-    KeinRecht,   // the user may not change data (the program or the server refused)
-    Geaendert,   // another user changed the row since it was loaded; nothing written
-    Geloescht,   // the row is gone (another user deleted it); nothing written
 };
 
 // The row version a write expects to find: the one loaded. Without one the
@@ -273,7 +263,7 @@ private:
     SqlQuery gskGewZeileQuery;                 // one row of the water-body list
 
     QString m_letzterFehler;
-    FehlerArt m_fehlerArt = FehlerArt::Keiner;
+    FehlerArt m_fehlerArt = FehlerArt::Datenbank; // meaningful after a failure only
     bool m_serverSchreibrecht = true;
     bool m_schreibrecht = true;
     // True (and the reason noted) when the user may not write.
