@@ -85,6 +85,9 @@ public:
     Database::Options Verbindungsoptionen;
 
     Database RAVODB_Database;
+    // The connection, for the store's own statements; code above the store
+    // calls the typed operations instead.
+    Database &datenbank() { return RAVODB_Database; }
 
     // Opens the connection with the settings above (throws DbError) and with
     // the highest of the program's roles granted to the user, and asks the
