@@ -20,6 +20,7 @@
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,10 +203,10 @@ int main(int argc, char **argv)
             ScriptedMessageService antworten;
             ScopedMessageService scope(&antworten);
             TravoGsgkMainForm form(dm, {});
-            auto *model = static_cast<DataSetModel *>(form.DBGridGewaesser->model());
+            auto *model = static_cast<DataSetModel *>(DBGridGewaesser(form)->model());
             for (int r = 0; r < model->rowCount(); ++r)
                 if (model->dataSet().value(r, QStringLiteral("GEWNR")).toString() == gewNr)
-                    form.DBGridGewaesser->setCurrentIndex(model->index(r, 0));
+                    DBGridGewaesser(form)->setCurrentIndex(model->index(r, 0));
             QCoreApplication::processEvents();
             verderben(db, gewNr);
             antworten.addAnswer(MsgButton::Ja);

@@ -15,6 +15,7 @@
 #include "core/workbench/wertgrid.h"
 #include "tests/support/pausingdatamodule.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ void zeileWaehlen(QTableView *grid, const QString &spalte, const QVariant &wert)
 // Moves the ticks of a point list, as a surveyor's change would.
 void eintragAendern(TravoGsgkMainForm &form, int typ, int versatz)
 {
-    clAbschnWertFooList *liste = form.grids.at(typ)->liste();
+    clAbschnWertFooList *liste = form.grids().at(typ)->liste();
     for (int r = 0; r < liste->zeilenAnzahl(); ++r)
         if (liste->zeile(r).WERT_M.value_or(0) > 0)
             liste->leertaste(r, clAbschnWertFooList::ColWertM);
@@ -84,7 +85,7 @@ void oeffnenMessen(const QString &pfad)
         const double gesamt = ms(t);
         std::printf("open #%d: connect %.0f ms, window with first water body %s (%d sections) %.0f ms, total %.0f ms "
                     "(target <= 1000 ms: %.2f of it)\n",
-                    lauf, verbunden, qPrintable(form.aktuelleGewNr()), form.DBGridAbschnitte->model()->rowCount(),
+                    lauf, verbunden, qPrintable(form.aktuelleGewNr()), DBGridAbschnitte(form)->model()->rowCount(),
                     gesamt - verbunden, gesamt, gesamt / 1000);
     }
 }
@@ -134,7 +135,7 @@ struct Neuladen
     explicit Neuladen(TravoGsgkMainForm &form)
     {
         const std::pair<const char *, QTableView *> views[] = {
-            {"water bodies", form.DBGridGewaesser}, {"sections", form.DBGridAbschnitte}, {"overview", form.DBGridUebersicht}};
+            {"water bodies", DBGridGewaesser(form)}, {"sections", DBGridAbschnitte(form)}, {"overview", DBGridUebersicht(form)}};
         for (const auto &[name, view] : views) {
             zaehler.push_back({name, 0, 0});
             Zaehler *z = &zaehler.back();
@@ -190,12 +191,12 @@ void arbeitsplatzMessen(const QString &pfad)
     Arbeitsplatz platz(pfad);
     ScriptedMessageService &antworten = platz.antworten;
     TravoGsgkMainForm &form = *platz.form;
-    scrollenMessen("the water-body list", form.DBGridGewaesser);
+    scrollenMessen("the water-body list", DBGridGewaesser(form));
 
     QElapsedTimer t;
     t.start();
-    zeileWaehlen(form.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
-    QTableView *abschnitte = form.DBGridAbschnitte;
+    zeileWaehlen(DBGridGewaesser(form), QStringLiteral("GEWNR"), kLangeGewNr);
+    QTableView *abschnitte = DBGridAbschnitte(form);
     const int n = abschnitte->model()->rowCount();
     std::printf("change to the %d-section water body: %.0f ms\n", n, ms(t));
 
@@ -209,8 +210,8 @@ void arbeitsplatzMessen(const QString &pfad)
     std::printf("section change on the %d-section water body: median %.2f ms (target <= 30 ms: %.2f of it), slowest %.2f ms\n",
                 n, median(zeiten), median(zeiten) / 30, slowest(zeiten));
 
-    scrollenMessen("the overview", form.DBGridUebersicht);
-    scrollenMessen("the section list", form.DBGridAbschnitte);
+    scrollenMessen("the overview", DBGridUebersicht(form));
+    scrollenMessen("the section list", DBGridAbschnitte(form));
 
     std::vector<double> speichern;
     QString neugeladen;
@@ -240,8 +241,8 @@ void neuRechnenMessen(const QString &pfad)
     TravoGsgkMainForm &form = *platz.form;
     QElapsedTimer t;
     t.start();
-    zeileWaehlen(form.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
-    std::printf("change to the %d-section water body: %.0f ms\n", form.DBGridAbschnitte->model()->rowCount(), ms(t));
+    zeileWaehlen(DBGridGewaesser(form), QStringLiteral("GEWNR"), kLangeGewNr);
+    std::printf("change to the %d-section water body: %.0f ms\n", DBGridAbschnitte(form)->model()->rowCount(), ms(t));
     antworten.addAnswer(MsgButton::Ja);
     t.restart();
     const int gespeichert = form.AlleAbschnitteNeuRechnen();
@@ -261,10 +262,10 @@ void gleichzeitigMessen(const QString &pfad, const QString &gewNrB, int zeileB, 
     TestDatabase::connect(dmB, pfad);
     TravoGsgkMainForm a(dmA, {});
     TravoGsgkMainForm b(dmB, {});
-    zeileWaehlen(a.DBGridGewaesser, QStringLiteral("GEWNR"), kLangeGewNr);
-    a.DBGridAbschnitte->setCurrentIndex(a.DBGridAbschnitte->model()->index(10, 0));
-    zeileWaehlen(b.DBGridGewaesser, QStringLiteral("GEWNR"), gewNrB);
-    b.DBGridAbschnitte->setCurrentIndex(b.DBGridAbschnitte->model()->index(zeileB, 0));
+    zeileWaehlen(DBGridGewaesser(a), QStringLiteral("GEWNR"), kLangeGewNr);
+    DBGridAbschnitte(a)->setCurrentIndex(DBGridAbschnitte(a)->model()->index(10, 0));
+    zeileWaehlen(DBGridGewaesser(b), QStringLiteral("GEWNR"), gewNrB);
+    DBGridAbschnitte(b)->setCurrentIndex(DBGridAbschnitte(b)->model()->index(zeileB, 0));
     eintragAendern(a, 110, 1);
     eintragAendern(b, 110, 2);
     bool bOk = false;

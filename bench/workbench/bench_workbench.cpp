@@ -6,6 +6,7 @@
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/gsk_mainform.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,12 +46,12 @@ void messen(const QString &name, const QString &pfad, int wechsel)
     const double start = Bench::ms(t);
 
     // Pick the longest water body.
-    QTableView *gew = form.DBGridGewaesser;
+    QTableView *gew = DBGridGewaesser(form);
     int besteZeile = 0;
     int besteAnzahl = -1;
     for (int r = 0; r < gew->model()->rowCount(); ++r) {
         gew->setCurrentIndex(gew->model()->index(r, 0));
-        const int n = form.DBGridAbschnitte->model()->rowCount();
+        const int n = DBGridAbschnitte(form)->model()->rowCount();
         if (n > besteAnzahl) {
             besteAnzahl = n;
             besteZeile = r;
@@ -60,7 +61,7 @@ void messen(const QString &name, const QString &pfad, int wechsel)
     QApplication::processEvents();
 
     std::vector<double> zeiten;
-    QTableView *abschnitte = form.DBGridAbschnitte;
+    QTableView *abschnitte = DBGridAbschnitte(form);
     const int n = abschnitte->model()->rowCount();
     for (int i = 0; i < wechsel; ++i) {
         const int ziel = (i * 37 + 1) % n;

@@ -9,41 +9,31 @@
 #include "core/workbench/ergaenzungsblatt.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <QHash>
+#include <QTimer>
+#include <functional>
 #include <map>
+#include <memory>
 
-class QAction;
 class AbschnittErgaenzung;
 class AbschnittKopf;
-class PruefungsFenster;
-class VergleichsFenster;
-class StatistikFenster;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class StatusLeiste;
-class QTabWidget;
-class QTableView;
-class QVBoxLayout;
-class TRAVODB_DataModule;
 class BenutzerLayout;
 class DatensatzNavigator;
 class FotoSeite;
+class HauptfensterAktionen;
+class HauptfensterBefehle;
+class ListenNavigation;
+class QAction;
+class QLabel;
+class QTabWidget;
+class QTableView;
+class StatusLeiste;
 class WertGrid;
 
 // The workbench: water bodies, their sections, the 33 parameter grids and the
-// coloured results. It wires views to the data module's lists and to the
-// section evaluation; the work itself lives there.
+// coloured results. It builds the views and wires them to the lists
+// (ListenNavigation), the menus (HauptfensterAktionen) and the read-only
+// commands (HauptfensterBefehle); it edits and archives through the data module.
 class TravoGsgkMainForm : public QDialog, public EvaluationObserver
 {
     Q_OBJECT
@@ -59,30 +49,28 @@ public:
     TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &optionen, QWidget *parent = nullptr);
     ~TravoGsgkMainForm() override;
 
-    // Window state.
-    bool bereit() const { return m_bereit; }
-    const QString &aktuelleGewNr() const { return m_gewNr; }
-    const QString &aktuellerGewName() const { return m_gewName; }
-    int aktuelleAbschnittId() const { return m_abschnittId; }
-    int abschnittVon() const { return m_abschnittVon; }
-    int abschnittBis() const { return m_abschnittBis; }
+    // Window state: the lists and what is current in them.
+    ListenNavigation &navigation() { return *m_nav; }
+    bool bereit() const;
+    const QString &aktuelleGewNr() const;
+    const QString &aktuellerGewName() const;
+    int aktuelleAbschnittId() const;
+    int abschnittVon() const;
+    int abschnittBis() const;
     AbschnittAuswertung &auswertung() { return *m_auswertung; }
     TRAVODB_DataModule &dataModule() { return m_dm; }
     // The archive chosen in the selector; -1 for the current data.
     int gewaehlterArchivSchluessel() const;
+    // The report, spreadsheet, check, comparison, statistics and map commands.
+    HauptfensterBefehle &befehle() { return *m_befehle; }
 
     // Loads the 33 lists of the current section and evaluates it.
     void AbschnittLaden();
     void GewaesserWechsel();
-    void AbschnittWechsel();
-    void UebersichtZeileWechsel(int row);
     void ArchivListeNeuLaden();
     void btnBerechnenClick();
     // Reopens the water-body list and moves to the given water number.
     void GewaesserNeuLaden(const QString &gewNr = QString());
-    // Reopens the section list and the overview of the current water body and
-    // moves to the given section (the first when it is not there).
-    void AbschnittListeNeuLaden(int abschnittId);
 
     // Unsaved entries: the 33 lists and the section's supplement and potential;
     // the water body's supplement sheet.
@@ -114,7 +102,7 @@ public:
     int AbschnittKlonen(bool fragen);
     // Recomputes every shown section; returns how many changed and were saved.
     int AlleAbschnitteNeuRechnen();
-    // Archive operations.
+    // Archive operations, and a planning scenario as a new archive version.
     void ArchivVerwalten();
     void ArchivGewaesserLoeschen();
     void AbschnitteInArchivKopieren(const QList<int> &ids);
@@ -122,56 +110,25 @@ public:
     void AlleAbschnitteInArchivKopieren();
     void AbschnittInArchivVerschieben();
     void AbschnittInAktuelleVerschieben();
-    // Acceptance check of the shown water body (or of all) in the chosen
-    // version, comparison of the current data with the chosen archive, and a
-    // planning scenario as a new archive version.
-    PruefungsFenster *Pruefen(bool alle);
-    VergleichsFenster *MitArchivVergleichen();
-    // The class statistics window for the shown water body and the chosen version.
-    StatistikFenster *StatistikZeigen();
     bool SzenarioAnlegen();
-    // The shown water body's sections and bands (preset 5) of the chosen
-    // version as a GeoPackage for QGIS, cut out of the river network beside
-    // the database ("<name>-netz.gpkg") when there is one; with progress.
-    bool GeoPaketExportieren(const QString &datei);
-    // The file name offered for it: the water number and the version shown.
-    QString GeoPaketDateiVorschlag() const;
-    // The map sheet of the shown water body, printed by QGIS into datei;
-    // opened when oeffnen.
-    bool KarteAlsPdf(const QString &datei, bool oeffnen = true);
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);
-    // Report and spreadsheet.
+    // The report of the current section.
     bool btnHTMLClick();
     // What the report of the current section shows.
     BerichtDaten berichtDaten() const;
-    bool NachExcelExportieren();
     const QString &gemerktesLabel() const { return m_gemerktesLabel; }
     int gemerkteId() const { return m_gemerkteId; }
-
-    // Controls, named as the program's documentation names them.
-    QTabWidget *PageControl1 = nullptr;
-    QTabWidget *PageControl2 = nullptr;
-    QTableView *DBGridGewaesser = nullptr;
-    QTableView *DBGridUebersicht = nullptr;
-    QTableView *DBGridAbschnitte = nullptr;
-    QComboBox *DBlookupCbBoxUSEDHISTKEYS = nullptr;
-    QLabel *GewNrAbschnLabel = nullptr;
-    QLabel *HeaderBand = nullptr;
-    QPushButton *btnBerechnen = nullptr;
-    QPushButton *btnVerwerfen = nullptr;
-    QPushButton *btnHTML = nullptr;
-    QPushButton *btnSpeichern = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QHash<QString, QLabel *> panels;  // result panels by name ("Panel_1", "PanelBar1", …)
-    std::map<int, WertGrid *> grids;  // by type number
 
     // Menu entries, registered once by id.
     QAction *aktion(AktionId id) const;
     // The same, found by caption (for scripts and tests).
     QAction *aktion(const QString &caption) const;
-    QLabel *panel(const QString &name) const { return panels.value(name); }
+    // A result panel by name ("Panel_1", "PanelBar1", …).
+    QLabel *panel(const QString &name) const { return m_panels.value(name); }
+    // The 33 parameter grids by type number.
+    const std::map<int, WertGrid *> &grids() const { return m_grids; }
 
     // EvaluationObserver
     void mainParameterShown(const MainParameterDisplay &display) override;
@@ -189,68 +146,65 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Controls, named as the program's documentation names them.
+    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QTableView *DBGridGewaesser = nullptr;
+    QTableView *DBGridUebersicht = nullptr;
+    QTableView *DBGridAbschnitte = nullptr;
+    QLabel *GewNrAbschnLabel = nullptr;
+    QHash<QString, QLabel *> m_panels;
+    std::map<int, WertGrid *> m_grids;
+
     void oberflaecheAufbauen();
     QWidget *gewaesserSeiteAufbauen();
     QWidget *abschnitteSeiteAufbauen();
     // First, prior, next, last record of a list grid.
     DatensatzNavigator *navigatorAufbauen(QTableView *grid, QWidget *parent);
-    void menuesAufbauen(QVBoxLayout *layout);
-    void popupMenuesAufbauen();
-    QAction *neueAktion(QMenu *menu, AktionId id, bool verfuegbar);
-    std::map<AktionId, QAction *> m_aktionen;
+    void navigationVerbinden();
     void statusZeileFuellen();
     void abschnittKopfZeigen();
-    void abschnittLeeren();
-    void uebersichtSpaltenSetzen();
-    void aktuelleZeileSetzen(QTableView *view, int row);
-    void bearbeitungVerbinden();
     bool istArchivVerwalter() const;
-    // Saves the shown section and the water body's main data. nachfragen:
-    // asks before overwriting a colleague's save. With uebersprungen (the
-    // batch) such a section is skipped instead (true there, nothing written)
-    // and the water body's row is left alone.
-    bool speichern(bool nachfragen, bool *uebersprungen = nullptr);
+    // Saves the shown section and the water body's main data, asking before
+    // overwriting a colleague's save.
+    bool speichern();
     // How a write that checks the loaded row version ended.
-    enum class Schreibausgang { Geschrieben, Verworfen, Fehler };
+    enum class Schreibausgang { Geschrieben, Verworfen, Geloescht, Fehler };
+    // What the user is told instead of the data module's reason when the row
+    // changed (the whole question) or went since it was loaded.
+    struct StandTexte
+    {
+        QString geaendert;
+        QString geloescht;
+    };
     // Runs the write with the loaded version; when another user changed the
     // row since, asks (frage: what "Ja" does) and runs it again without the
-    // check on "Ja". Verworfen: the user chose to reload, or the row is gone
-    // (said). Fehler: the caller shows m_dm's reason.
+    // check on "Ja". Verworfen: the user chose to reload; Geloescht: the row
+    // is gone (said). Fehler: the caller shows m_dm's reason.
     Schreibausgang mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage);
-    // The water body's row version as loaded with the list (none on a
-    // database without it).
-    GeladeneVersion gewaesserVersion() const;
+                                    const QString &frage, const StandTexte &texte = {});
     GeladeneVersion abschnittVersion() const;
     typGsgkAbschnittStruc datensatzAusListen() const;
     typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;
-    void listenNeuLaden(int gewZeile, int abschnittId);
     // After a save: the saved section's and water body's rows read again.
     void gespeichertesAuffrischen(int abschnittId);
     // The status line and the supplement sheet from the current water-body row, as loaded.
     void gewaesserZeileZeigen();
-    void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
     void aenderungenVergessen(Umfang umfang);
     void eingabenAlsGeladenMerken();
     void lesemodusErklaeren();
+    // A passing note in the status bar's last panel.
+    void statusMeldung(const QString &text, int millisekunden);
 
     TRAVODB_DataModule &m_dm;
     Optionen m_optionen;
     std::unique_ptr<AbschnittAuswertung> m_auswertung;
-    DataSetModel *m_gewModel = nullptr;
-    DataSetModel *m_abschnModel = nullptr;
-    DataSetModel *m_uebersichtModel = nullptr;
-    DataSet m_archivListe;
+    ListenNavigation *m_nav = nullptr;
+    std::unique_ptr<HauptfensterBefehle> m_befehle;
+    HauptfensterAktionen *m_aktionen = nullptr;
 
-    bool m_bereit = false;
-    bool m_syncGuard = false;
-    QString m_gewNr;
     QString m_geschriebenesGewaesser; // the water body whose main data the last save wrote
-    QString m_gewName;
-    int m_abschnittId = 0;
-    int m_abschnittVon = 0;
-    int m_abschnittBis = 0;
     QString m_gemerktesLabel;
     int m_gemerkteId = 0;
     int m_abschnittVersion = -1;
@@ -263,16 +217,12 @@ private:
         typErgaenzung abschnitt;
     };
     Ergaenzungen m_geladen;
-    int m_archivIndex = -1;  // the selector's entry the shown lists belong to
     bool m_lesemodusErklaert = false;
 
-    // Header data of the section ("Abschnitte" tab, display only).
-    AbschnittKopf *m_abschnittKopf = nullptr;
+    AbschnittKopf *m_abschnittKopf = nullptr; // header data of the section ("Abschnitte" tab, display only)
     AbschnittErgaenzung *m_abschnittErgaenzung = nullptr;
     ErgaenzungsBlatt *m_ergaenzungsBlatt = nullptr;
     StatusLeiste *m_statusLeiste = nullptr; // StatusBar1
-    // A passing note in the status bar's last panel.
-    void statusMeldung(const QString &text, int millisekunden);
     std::unique_ptr<BenutzerLayout> m_benutzerLayout;
     FotoSeite *m_fotoSeite = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/workbench/gewaessernummerfrage.h"
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/listennavigation.h"
 #include "core/workbench/neuberechnungslauf.h"
 #include "core/workbench/wertgrid.h"
 
@@ -66,58 +67,14 @@ private:
 
 } // namespace
 
-void TravoGsgkMainForm::bearbeitungVerbinden()
-{
-    const bool b = m_optionen.bearbeitbar;
-    auto verbinden = [&](AktionId id, bool erlaubt, auto slot) {
-        QAction *a = aktion(id);
-        a->setProperty("verfuegbar", true);
-        a->setToolTip(QString());
-        a->setEnabled(erlaubt);
-        connect(a, &QAction::triggered, this, slot);
-    };
-    verbinden(AktionId::GewaesserBearbeiten, b, [this] { GewaesserBearbeiten(); });
-    verbinden(AktionId::GewaesserNummerAendern, b, [this] { GewaesserNummerAendernClick(); });
-    verbinden(AktionId::GewaesserNeu, b, [this] { NeuesGewaesser(); });
-    verbinden(AktionId::GewaesserLoeschen, false, [this] { GewaesserLoeschen(); });
-    verbinden(AktionId::AbschnittBearbeiten, b, [this] { AbschnittBearbeiten(); });
-    verbinden(AktionId::AbschnittNeu, b, [this] { NeuerAbschnitt(); });
-    verbinden(AktionId::AbschnittLoeschen, b, [this] { AbschnittLoeschen(); });
-    verbinden(AktionId::ParameterMerken, true, [this] { AbschnittParameterMerken(); });
-    verbinden(AktionId::ParameterEinfuegen, b, [this] { AbschnittParameterEinfuegen(); });
-    verbinden(AktionId::AbschnittKlonen, b, [this] { AbschnittKlonen(true); });
-    verbinden(AktionId::AlleNeuRechnen, b, [this] { AlleAbschnitteNeuRechnen(); });
-    verbinden(AktionId::ArchivGewaesserLoeschen, false, [this] { ArchivGewaesserLoeschen(); });
-    verbinden(AktionId::AbschnittInArchivKopieren, b, [this] { AbschnittInArchivKopieren(); });
-    verbinden(AktionId::AlleInArchivKopieren, b, [this] { AlleAbschnitteInArchivKopieren(); });
-    verbinden(AktionId::AbschnittInArchivVerschieben, b, [this] { AbschnittInArchivVerschieben(); });
-    verbinden(AktionId::AbschnittInAktuelleVerschieben, b && istArchivVerwalter(), [this] { AbschnittInAktuelleVerschieben(); });
-    verbinden(AktionId::ArchivVerwalten, true, [this] { ArchivVerwalten(); });
-    verbinden(AktionId::NachExcelExportieren, true, [this] { NachExcelExportieren(); });
-    verbinden(AktionId::SzenarioAnlegen, b, [this] { SzenarioAnlegen(); });
-    btnHTML->setEnabled(true);
-    connect(btnHTML, &QPushButton::clicked, this, [this] { btnHTMLClick(); });
-    btnSpeichern->setEnabled(b);
-    btnVerwerfen->setEnabled(true);
-    connect(btnSpeichern, &QPushButton::clicked, this, [this] { btnSpeichernClick(); });
-    connect(btnVerwerfen, &QPushButton::clicked, this, [this] { btnVerwerfenClick(); });
-    if (b) {
-        connect(DBGridGewaesser, &QTableView::doubleClicked, this, [this] { GewaesserBearbeiten(); });
-        connect(DBGridAbschnitte, &QTableView::doubleClicked, this, [this] { AbschnittBearbeiten(); });
-    }
-    // The shown section depends on what was loaded; re-check "Gewässer löschen".
-    if (m_bereit)
-        GewaesserWechsel();
-}
-
 typGsgkAbschnittStruc TravoGsgkMainForm::datensatzAusListen() const
 {
     typGsgkAbschnittStruc rec;
-    if (m_gewModel->dataSet().recNo() >= 0)
-        m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
-    if (m_abschnModel->dataSet().recNo() >= 0) {
+    if (m_nav->gewaesserModel()->dataSet().recNo() >= 0)
+        m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
+    if (m_nav->abschnittModel()->dataSet().recNo() >= 0) {
         typGsgkAbschnittStruc abschnitt;
-        m_dm.AbschnittStrucLesen(2, abschnitt, m_abschnModel->dataSet());
+        m_dm.AbschnittStrucLesen(2, abschnitt, m_nav->abschnittModel()->dataSet());
         abschnitt.GewNr = rec.GewNr;
         abschnitt.GewName = rec.GewName;
         abschnitt.GewVon = rec.GewVon;
@@ -127,34 +84,25 @@ typGsgkAbschnittStruc TravoGsgkMainForm::datensatzAusListen() const
     return rec;
 }
 
-void TravoGsgkMainForm::listenNeuLaden(int /*gewZeile*/, int abschnittId)
-{
-    const QString gewNr = m_gewNr;
-    GewaesserNeuLaden(gewNr);
-    DataSet &a = m_abschnModel->dataSet();
-    if (abschnittId > 0 && a.locate(QStringLiteral("ID"), abschnittId) && DBGridAbschnitte->currentIndex().row() != a.recNo())
-        aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
-}
-
 void TravoGsgkMainForm::GewaesserBearbeiten()
 {
-    if (m_gewNr.isEmpty() && m_gewModel->rowCount() == 0)
+    if (aktuelleGewNr().isEmpty() && m_nav->gewaesserModel()->rowCount() == 0)
         return;
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
+    m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
     const QString schluessel = rec.GewNr;
     if (GewAbschnittDialog(0, rec, this)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
         const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
-                                                        gewaesserVersion(),
+                                                        m_nav->gewaesserVersion(),
                                                         QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
         if (ausgang == Schreibausgang::Fehler)
             fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
-    listenNeuLaden(0, m_abschnittId);
+    m_nav->listenNeuLaden(aktuelleAbschnittId());
 }
 
 bool TravoGsgkMainForm::NeuesGewaesser()
@@ -168,22 +116,22 @@ bool TravoGsgkMainForm::NeuesGewaesser()
     if (!ok)
         fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."),
                      m_dm.letzterFehler());
-    listenNeuLaden(0, m_abschnittId);
+    m_nav->listenNeuLaden(aktuelleAbschnittId());
     return ok;
 }
 
 void TravoGsgkMainForm::GewaesserNummerAendernClick()
 {
-    if (m_gewNr.isEmpty())
+    if (aktuelleGewNr().isEmpty())
         return;
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
-    const QString alt = m_gewNr;
+    const QString alt = aktuelleGewNr();
     const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
     if (!neu)
         return;
     const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
-                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
+                                                    m_nav->gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
     if (ausgang != Schreibausgang::Geschrieben) {
         if (ausgang == Schreibausgang::Fehler)
             fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), m_dm.letzterFehler());
@@ -193,19 +141,19 @@ void TravoGsgkMainForm::GewaesserNummerAendernClick()
     // Stay on the same row: the renamed water body may sort elsewhere.
     const int zeile = DBGridGewaesser->currentIndex().row();
     GewaesserNeuLaden();
-    if (zeile >= 0 && zeile < m_gewModel->rowCount() && DBGridGewaesser->currentIndex().row() != zeile)
-        aktuelleZeileSetzen(DBGridGewaesser, zeile);
+    if (zeile >= 0 && zeile < m_nav->gewaesserModel()->rowCount() && DBGridGewaesser->currentIndex().row() != zeile)
+        m_nav->zeileSetzen(DBGridGewaesser, zeile);
 }
 
 void TravoGsgkMainForm::GewaesserLoeschen()
 {
-    if (m_gewNr.isEmpty())
+    if (aktuelleGewNr().isEmpty())
         return;
-    if (!Messages::question(QStringLiteral("Gewässer ") + m_gewNr + QStringLiteral(" löschen?")))
+    if (!Messages::question(QStringLiteral("Gewässer ") + aktuelleGewNr() + QStringLiteral(" löschen?")))
         return;
-    const QString gewNr = m_gewNr;
+    const QString gewNr = aktuelleGewNr();
     const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
-                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
+                                                    m_nav->gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
     if (ausgang == Schreibausgang::Fehler)
         Messages::error(m_dm.letzterFehler());
     GewaesserNeuLaden(ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
@@ -214,33 +162,33 @@ void TravoGsgkMainForm::GewaesserLoeschen()
 void TravoGsgkMainForm::AbschnittBearbeiten()
 {
     typGsgkAbschnittStruc rec = datensatzAusListen();
-    if (rec.GewNr.isEmpty() || m_abschnittId == 0)
+    if (rec.GewNr.isEmpty() || aktuelleAbschnittId() == 0)
         return;
     // Reopening the section list reloads the section.
     if (!aenderungenSichern(Umfang::Abschnitt))
         return;
     rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, this)) {
-        rec.AbschnittId = m_abschnittId;
+        rec.AbschnittId = aktuelleAbschnittId();
         const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
                                                         abschnittVersion(),
                                                         QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
         if (ausgang == Schreibausgang::Fehler)
             fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
     }
-    AbschnittListeNeuLaden(m_abschnittId);
+    m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
 }
 
 bool TravoGsgkMainForm::NeuerAbschnitt()
 {
-    if (m_gewNr.isEmpty())
+    if (aktuelleGewNr().isEmpty())
         return false;
     if (!aenderungenSichern(Umfang::Abschnitt))
         return false;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
+    m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
     if (!GewAbschnittDialog(3, rec, this)) {
-        AbschnittListeNeuLaden(m_abschnittId);
+        m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
         return false;
     }
     rec.AbschnittId = 0;
@@ -248,23 +196,23 @@ bool TravoGsgkMainForm::NeuerAbschnitt()
     if (!ok)
         fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), m_dm.letzterFehler());
     // The section that was current stays current.
-    AbschnittListeNeuLaden(m_abschnittId);
+    m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
     return ok;
 }
 
 void TravoGsgkMainForm::AbschnittLoeschen()
 {
-    if (m_abschnittId == 0)
+    if (aktuelleAbschnittId() == 0)
         return;
     if (!Messages::question(QStringLiteral("aktuellen Abschnitt löschen?")))
         return;
     // Only the section list is read anew: typed supplement text of the water body stays.
-    const int id = m_abschnittId;
+    const int id = aktuelleAbschnittId();
     const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
                                                     abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
     if (ausgang == Schreibausgang::Fehler)
         fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), m_dm.letzterFehler());
-    AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
+    m_nav->AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
 }
 
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
@@ -278,14 +226,6 @@ typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
     return d;
 }
 
-GeladeneVersion TravoGsgkMainForm::gewaesserVersion() const
-{
-    const DataSet &g = m_gewModel->dataSet();
-    if (g.recNo() < 0 || g.fieldIndex(QStringLiteral("ROWVERSION")) < 0)
-        return std::nullopt;
-    return g.fieldInt(QStringLiteral("ROWVERSION"));
-}
-
 GeladeneVersion TravoGsgkMainForm::abschnittVersion() const
 {
     return m_abschnittGeladen && m_abschnittVersion >= 0 ? GeladeneVersion(m_abschnittVersion) : std::nullopt;
@@ -293,17 +233,20 @@ GeladeneVersion TravoGsgkMainForm::abschnittVersion() const
 
 TravoGsgkMainForm::Schreibausgang
 TravoGsgkMainForm::mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage)
+                                    const QString &frage, const StandTexte &texte)
 {
     if (schreiben(geladen))
         return Schreibausgang::Geschrieben;
     switch (m_dm.letzterFehlerArt()) {
     case FehlerArt::Geloescht:
-        Messages::error(m_dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen."));
-        return Schreibausgang::Verworfen;
+        Messages::error(texte.geloescht.isEmpty() ? m_dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen.")
+                                                  : texte.geloescht);
+        return Schreibausgang::Geloescht;
     case FehlerArt::Geaendert:
-        if (!Messages::question(m_dm.letzterFehler() + QLatin1Char('\r') + frage
-                                    + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)"),
+        if (!Messages::question(texte.geaendert.isEmpty()
+                                    ? m_dm.letzterFehler() + QLatin1Char('\r') + frage
+                                          + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")
+                                    : texte.geaendert,
                                 MsgButton::Nein))
             return Schreibausgang::Verworfen;
         return schreiben(std::nullopt) ? Schreibausgang::Geschrieben : Schreibausgang::Fehler;
@@ -312,14 +255,14 @@ TravoGsgkMainForm::mitStandPruefung(const std::function<bool(GeladeneVersion)> &
     }
 }
 
-bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
+bool TravoGsgkMainForm::speichern()
 {
-    if (m_gewNr.isEmpty())
+    if (aktuelleGewNr().isEmpty())
         return false;
-    for (auto &[typ, grid] : grids)
+    for (auto &[typ, grid] : m_grids)
         grid->liste()->verlassen();
 
-    const int id = m_abschnittId;
+    const int id = aktuelleAbschnittId();
     if (id > 0 && !m_abschnittGeladen) {
         Messages::error(QStringLiteral("Der Abschnitt ist nicht vollständig geladen und wird nicht gespeichert.\r"
                                        "Er wird jetzt neu geladen."));
@@ -347,18 +290,17 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
     auto gewaesserSchreiben = [&](const QString &fehlerAnfang) {
         if (!gewaesserHauptDatenGeaendert())
             return true;
-        const QString gewNr = m_gewNr;
+        const QString gewNr = aktuelleGewNr();
         const typGewaesserHauptDaten daten = gewaesserHauptDaten();
         const Schreibausgang ausgang = mitStandPruefung(
-            [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); },
-            nachfragen ? gewaesserVersion() : std::nullopt,
+            [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); }, m_nav->gewaesserVersion(),
             QStringLiteral("Wollen Sie dessen Änderungen mit den Gewässerdaten dieses Fensters überschreiben?"));
-        if (ausgang == Schreibausgang::Verworfen) {
-            GewaesserNeuLaden(gewNr);
-            return false;
-        }
         if (ausgang == Schreibausgang::Fehler) {
             fehlerZeigen(fehlerAnfang, fehlerText());
+            return false;
+        }
+        if (ausgang != Schreibausgang::Geschrieben) {
+            GewaesserNeuLaden(gewNr);
             return false;
         }
         m_geschriebenesGewaesser = gewNr;
@@ -371,43 +313,30 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
 
     const typErgaenzung ergaenzung = m_abschnittErgaenzung->ergaenzung();
     int neueVersion = -1;
-    const bool pruefen = nachfragen || uebersprungen;
-    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, pruefen, *m_auswertung, ergaenzung.potentialText,
-                                                    ergaenzung.potential, neueVersion);
-    if (uebersprungen && (status == SpeicherStatus::FremdGespeichert || status == SpeicherStatus::Geloescht)) {
-        *uebersprungen = true;
+    StandTexte texte;
+    texte.geaendert = QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
+                      + QStringLiteral(" wurde nach dem Laden von einem anderen Benutzer gespeichert.\r"
+                                       "Wollen Sie dessen Daten mit Ihren Eingaben überschreiben?\r"
+                                       "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)");
+    texte.geloescht = QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
+                                     "Ihre Eingaben wurden nicht gespeichert.");
+    const Schreibausgang ausgang = mitStandPruefung(
+        [&](GeladeneVersion v) {
+            return m_dm.AbschnittSpeichern(id, v.value_or(m_abschnittVersion), v.has_value(), *m_auswertung,
+                                           ergaenzung.potentialText, ergaenzung.potential, neueVersion)
+                   == SpeicherStatus::Gespeichert;
+        },
+        m_abschnittVersion, QString(), texte);
+    if (ausgang == Schreibausgang::Verworfen) {
+        m_nav->listenNeuLaden(id);
+        btnVerwerfenClick();
         return false;
     }
-    if (status == SpeicherStatus::Geloescht) {
-        Messages::error(QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
-                                       "Ihre Eingaben wurden nicht gespeichert."));
-        return false;
-    }
-    if (status == SpeicherStatus::FremdGespeichert) {
-        const bool ueberschreiben = Messages::question(
-            QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
-                + QStringLiteral(" wurde nach dem Laden von einem anderen Benutzer gespeichert.\r"
-                                 "Wollen Sie dessen Daten mit Ihren Eingaben überschreiben?\r"
-                                 "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)"),
-            MsgButton::Nein);
-        if (!ueberschreiben) {
-            listenNeuLaden(0, id);
-            btnVerwerfenClick();
-            return false;
-        }
-        status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, false, *m_auswertung, ergaenzung.potentialText,
-                                         ergaenzung.potential, neueVersion);
-    }
-    if (status != SpeicherStatus::Gespeichert) {
+    if (ausgang == Schreibausgang::Fehler)
         fehlerZeigen(nichtGespeichert, fehlerText());
+    if (ausgang != Schreibausgang::Geschrieben)
         return false;
-    }
     m_abschnittVersion = neueVersion;
-    // The batch only recomputes: the header shows each section's own stored
-    // values, so writing them into the shared water-body row would just
-    // make it flip between sections and lock out colleagues.
-    if (uebersprungen)
-        return true;
     // The water body's main data goes in a short transaction of its own, and
     // only when it changed: two surveyors saving sections of the same river
     // must not lock each other out through the shared water-body row.
@@ -418,7 +347,7 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
 
 bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const DataSet &g = m_nav->gewaesserModel()->dataSet();
     if (g.recNo() < 0)
         return false;
     const typGewaesserHauptDaten d = gewaesserHauptDaten();
@@ -435,8 +364,8 @@ bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
 
 bool TravoGsgkMainForm::btnSpeichernClick()
 {
-    const int id = m_abschnittId;
-    if (!speichern(true))
+    const int id = aktuelleAbschnittId();
+    if (!speichern())
         return false;
     gespeichertesAuffrischen(id);
     return true;
@@ -445,31 +374,16 @@ bool TravoGsgkMainForm::btnSpeichernClick()
 void TravoGsgkMainForm::gespeichertesAuffrischen(int abschnittId)
 {
     const QString gewNr = std::exchange(m_geschriebenesGewaesser, QString());
-    // A river of thousands of sections keeps its lists: only the rows the
-    // save wrote are read again. Anything unexpected (a row gone, another
-    // shape) falls back to reopening the lists.
-    bool ok = true;
-    // The move that asked to save may have shown another water body by now.
-    if (abschnittId > 0 && m_abschnModel->dataSet().find(QStringLiteral("ID"), abschnittId) >= 0) {
-        DataSet liste;
-        DataSet uebersicht;
-        ok = m_dm.AbschnittZeilenLesen(abschnittId, liste, uebersicht) && m_abschnModel->replaceRow(QStringLiteral("ID"), liste)
-             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), uebersicht);
-    }
-    const bool gewaesserGezeigt = !gewNr.isEmpty() && gewNr == m_gewNr;
-    if (ok && gewaesserGezeigt) {
-        DataSet zeile;
-        ok = m_dm.GewaesserZeileLesen(gewNr, zeile) && m_gewModel->replaceRow(QStringLiteral("GEWNR"), zeile);
-    }
-    if (!ok) {
-        listenNeuLaden(0, abschnittId);
+    if (!m_nav->zeilenAuffrischen(abschnittId, gewNr)) {
+        m_nav->listenNeuLaden(abschnittId);
         return;
     }
-    if (gewaesserGezeigt)
+    if (!gewNr.isEmpty() && gewNr == aktuelleGewNr())
         gewaesserZeileZeigen();
     // The shown section as stored now, as after choosing it.
-    if (abschnittId > 0 && abschnittId == m_abschnittId && m_abschnModel->dataSet().fieldInt(QStringLiteral("ID")) == abschnittId)
-        AbschnittWechsel();
+    if (abschnittId > 0 && abschnittId == aktuelleAbschnittId()
+        && m_nav->abschnittModel()->dataSet().fieldInt(QStringLiteral("ID")) == abschnittId)
+        m_nav->AbschnittWechsel();
 }
 
 void TravoGsgkMainForm::GewaesserHauptDatenAusDbHolen()
@@ -480,7 +394,7 @@ void TravoGsgkMainForm::GewaesserHauptDatenAusDbHolen()
 
 void TravoGsgkMainForm::btnVerwerfenClick()
 {
-    for (auto &[typ, grid] : grids)
+    for (auto &[typ, grid] : m_grids)
         grid->liste()->cancelEdit();
     AbschnittLaden();
     for (clAbschnWertFooList *liste : m_auswertung->listen())
@@ -492,10 +406,10 @@ void TravoGsgkMainForm::btnVerwerfenClick()
 
 bool TravoGsgkMainForm::abschnittGeaendert()
 {
-    if (m_abschnittId == 0)
+    if (aktuelleAbschnittId() == 0)
         return false;
     // A value still in a cell editor counts.
-    for (auto &[typ, grid] : grids)
+    for (auto &[typ, grid] : m_grids)
         grid->liste()->verlassen();
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         if (liste->isModified())
@@ -505,7 +419,7 @@ bool TravoGsgkMainForm::abschnittGeaendert()
 
 bool TravoGsgkMainForm::ergaenzungsblattGeaendert() const
 {
-    if (m_gewNr.isEmpty())
+    if (aktuelleGewNr().isEmpty())
         return false;
     return m_ergaenzungsBlatt->ergaenzung() != m_geladen.gewaesser;
 }
@@ -518,7 +432,7 @@ void TravoGsgkMainForm::eingabenAlsGeladenMerken()
 
 void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
 {
-    for (auto &[typ, grid] : grids)
+    for (auto &[typ, grid] : m_grids)
         grid->liste()->cancelEdit();
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         liste->setModified(false);
@@ -541,7 +455,7 @@ bool TravoGsgkMainForm::aenderungenSichern(Umfang umfang, bool waehrendZeilenwec
     if (blatt)
         was += (was.isEmpty() ? QStringLiteral("Die Eingaben im Ergänzungsblatt des Gewässers ")
                               : QStringLiteral(" und im Ergänzungsblatt des Gewässers "))
-               + m_gewNr + QLatin1Char(' ') + m_gewName;
+               + aktuelleGewNr() + QLatin1Char(' ') + aktuellerGewName();
     MessageRequest frage;
     frage.kind = MsgKind::Bestaetigen;
     frage.caption = QStringLiteral("Änderungen speichern?");
@@ -554,13 +468,13 @@ bool TravoGsgkMainForm::aenderungenSichern(Umfang umfang, bool waehrendZeilenwec
     switch (MessageService::current().show(frage)) {
     case MsgButton::Ja: {
         // The section the save refers to; the move that asked may change it.
-        if (!speichern(true))
+        if (!speichern())
             return false;
         eingabenAlsGeladenMerken();
         // The lists still hold what was stored before. A grid in the middle
         // of moving its row must not be reset under it: then the lists are
         // reopened once the move is done, on the section it lands on.
-        const int gespeichert = m_abschnittId;
+        const int gespeichert = aktuelleAbschnittId();
         auto neuLaden = [this, gespeichert] { gespeichertesAuffrischen(gespeichert); };
         if (waehrendZeilenwechsel)
             QTimer::singleShot(0, this, neuLaden);
@@ -578,21 +492,21 @@ bool TravoGsgkMainForm::aenderungenSichern(Umfang umfang, bool waehrendZeilenwec
 
 void TravoGsgkMainForm::reject()
 {
-    if (m_bereit && !aenderungenSichern(Umfang::Gewaesser))
+    if (bereit() && !aenderungenSichern(Umfang::Gewaesser))
         return;
     QDialog::reject();
 }
 
 void TravoGsgkMainForm::AbschnittParameterMerken()
 {
-    m_gemerktesLabel = m_gewNr + QLatin1Char(' ') + m_gewName + QLatin1Char(' ') + QString::number(m_abschnittVon)
-                       + QStringLiteral(" - ") + QString::number(m_abschnittBis);
-    m_gemerkteId = m_abschnittId;
+    m_gemerktesLabel = aktuelleGewNr() + QLatin1Char(' ') + aktuellerGewName() + QLatin1Char(' ') + QString::number(abschnittVon())
+                       + QStringLiteral(" - ") + QString::number(abschnittBis());
+    m_gemerkteId = aktuelleAbschnittId();
 }
 
 void TravoGsgkMainForm::AbschnittParameterEinfuegen()
 {
-    if (m_gemerkteId == 0 || m_gemerkteId == m_abschnittId) {
+    if (m_gemerkteId == 0 || m_gemerkteId == aktuelleAbschnittId()) {
         Messages::error(QStringLiteral("Kein Abschnitt gemerkt..."));
         return;
     }
@@ -600,7 +514,7 @@ void TravoGsgkMainForm::AbschnittParameterEinfuegen()
                             + GewNrAbschnLabel->text()))
         return;
     const int quelle = m_gemerkteId;
-    const int ziel = m_abschnittId;
+    const int ziel = aktuelleAbschnittId();
     const Schreibausgang ausgang =
         mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, abschnittVersion(),
                          QStringLiteral("Wollen Sie dessen Werte trotzdem durch die kopierten ersetzen?"));
@@ -614,16 +528,16 @@ void TravoGsgkMainForm::AbschnittParameterEinfuegen()
 
 int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
 {
-    if (m_abschnittId == 0)
+    if (aktuelleAbschnittId() == 0)
         return -1;
     if (fragen && !Messages::question(QStringLiteral("Klonen von ") + GewNrAbschnLabel->text() + QStringLiteral("?")))
         return -1;
-    const int quelle = m_abschnittId;
+    const int quelle = aktuelleAbschnittId();
     m_gemerkteId = quelle;
     // The source's pending entries first, so the copy carries them; a
     // colleague's save of the source meanwhile is asked about, as on saving.
-    if (!speichern(true)) {
-        listenNeuLaden(0, quelle);
+    if (!speichern()) {
+        m_nav->listenNeuLaden(quelle);
         return -1;
     }
     const int neu = m_dm.AbschnittKlonen(quelle);
@@ -632,27 +546,27 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
         return -1;
     }
     // The water body is shown anew from its first section.
-    listenNeuLaden(0, 0);
+    m_nav->listenNeuLaden(0);
     return neu;
 }
 
 int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
 {
-    if (!NeuberechnungsLauf::bestaetigt(m_gewNr, m_gewName, m_abschnModel->rowCount()))
+    if (!NeuberechnungsLauf::bestaetigt(aktuelleGewNr(), aktuellerGewName(), m_nav->abschnittModel()->rowCount()))
         return 0;
     // The run reads the stored sections: pending entries are saved first.
     if (!aenderungenSichern(Umfang::Gewaesser))
         return 0;
-    if (m_abschnModel->rowCount() == 0)
+    if (m_nav->abschnittModel()->rowCount() == 0)
         return 0;
     NeuberechnungsLauf lauf(m_dm, this);
-    lauf.ausfuehren(m_gewNr, gewaehlterArchivSchluessel());
+    lauf.ausfuehren(aktuelleGewNr(), gewaehlterArchivSchluessel());
     QStringList nachher;
     {
         // Back to the first section, as after choosing the water body. After a
         // lost connection this fails too; its boxes would only repeat the cause.
         FehlerSammler sammler;
-        listenNeuLaden(0, 0);
+        m_nav->listenNeuLaden(0);
         nachher = sammler.fehler();
     }
     lauf.ergebnisMelden(nachher);

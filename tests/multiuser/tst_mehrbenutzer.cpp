@@ -13,6 +13,7 @@
 #include "tests/support/loopbackserver.h"
 #include "tests/support/pausingdatamodule.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -63,7 +64,7 @@ QString eintraege(TravoGsgkMainForm &form)
 // versatz-th entry with points is ticked instead.
 void eintragAendern(TravoGsgkMainForm &form, int typ, int versatz)
 {
-    clAbschnWertFooList *liste = form.grids.at(typ)->liste();
+    clAbschnWertFooList *liste = form.grids().at(typ)->liste();
     for (int r = 0; r < liste->zeilenAnzahl(); ++r)
         if (liste->zeile(r).WERT_M.value_or(0) > 0)
             liste->leertaste(r, clAbschnWertFooList::ColWertM);
@@ -100,8 +101,8 @@ private:
         TestDatabase::connect(*s.dm, m_location, LoopbackServer::user(), LoopbackServer::password());
         s.form = std::make_unique<TravoGsgkMainForm>(*s.dm, TravoGsgkMainForm::Optionen{});
         if (!gewNr.isEmpty())
-            zeileWaehlen(s.form->DBGridGewaesser, QStringLiteral("GEWNR"), gewNr);
-        s.form->DBGridAbschnitte->setCurrentIndex(s.form->DBGridAbschnitte->model()->index(abschnittZeile, 0));
+            zeileWaehlen(DBGridGewaesser(*s.form), QStringLiteral("GEWNR"), gewNr);
+        DBGridAbschnitte(*s.form)->setCurrentIndex(DBGridAbschnitte(*s.form)->model()->index(abschnittZeile, 0));
         return s;
     }
 
@@ -109,7 +110,7 @@ private:
     QString gespeichert(const QString &gewNr, int id)
     {
         Sitzung s = oeffnen(gewNr);
-        zeileWaehlen(s.form->DBGridAbschnitte, QStringLiteral("ID"), id);
+        zeileWaehlen(DBGridAbschnitte(*s.form), QStringLiteral("ID"), id);
         if (s.form->aktuelleAbschnittId() != id)
             return QStringLiteral("section %1 not shown").arg(id);
         return eintraege(*s.form);
@@ -224,7 +225,7 @@ private Q_SLOTS:
         QVERIFY2(gezeigt(QStringLiteral("wird gerade von einem anderen Benutzer bearbeitet")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(eintraege(*a.form), eingabe);
-        QVERIFY(a.form->grids.at(110)->liste()->isModified());
+        QVERIFY(a.form->grids().at(110)->liste()->isModified());
         QCOMPARE(gespeichert(QStringLiteral("100"), id), vorher);
 
         anderer.rollback();
@@ -258,7 +259,7 @@ private Q_SLOTS:
         eintragAendern(*b.form, 120, 1);
         const QString vonB = eintraege(*b.form);
         QVERIFY(b.form->btnSpeichernClick());
-        const int abschnitte = b.form->DBGridAbschnitte->model()->rowCount();
+        const int abschnitte = DBGridAbschnitte(*b.form)->model()->rowCount();
 
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);   // "Klonen von …?"
@@ -268,7 +269,7 @@ private Q_SLOTS:
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(gespeichert(QStringLiteral("100"), id), vonB);
         Sitzung c = oeffnen();
-        QCOMPARE(c.form->DBGridAbschnitte->model()->rowCount(), abschnitte);
+        QCOMPARE(DBGridAbschnitte(*c.form)->model()->rowCount(), abschnitte);
         // Reloaded: the next clone copies the colleague's state.
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
@@ -327,9 +328,9 @@ private Q_SLOTS:
     {
         Sitzung a = oeffnen(QStringLiteral("200"));
         Sitzung kollege = oeffnen(QStringLiteral("200"));
-        const int anzahl = a.form->DBGridAbschnitte->model()->rowCount();
+        const int anzahl = DBGridAbschnitte(*a.form)->model()->rowCount();
         QVERIFY(anzahl >= 3);
-        const auto *liste = static_cast<DataSetModel *>(a.form->DBGridAbschnitte->model());
+        const auto *liste = static_cast<DataSetModel *>(DBGridAbschnitte(*a.form)->model());
         const int ziel = liste->dataSet().value(2, QStringLiteral("ID")).toInt();
         Database db;
         db.attach(m_location, LoopbackServer::user(), LoopbackServer::password());
@@ -386,8 +387,8 @@ private Q_SLOTS:
         dm->Verbindungsoptionen.connectTimeoutSeconds = 2;
         TestDatabase::connect(*dm, m_location, LoopbackServer::user(), LoopbackServer::password());
         a.form = std::make_unique<TravoGsgkMainForm>(*dm, TravoGsgkMainForm::Optionen{});
-        zeileWaehlen(a.form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("200"));
-        QVERIFY(a.form->DBGridAbschnitte->model()->rowCount() >= 3);
+        zeileWaehlen(DBGridGewaesser(*a.form), QStringLiteral("GEWNR"), QStringLiteral("200"));
+        QVERIFY(DBGridAbschnitte(*a.form)->model()->rowCount() >= 3);
         // The server goes after the window loaded the water body, before the batch reads it.
         if (haengt)
             m_server.pause();
@@ -439,8 +440,8 @@ private Q_SLOTS:
         QVERIFY2(gezeigt(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(eintraege(*a.form), eingabe);
-        QVERIFY(a.form->grids.at(120)->liste()->isModified());
-        QVERIFY(a.form->grids.at(210)->liste()->isModified());
+        QVERIFY(a.form->grids().at(120)->liste()->isModified());
+        QVERIFY(a.form->grids().at(210)->liste()->isModified());
 
         if (!vorDemSpeichernZurueck)
             QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QVERIFY2(gezeigt(QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(eintraege(*a.form), eingabe);
-        QVERIFY(a.form->grids.at(120)->liste()->isModified());
+        QVERIFY(a.form->grids().at(120)->liste()->isModified());
 
         QVERIFY(a.form->btnSpeichernClick());
         // Nothing of the cut save was written, so no question about another user's save.
@@ -477,7 +478,7 @@ private Q_SLOTS:
     void sectionChangeWhileTheServerIsAwayShowsAnErrorAndRecovers()
     {
         Sitzung a = oeffnen();
-        QTableView *abschnitte = a.form->DBGridAbschnitte;
+        QTableView *abschnitte = DBGridAbschnitte(*a.form);
         m_server.kill();
         abschnitte->setCurrentIndex(abschnitte->model()->index(1, 0));
         QVERIFY(!m_messages.shown().empty());
@@ -495,7 +496,7 @@ private Q_SLOTS:
     void sectionThatFailedToLoadIsNotSavedOverTheStoredOne()
     {
         Sitzung a = oeffnen();
-        QTableView *abschnitte = a.form->DBGridAbschnitte;
+        QTableView *abschnitte = DBGridAbschnitte(*a.form);
         m_server.kill();
         abschnitte->setCurrentIndex(abschnitte->model()->index(1, 0));
         const int id = a.form->aktuelleAbschnittId();

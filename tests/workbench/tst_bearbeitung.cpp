@@ -11,6 +11,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,13 +79,13 @@ private:
     QList<int> abschnittIds()
     {
         QList<int> ids;
-        auto *model = static_cast<DataSetModel *>(m_form->DBGridAbschnitte->model());
+        auto *model = static_cast<DataSetModel *>(DBGridAbschnitte(*m_form)->model());
         for (int r = 0; r < model->rowCount(); ++r)
             ids << model->dataSet().value(r, QStringLiteral("ID")).toInt();
         return ids;
     }
 
-    void zeigeAbschnitt(int row) { m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(row, 0)); }
+    void zeigeAbschnitt(int row) { DBGridAbschnitte(*m_form)->setCurrentIndex(DBGridAbschnitte(*m_form)->model()->index(row, 0)); }
 
     QString sulgText(int id)
     {
@@ -291,7 +292,7 @@ private Q_SLOTS:
         m_form = std::make_unique<TravoGsgkMainForm>(*m_dm, TravoGsgkMainForm::Optionen{});
         m_form->GewaesserNeuLaden(QStringLiteral("001"));
         zeigeAbschnitt(1);
-        QVERIFY2(m_form->GewNrAbschnLabel->text().contains(name), qPrintable(m_form->GewNrAbschnLabel->text()));
+        QVERIFY2(GewNrAbschnLabel(*m_form)->text().contains(name), qPrintable(GewNrAbschnLabel(*m_form)->text()));
         int gefunden = 0;
         for (QLabel *label : m_form->findChildren<QLabel *>()) {
             if (!label->text().contains(name))
@@ -361,7 +362,7 @@ private Q_SLOTS:
     void batchRecomputeTouchesOnlyTheChosenArchive()
     {
         m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
-        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_form->DBlookupCbBoxUSEDHISTKEYS->findData(2006));
+        DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(DBlookupCbBoxUSEDHISTKEYS(*m_form)->findData(2006));
         m_form->GewaesserWechsel();
         zeigeAbschnitt(2);
         m_messages.addAnswer(MsgButton::Ja);
@@ -371,10 +372,10 @@ private Q_SLOTS:
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006 AND GESAMT > 0")).toInt(), 3);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0")).toInt(), 0);
         // Said in the last panel; the other panels stay in view.
-        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        const QList<QLabel *> panels = StatusBar1(*m_form)->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panels.last()->text(), QStringLiteral("3 von 3 Abschnitten neu berechnet, 3 geändert und gespeichert"));
-        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
-        QVERIFY(m_form->StatusBar1->currentMessage().isEmpty());
+        QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 0);
+        QVERIFY(StatusBar1(*m_form)->currentMessage().isEmpty());
         m_messages.addAnswer(MsgButton::Nein);
         QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
     }
@@ -395,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(wert(versionen).toLongLong(), vorher);
         QCOMPARE(m_messages.shownTexts(),
                  QStringList{QStringLiteral("Alle Abschnitte berechnen und speichern?\r\r100 Aabach: 6 Abschnitte")});
-        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        const QList<QLabel *> panels = StatusBar1(*m_form)->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panels.last()->text(), QStringLiteral("6 von 6 Abschnitten neu berechnet, 0 geändert und gespeichert"));
 
         // One section with a stale result: that one alone is written.
@@ -426,9 +427,9 @@ private Q_SLOTS:
         QVERIFY2(box.text.contains(QStringLiteral("Abschnitt gesperrt")), qPrintable(box.text));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GESAMT > 0 AND VONSTATION < 200")).toInt(), 2);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE GESAMT > 0")).toInt(), 2);
-        const QList<QLabel *> panels = m_form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        const QList<QLabel *> panels = StatusBar1(*m_form)->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panels.last()->text(), QStringLiteral("2 von 6 Abschnitten neu berechnet, 2 geändert und gespeichert"));
-        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 0);
+        QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 0);
     }
 
     void failedSaveKeepsEntriesAndStoredData()
@@ -436,7 +437,7 @@ private Q_SLOTS:
         const int id = m_form->aktuelleAbschnittId();
         const QString gespeichert = sulgText(id);
         const double gesamt = wert(QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toDouble();
-        clAbschnWertFooList *liste = m_form->grids.at(110)->liste();
+        clAbschnWertFooList *liste = m_form->grids().at(110)->liste();
         int leer = 0;
         while (liste->zeile(leer).WERT_M.value_or(0) > 0)
             ++leer;
@@ -467,7 +468,7 @@ private Q_SLOTS:
     {
         const int id = m_form->aktuelleAbschnittId();
         const QString gespeichert = sulgText(id);
-        clAbschnWertFooList *liste = m_form->grids.at(120)->liste();
+        clAbschnWertFooList *liste = m_form->grids().at(120)->liste();
         for (int r = 0; r < liste->rowCount(); ++r)
             if (liste->zeile(r).WERT_M.value_or(0) > 0)
                 liste->leertaste(r, clAbschnWertFooList::ColWertM);
@@ -495,12 +496,12 @@ private Q_SLOTS:
     // of the sheet would take the own save for a colleague's.
     void saveRefreshesOnlyTheSavedRows()
     {
-        m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(1, 0));
+        DBGridAbschnitte(*m_form)->setCurrentIndex(DBGridAbschnitte(*m_form)->model()->index(1, 0));
         const int id = m_form->aktuelleAbschnittId();
         int resets = 0;
-        for (QTableView *v : {m_form->DBGridGewaesser, m_form->DBGridAbschnitte, m_form->DBGridUebersicht})
+        for (QTableView *v : {DBGridGewaesser(*m_form), DBGridAbschnitte(*m_form), DBGridUebersicht(*m_form)})
             connect(v->model(), &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
-        clAbschnWertFooList *liste = m_form->grids.at(120)->liste();
+        clAbschnWertFooList *liste = m_form->grids().at(120)->liste();
         for (int r = 0; r < liste->rowCount(); ++r)
             if (liste->zeile(r).WERT_M.value_or(0) > 0)
                 liste->leertaste(r, clAbschnWertFooList::ColWertM);
@@ -510,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(m_form->btnSpeichernClick());
 
         QCOMPARE(resets, 0);
-        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 1);
+        QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 1);
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
         QVERIFY(!liste->isModified());
         auto zeile = [](QTableView *v, const QString &schluessel, const QVariant &wert, const QString &feld) {
@@ -519,13 +520,13 @@ private Q_SLOTS:
             return r < 0 ? QVariant() : d.value(r, feld);
         };
         const QString ausDb = QStringLiteral("SELECT %1 FROM GSKGEWPARTS WHERE ID = %2");
-        QCOMPARE(zeile(m_form->DBGridAbschnitte, QStringLiteral("ID"), id, QStringLiteral("ROWVERSION")).toInt(),
+        QCOMPARE(zeile(DBGridAbschnitte(*m_form), QStringLiteral("ID"), id, QStringLiteral("ROWVERSION")).toInt(),
                  wert(ausDb.arg(QStringLiteral("ROWVERSION")).arg(id)).toInt());
-        QCOMPARE(zeile(m_form->DBGridAbschnitte, QStringLiteral("ID"), id, QStringLiteral("GESAMT")).toDouble(),
+        QCOMPARE(zeile(DBGridAbschnitte(*m_form), QStringLiteral("ID"), id, QStringLiteral("GESAMT")).toDouble(),
                  wert(ausDb.arg(QStringLiteral("GESAMT")).arg(id)).toDouble());
-        QCOMPARE(zeile(m_form->DBGridUebersicht, QStringLiteral("ID"), id, QStringLiteral("HP4")).toDouble(),
+        QCOMPARE(zeile(DBGridUebersicht(*m_form), QStringLiteral("ID"), id, QStringLiteral("HP4")).toDouble(),
                  wert(ausDb.arg(QStringLiteral("SOHLE")).arg(id)).toDouble());
-        QCOMPARE(zeile(m_form->DBGridGewaesser, QStringLiteral("GEWNR"), QStringLiteral("100"), QStringLiteral("ERGAENZALLG")).toString(),
+        QCOMPARE(zeile(DBGridGewaesser(*m_form), QStringLiteral("GEWNR"), QStringLiteral("100"), QStringLiteral("ERGAENZALLG")).toString(),
                  QStringLiteral("erste Fassung"));
 
         blatt->setPlainText(QStringLiteral("zweite Fassung"));
@@ -550,7 +551,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, weg);
         const int id = m_form->aktuelleAbschnittId();
-        WertGrid *grid = m_form->grids.at(110);
+        WertGrid *grid = m_form->grids().at(110);
         clAbschnWertFooList *liste = grid->liste();
         int zeile = 0;
         while (zeile < liste->rowCount() && liste->zeile(zeile).WERT_M.value_or(0) <= 0)
@@ -563,9 +564,9 @@ private Q_SLOTS:
 
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        for (int i = 0; i < m_form->PageControl1->count(); ++i)
-            if (m_form->PageControl1->widget(i)->isAncestorOf(grid))
-                m_form->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < PageControl1(*m_form)->count(); ++i)
+            if (PageControl1(*m_form)->widget(i)->isAncestorOf(grid))
+                PageControl1(*m_form)->setCurrentIndex(i);
         m_form->activateWindow();
         grid->setFocus();
         QTRY_VERIFY(grid->hasFocus());
@@ -594,7 +595,7 @@ private Q_SLOTS:
     void discardRestoresStoredValues()
     {
         const int id = m_form->aktuelleAbschnittId();
-        clAbschnWertFooList *liste = m_form->grids.at(110)->liste();
+        clAbschnWertFooList *liste = m_form->grids().at(110)->liste();
         const QString vorher = m_form->panel(QStringLiteral("Panel_7_1"))->text();
         for (int r = 0; r < liste->rowCount(); ++r)
             liste->rueckschritt(r);
@@ -627,8 +628,8 @@ private Q_SLOTS:
         QVERIFY2(m_messages.shownTexts().front().contains(QStringLiteral("„Datensatz einfügen“")),
                  qPrintable(m_messages.shownTexts().front()));
         QCOMPARE(m_form->gewaehlterArchivSchluessel(), 3001);
-        QCOMPARE(m_form->DBlookupCbBoxUSEDHISTKEYS->currentData().toInt(), 3001);
-        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 6);
+        QCOMPARE(DBlookupCbBoxUSEDHISTKEYS(*m_form)->currentData().toInt(), 3001);
+        QCOMPARE(DBGridAbschnitte(*m_form)->model()->rowCount(), 6);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 3001")).toInt(), 6);
     }
 
@@ -664,7 +665,7 @@ private Q_SLOTS:
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 6);
 
         // Deleting the water body's data from the archive asks first.
-        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(m_form->DBlookupCbBoxUSEDHISTKEYS->findData(2006));
+        DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(DBlookupCbBoxUSEDHISTKEYS(*m_form)->findData(2006));
         m_form->GewaesserWechsel();
         QVERIFY(m_form->aktion(QStringLiteral("Gewässerdaten aus Archiv löschen"))->isEnabled());
         m_messages.addAnswer(MsgButton::Ja);
@@ -673,8 +674,8 @@ private Q_SLOTS:
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 0);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL")).toInt(), 6);
         // The archive stays chosen and shows that nothing of the water body is left in it.
-        QCOMPARE(m_form->DBlookupCbBoxUSEDHISTKEYS->currentData().toInt(), 2006);
-        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 0);
+        QCOMPARE(DBlookupCbBoxUSEDHISTKEYS(*m_form)->currentData().toInt(), 2006);
+        QCOMPARE(DBGridAbschnitte(*m_form)->model()->rowCount(), 0);
         QVERIFY(!m_form->aktion(QStringLiteral("Gewässerdaten aus Archiv löschen"))->isEnabled());
     }
 

@@ -8,10 +8,12 @@
 #include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/gsk_mainform.h"
+#include "core/workbench/hauptfensterbefehle.h"
 #include "core/workbench/pruefungsfenster.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/gis/netzfixture.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,11 +66,11 @@ private:
     // Clears the entry of list 110 through the keyboard.
     void wertEintippen()
     {
-        WertGrid *grid = m_form->grids.at(110);
+        WertGrid *grid = m_form->grids().at(110);
         clAbschnWertFooList *liste = grid->liste();
-        for (int i = 0; i < m_form->PageControl1->count(); ++i)
-            if (m_form->PageControl1->widget(i)->isAncestorOf(grid))
-                m_form->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < PageControl1(*m_form)->count(); ++i)
+            if (PageControl1(*m_form)->widget(i)->isAncestorOf(grid))
+                PageControl1(*m_form)->setCurrentIndex(i);
         int zeile = -1;
         for (int r = 0; r < liste->rowCount() && zeile < 0; ++r)
             if (liste->zeile(r).WERT_M.value_or(0) > 0)
@@ -78,12 +80,12 @@ private:
         grid->setCurrentIndex(liste->index(zeile, clAbschnWertFooList::ColWertM));
         QTest::keyClick(grid, Qt::Key_Backspace);
         QVERIFY(!liste->zeile(zeile).WERT_M.has_value());
-        m_form->PageControl1->setCurrentIndex(0);
+        PageControl1(*m_form)->setCurrentIndex(0);
     }
 
     QString listenText()
     {
-        clAbschnWertFooList *liste = m_form->grids.at(110)->liste();
+        clAbschnWertFooList *liste = m_form->grids().at(110)->liste();
         QStringList z;
         for (int r = 0; r < liste->rowCount(); ++r)
             z << QString::number(liste->zeile(r).WERT_M.value_or(-1));
@@ -93,13 +95,13 @@ private:
     void bedienen(const QString &zug)
     {
         if (zug == QLatin1String("Abschnitt")) {
-            m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(2, 0));
+            DBGridAbschnitte(*m_form)->setCurrentIndex(DBGridAbschnitte(*m_form)->model()->index(2, 0));
         } else if (zug == QStringLiteral("Übersicht")) {
-            m_form->DBGridUebersicht->setCurrentIndex(m_form->DBGridUebersicht->model()->index(2, 3));
+            DBGridUebersicht(*m_form)->setCurrentIndex(DBGridUebersicht(*m_form)->model()->index(2, 3));
         } else if (zug == QStringLiteral("Gewässer")) {
-            m_form->DBGridGewaesser->setCurrentIndex(m_form->DBGridGewaesser->model()->index(1, 0));
+            DBGridGewaesser(*m_form)->setCurrentIndex(DBGridGewaesser(*m_form)->model()->index(1, 0));
         } else if (zug == QLatin1String("Archiv")) {
-            QComboBox *box = m_form->DBlookupCbBoxUSEDHISTKEYS;
+            QComboBox *box = DBlookupCbBoxUSEDHISTKEYS(*m_form);
             box->setCurrentIndex(1);
             Q_EMIT box->activated(1);
         } else if (zug == QStringLiteral("Schließen")) {
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, zug);
         QFETCH(MsgButton, antwort);
         const int id = m_form->aktuelleAbschnittId();
-        const QString label = m_form->GewNrAbschnLabel->text();
+        const QString label = GewNrAbschnLabel(*m_form)->text();
         const QString gespeichert = sulgText(id);
         wertEintippen();
         const QString getippt = listenText();
@@ -167,12 +169,12 @@ private Q_SLOTS:
         if (antwort == MsgButton::Abbrechen) {
             // Nothing changes: same section, same row, the typed value still there.
             QCOMPARE(m_form->aktuelleAbschnittId(), id);
-            QCOMPARE(idIn(m_form->DBGridAbschnitte, m_form->DBGridAbschnitte->currentIndex().row()), id);
-            QCOMPARE(idIn(m_form->DBGridUebersicht, m_form->DBGridUebersicht->currentIndex().row()), id);
+            QCOMPARE(idIn(DBGridAbschnitte(*m_form), DBGridAbschnitte(*m_form)->currentIndex().row()), id);
+            QCOMPARE(idIn(DBGridUebersicht(*m_form), DBGridUebersicht(*m_form)->currentIndex().row()), id);
             QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("100"));
             QCOMPARE(m_form->gewaehlterArchivSchluessel(), -1);
             QVERIFY(m_form->isVisible());
-            QVERIFY(m_form->grids.at(110)->liste()->isModified());
+            QVERIFY(m_form->grids().at(110)->liste()->isModified());
             QCOMPARE(listenText(), getippt);
             QCOMPARE(sulgText(id), gespeichert);
             return;
@@ -188,21 +190,21 @@ private Q_SLOTS:
             QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("200"));
         } else if (zug == QLatin1String("Archiv")) {
             QCOMPARE(m_form->gewaehlterArchivSchluessel(), 2006);
-            QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 2);
+            QCOMPARE(DBGridAbschnitte(*m_form)->model()->rowCount(), 2);
         } else {
-            QCOMPARE(m_form->aktuelleAbschnittId(), idIn(m_form->DBGridAbschnitte, 2));
-            QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 2);
-            QCOMPARE(m_form->DBGridUebersicht->currentIndex().row(), 2);
+            QCOMPARE(m_form->aktuelleAbschnittId(), idIn(DBGridAbschnitte(*m_form), 2));
+            QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 2);
+            QCOMPARE(DBGridUebersicht(*m_form)->currentIndex().row(), 2);
         }
         for (clAbschnWertFooList *liste : m_form->auswertung().listen())
             QVERIFY(!liste->isModified());
         if (zug != QStringLiteral("Schließen")) {
             // Back on the section: it shows what is stored.
             m_messages.clear();
-            m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(0);
-            Q_EMIT m_form->DBlookupCbBoxUSEDHISTKEYS->activated(0);
-            m_form->DBGridGewaesser->setCurrentIndex(m_form->DBGridGewaesser->model()->index(0, 0));
-            m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(0, 0));
+            DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(0);
+            Q_EMIT DBlookupCbBoxUSEDHISTKEYS(*m_form)->activated(0);
+            DBGridGewaesser(*m_form)->setCurrentIndex(DBGridGewaesser(*m_form)->model()->index(0, 0));
+            DBGridAbschnitte(*m_form)->setCurrentIndex(DBGridAbschnitte(*m_form)->model()->index(0, 0));
             QCoreApplication::processEvents();
             QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
             QCOMPARE(m_form->aktuelleAbschnittId(), id);
@@ -230,7 +232,7 @@ private Q_SLOTS:
         QFETCH(MsgButton, antwort);
         QPlainTextEdit *allgemein = nullptr;
         for (QPlainTextEdit *e : m_form->findChildren<QPlainTextEdit *>())
-            if (e->parentWidget() == m_form->PageControl1->widget(m_form->PageControl1->count() - 1))
+            if (e->parentWidget() == PageControl1(*m_form)->widget(PageControl1(*m_form)->count() - 1))
                 allgemein = allgemein ? allgemein : e;
         QVERIFY(allgemein);
         allgemein->setPlainText(QStringLiteral("Wehr bei Station 250 entfernt"));
@@ -260,13 +262,13 @@ private Q_SLOTS:
         QFETCH(bool, uebernehmen);
         QPlainTextEdit *allgemein = nullptr;
         for (QPlainTextEdit *e : m_form->findChildren<QPlainTextEdit *>())
-            if (!allgemein && e->parentWidget() == m_form->PageControl1->widget(m_form->PageControl1->count() - 1))
+            if (!allgemein && e->parentWidget() == PageControl1(*m_form)->widget(PageControl1(*m_form)->count() - 1))
                 allgemein = e;
         QVERIFY(allgemein);
         allgemein->setPlainText(QStringLiteral("noch nicht gespeichert"));
-        m_form->DBGridAbschnitte->setCurrentIndex(m_form->DBGridAbschnitte->model()->index(1, 0));
+        DBGridAbschnitte(*m_form)->setCurrentIndex(DBGridAbschnitte(*m_form)->model()->index(1, 0));
         const int id = m_form->aktuelleAbschnittId();
-        m_form->PageControl2->setCurrentIndex(1);
+        PageControl2(*m_form)->setCurrentIndex(1);
         DialogAntwort<Tgew_abschnitt_Form> tkBlatt([uebernehmen](Tgew_abschnitt_Form &f) {
             f.TkBlattEdit->setText(QStringLiteral("7021"));
             return int(uebernehmen ? QDialog::Accepted : QDialog::Rejected);
@@ -274,9 +276,9 @@ private Q_SLOTS:
         m_form->AbschnittBearbeiten();
         QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(allgemein->toPlainText(), QStringLiteral("noch nicht gespeichert"));
-        QCOMPARE(m_form->PageControl2->currentIndex(), 1);
+        QCOMPARE(PageControl2(*m_form)->currentIndex(), 1);
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
-        QCOMPARE(m_form->DBGridAbschnitte->currentIndex().row(), 1);
+        QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 1);
         SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT TKBLATTNR FROM GSKGEWPARTS WHERE ID = :ID"));
         q.setParam(QStringLiteral("ID"), id);
         QCOMPARE(q.open().value(0, 0).toString() == QStringLiteral("7021"), uebernehmen);
@@ -287,10 +289,10 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         QVERIFY(m_form->NeuerAbschnitt());
-        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 6);
+        QCOMPARE(DBGridAbschnitte(*m_form)->model()->rowCount(), 6);
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
         QCOMPARE(allgemein->toPlainText(), QStringLiteral("noch nicht gespeichert"));
-        QCOMPARE(m_form->PageControl2->currentIndex(), 1);
+        QCOMPARE(PageControl2(*m_form)->currentIndex(), 1);
     }
 
     void editingAChangedSectionAsksFirst()
@@ -306,7 +308,7 @@ private Q_SLOTS:
         m_form->AbschnittBearbeiten();
         QCOMPARE(int(m_messages.shown().size()), 1);
         QVERIFY(!dialogGezeigt);
-        QVERIFY(m_form->grids.at(110)->liste()->isModified());
+        QVERIFY(m_form->grids().at(110)->liste()->isModified());
         m_messages.addAnswer(MsgButton::Ja);
         const QString vorher = sulgText(id);
         m_form->AbschnittBearbeiten();
@@ -325,7 +327,7 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         QVERIFY(m_form->NeuerAbschnitt());
-        auto *model = static_cast<DataSetModel *>(m_form->DBGridAbschnitte->model());
+        auto *model = static_cast<DataSetModel *>(DBGridAbschnitte(*m_form)->model());
         int neu = -1;
         for (int r = 0; r < model->rowCount(); ++r)
             if (model->dataSet().value(r, QStringLiteral("BISSTATION")).toInt() == 50)
@@ -354,7 +356,7 @@ private Q_SLOTS:
 
     void reportWithoutSectionSaysSo()
     {
-        m_form->DBGridGewaesser->setCurrentIndex(m_form->DBGridGewaesser->model()->index(0, 0));
+        DBGridGewaesser(*m_form)->setCurrentIndex(DBGridGewaesser(*m_form)->model()->index(0, 0));
         SqlQuery leeren(m_dm->RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = '200'"));
         leeren.execute();
         m_form->GewaesserNeuLaden(QStringLiteral("200"));
@@ -388,7 +390,7 @@ private Q_SLOTS:
         bedienen(QStringLiteral("Gewässer"));
         QCOMPARE(int(m_messages.shown().size()), 1);
         QLabel *letztes = nullptr;
-        for (QLabel *l : m_form->StatusBar1->findChildren<QLabel *>())
+        for (QLabel *l : StatusBar1(*m_form)->findChildren<QLabel *>())
             if (l->text().contains(m_path))
                 letztes = l;
         QVERIFY(letztes);
@@ -399,12 +401,12 @@ private Q_SLOTS:
     // another version: the entry stays off, only a truly empty one goes.
     void deletingAWaterBodyNeedsItEmptyInEveryVersion()
     {
-        m_form->DBGridGewaesser->setCurrentIndex(m_form->DBGridGewaesser->model()->index(1, 0));
+        DBGridGewaesser(*m_form)->setCurrentIndex(DBGridGewaesser(*m_form)->model()->index(1, 0));
         QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("200"));
-        QComboBox *box = m_form->DBlookupCbBoxUSEDHISTKEYS;
+        QComboBox *box = DBlookupCbBoxUSEDHISTKEYS(*m_form);
         box->setCurrentIndex(1);
         Q_EMIT box->activated(1);
-        QCOMPARE(m_form->DBGridAbschnitte->model()->rowCount(), 0);
+        QCOMPARE(DBGridAbschnitte(*m_form)->model()->rowCount(), 0);
         QAction *loeschen = m_form->aktion(QStringLiteral("Gewässer löschen"));
         QVERIFY(!loeschen->isEnabled());
         QVERIFY2(loeschen->toolTip().contains(QStringLiteral("200")), qPrintable(loeschen->toolTip()));
@@ -434,7 +436,7 @@ private Q_SLOTS:
     {
         QFETCH(int, typId);
         QFETCH(QString, seite);
-        PruefungsFenster *fenster = m_form->Pruefen(true);
+        PruefungsFenster *fenster = m_form->befehle().Pruefen(true);
         QVERIFY(fenster);
         QVERIFY(fenster->isVisible());
         const int ziel = [&] {
@@ -444,7 +446,7 @@ private Q_SLOTS:
         Q_EMIT fenster->befundGewaehlt(QStringLiteral("200"), ziel, typId);
         QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("200"));
         QCOMPARE(m_form->aktuelleAbschnittId(), ziel);
-        QCOMPARE(m_form->PageControl1->tabText(m_form->PageControl1->currentIndex()), seite);
+        QCOMPARE(PageControl1(*m_form)->tabText(PageControl1(*m_form)->currentIndex()), seite);
         QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         fenster->close();
     }
@@ -454,26 +456,26 @@ private Q_SLOTS:
     {
         const QString datei = TestDatabase::workDirectory() + QStringLiteral("/aabach.gpkg");
         QFile::remove(datei);
-        QVERIFY2(m_form->GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(m_form->befehle().GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY(QFileInfo(datei).size() > 0);
         QCOMPARE(int(m_messages.shown().size()), 1);
         const QString text = m_messages.shown().front().request.text;
         QVERIFY2(text.contains(QStringLiteral("5 Abschnitte")), qPrintable(text));
         // File name and message say which version went out.
         QVERIFY2(text.contains(QStringLiteral("(Gewässer 100, aktuelle Daten)")), qPrintable(text));
-        QCOMPARE(m_form->GeoPaketDateiVorschlag(), QStringLiteral("baender-100.gpkg"));
+        QCOMPARE(m_form->befehle().GeoPaketDateiVorschlag(), QStringLiteral("baender-100.gpkg"));
         // The archive's two sections when the archive is chosen.
         SqlQuery archiv(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Kartierung 2006')"));
         archiv.execute();
         m_messages.clear();
-        m_form->DBlookupCbBoxUSEDHISTKEYS->setCurrentIndex(1);
-        Q_EMIT m_form->DBlookupCbBoxUSEDHISTKEYS->activated(1);
-        QVERIFY2(m_form->GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(1);
+        Q_EMIT DBlookupCbBoxUSEDHISTKEYS(*m_form)->activated(1);
+        QVERIFY2(m_form->befehle().GeoPaketExportieren(datei), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("2 Abschnitte")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("(Gewässer 100, Archiv 2006)")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
-        QCOMPARE(m_form->GeoPaketDateiVorschlag(), QStringLiteral("baender-100-archiv-2006.gpkg"));
+        QCOMPARE(m_form->befehle().GeoPaketDateiVorschlag(), QStringLiteral("baender-100-archiv-2006.gpkg"));
     }
 
     // "Karte als PDF …": QGIS prints the sheet of the shown water body, cut
@@ -484,7 +486,7 @@ private Q_SLOTS:
         const QString pdf = TestDatabase::workDirectory() + QStringLiteral("/aabach.pdf");
         QFile::remove(pdf);
         QFile::remove(DemoNetz::dateiFuer(m_path));
-        QVERIFY(!m_form->KarteAlsPdf(pdf, false));
+        QVERIFY(!m_form->befehle().KarteAlsPdf(pdf, false));
         QCOMPARE(int(m_messages.shown().size()), 1);
         QVERIFY2(m_messages.shown().front().request.text.contains(QStringLiteral("Für die Karte fehlt das Gewässernetz")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
@@ -492,7 +494,7 @@ private Q_SLOTS:
 
         m_messages.clear();
         NetzFixture::schreiben(DemoNetz::dateiFuer(m_path), {NetzFixture::Linie{QStringLiteral("100"), {{0, 0}, {300, 400}}}});
-        QVERIFY2(m_form->KarteAlsPdf(pdf, false), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY2(m_form->befehle().KarteAlsPdf(pdf, false), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -516,9 +518,9 @@ private Q_SLOTS:
         QFETCH(QString, grid);
         auto *view = m_form->findChild<QTableView *>(grid);
         QVERIFY(view);
-        m_form->PageControl2->setCurrentWidget(view->parentWidget()->parentWidget());
+        PageControl2(*m_form)->setCurrentWidget(view->parentWidget()->parentWidget());
         if (grid == QLatin1String("DBGridAbschnitte"))
-            m_form->PageControl2->setCurrentIndex(1);
+            PageControl2(*m_form)->setCurrentIndex(1);
         QTRY_VERIFY(view->isVisible());
         wertEintippen();
         const QString getippt = listenText();

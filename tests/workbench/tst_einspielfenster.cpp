@@ -11,6 +11,7 @@
 #include "core/workbench/einspielfenster.h"
 #include "core/workbench/gsk_mainform.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -169,9 +170,9 @@ private Q_SLOTS:
     void abgelehntBleibtAufDemAbschnitt()
     {
         TravoGsgkMainForm form(*m_dm, TravoGsgkMainForm::Optionen{});
-        QVERIFY(form.DBGridAbschnitte->model()->rowCount() >= 2);
-        const int zeile = form.DBGridAbschnitte->model()->rowCount() - 1;
-        form.DBGridAbschnitte->setCurrentIndex(form.DBGridAbschnitte->model()->index(zeile, 0));
+        QVERIFY(DBGridAbschnitte(form)->model()->rowCount() >= 2);
+        const int zeile = DBGridAbschnitte(form)->model()->rowCount() - 1;
+        DBGridAbschnitte(form)->setCurrentIndex(DBGridAbschnitte(form)->model()->index(zeile, 0));
         const int abschnitt = form.aktuelleAbschnittId();
         DialogAntwort<EinspielFenster> antwort([&](EinspielFenster &f) {
             f.setPaket(m_lieferung);
@@ -183,7 +184,7 @@ private Q_SLOTS:
         });
         form.aktion(AktionId::LieferungEinspielen)->trigger();
         QCOMPARE(form.aktuelleAbschnittId(), abschnitt);
-        QCOMPARE(form.DBGridAbschnitte->currentIndex().row(), zeile);
+        QCOMPARE(DBGridAbschnitte(form)->currentIndex().row(), zeile);
     }
 
     void abbrechenVorDemErstenGewaesser()

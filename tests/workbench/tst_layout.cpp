@@ -8,6 +8,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,14 +96,14 @@ private:
     // applying it goes to *status.
     static std::unique_ptr<BenutzerLayout> verdrahten(TravoGsgkMainForm *f, QString *status = nullptr)
     {
-        QList<QWidget *> editierbar{f->DBGridGewaesser, f->DBGridUebersicht, f->DBGridAbschnitte};
+        QList<QWidget *> editierbar{DBGridGewaesser(*f), DBGridUebersicht(*f), DBGridAbschnitte(*f)};
         if (auto *foto = f->findChild<QTableView *>(QStringLiteral("FotoGrid")))
             editierbar << foto;
-        for (const auto &[typ, grid] : f->grids)
+        for (const auto &[typ, grid] : f->grids())
             editierbar << grid;
         for (QSplitter *s : f->findChildren<QSplitter *>())
             editierbar << s;
-        auto layout = std::make_unique<BenutzerLayout>(f, editierbar, f->DBGridGewaesser, f->DBGridAbschnitte);
+        auto layout = std::make_unique<BenutzerLayout>(f, editierbar, DBGridGewaesser(*f), DBGridAbschnitte(*f));
         const QString text = layout->anwenden();
         if (status)
             *status = text;
@@ -111,9 +112,9 @@ private:
 
     static void tabZeigen(TravoGsgkMainForm *f, QWidget *w)
     {
-        for (int i = 0; i < f->PageControl1->count(); ++i)
-            if (f->PageControl1->widget(i)->isAncestorOf(w))
-                f->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < PageControl1(*f)->count(); ++i)
+            if (PageControl1(*f)->widget(i)->isAncestorOf(w))
+                PageControl1(*f)->setCurrentIndex(i);
     }
 
     // Brings forward every tab page on the way to the control.
@@ -174,14 +175,14 @@ private Q_SLOTS:
     void startCreatesSettingsFolderAndKeepsDesignLayout()
     {
         auto f = fenster();
-        const QRect design = f->grids.at(110)->geometry();
+        const QRect design = f->grids().at(110)->geometry();
         QString status = QStringLiteral("-");
         auto layout = verdrahten(f.get(), &status);
         QVERIFY(QFileInfo(BenutzerLayout::einstellungsVerzeichnis()).isDir());
         QCOMPARE(layout->verzeichnis(), BenutzerLayout::einstellungsVerzeichnis());
         QVERIFY(layout->designerDatei().endsWith(QLatin1String("/tamix/ravo/strg/strgdlg.ini")));
         QCOMPARE(status, QString());
-        QCOMPARE(f->grids.at(110)->geometry(), design);
+        QCOMPARE(f->grids().at(110)->geometry(), design);
     }
 
     void iniHoldsSixKeysPerControlWithStackingRank_data()
@@ -262,7 +263,7 @@ private Q_SLOTS:
             auto f = fenster();
             f->show();
             auto layout = verdrahten(f.get());
-            WertGrid *grid = f->grids.at(110);
+            WertGrid *grid = f->grids().at(110);
             tabZeigen(f.get(), grid);
             const QRect design = grid->geometry();
             titelAbstand = grid->titelLabel()->pos() - grid->pos();
@@ -300,7 +301,7 @@ private Q_SLOTS:
         auto layout = verdrahten(f.get(), &status);
         QCOMPARE(status, QString());
         f->show();
-        WertGrid *grid = f->grids.at(110);
+        WertGrid *grid = f->grids().at(110);
         tabZeigen(f.get(), grid);
         QCOMPARE(grid->geometry(), verschoben);
         QCOMPARE(grid->titelLabel()->pos() - grid->pos(), titelAbstand);
@@ -310,7 +311,7 @@ private Q_SLOTS:
     {
         auto f = fenster();
         auto layout = verdrahten(f.get());
-        WertGrid *grid = f->grids.at(120);
+        WertGrid *grid = f->grids().at(120);
         layout->designer().geometrieSetzen(grid, QRect(-50, 1500, 200, 100));
         QCOMPARE(grid->pos(), QPoint(0, 1500));
         // Its parent grows so that the scroll area reaches it.
@@ -321,7 +322,7 @@ private Q_SLOTS:
     {
         auto f = fenster();
         auto layout = verdrahten(f.get());
-        WertGrid *grid = f->grids.at(130);
+        WertGrid *grid = f->grids().at(130);
         std::unique_ptr<QMenu> menue(layout->designer().kontextMenue(grid, nullptr));
         QStringList texte;
         for (QAction *a : menue->actions())
@@ -341,10 +342,10 @@ private Q_SLOTS:
         f->setWindowTitle(QStringLiteral("anders"));
         layout->dialogAnpassen(true);
         QVERIFY(layout->designer().aktiv());
-        QVERIFY(layout->designer().rahmen(f->grids.at(610)));
+        QVERIFY(layout->designer().rahmen(f->grids().at(610)));
         layout->dialogAnpassen(false);
         QVERIFY(!layout->designer().aktiv());
-        QCOMPARE(layout->designer().rahmen(f->grids.at(610)), nullptr);
+        QCOMPARE(layout->designer().rahmen(f->grids().at(610)), nullptr);
         QCOMPARE(f->windowTitle(), QStringLiteral("Strukturgütekartierung * "));
     }
 
@@ -375,15 +376,15 @@ private Q_SLOTS:
         QDir().mkpath(BenutzerLayout::einstellungsVerzeichnis());
         dateiSchreiben(BenutzerLayout::einstellungsVerzeichnis() + QStringLiteral("strgdlg.ini"), inhalt);
         auto f = fenster();
-        const QRect design = f->grids.at(110)->geometry();
+        const QRect design = f->grids().at(110)->geometry();
         QString status;
         auto layout = verdrahten(f.get(), &status);
         QCOMPARE(!status.isEmpty(), meldung);
         // The window said it in its last status panel, the others stay in view.
-        const QList<QLabel *> panels = f->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        const QList<QLabel *> panels = StatusBar1(*f)->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panels.last()->text().contains(QLatin1String("strgdlg.ini")), meldung);
-        QVERIFY(f->StatusBar1->currentMessage().isEmpty());
-        const QRect g = f->grids.at(110)->geometry();
+        QVERIFY(StatusBar1(*f)->currentMessage().isEmpty());
+        const QRect g = f->grids().at(110)->geometry();
         QVERIFY2(g.x() >= 0 && g.y() >= 0 && g.x() <= 4000 && g.y() <= 4000, qPrintable(QStringLiteral("%1,%2").arg(g.x()).arg(g.y())));
         // No usable size in the file: the design size stays.
         QCOMPARE(g.size(), design.size());
@@ -407,22 +408,22 @@ private Q_SLOTS:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         f->resize(fensterGroesse);
-        for (int i = 0; i < f->PageControl1->count(); ++i) {
-            f->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < PageControl1(*f)->count(); ++i) {
+            PageControl1(*f)->setCurrentIndex(i);
             QCoreApplication::processEvents();
             QCOMPARE(f->size(), fensterGroesse);
             QVERIFY2(f->minimumSizeHint().height() <= fensterGroesse.height(),
                      qPrintable(QString::number(f->minimumSizeHint().height())));
-            for (QWidget *w : {static_cast<QWidget *>(f->btnSpeichern), static_cast<QWidget *>(f->StatusBar1)}) {
+            for (QWidget *w : {static_cast<QWidget *>(btnSpeichern(*f)), static_cast<QWidget *>(StatusBar1(*f))}) {
                 const QRect r(w->mapTo(f.get(), QPoint(0, 0)), w->size());
-                QVERIFY2(f->rect().contains(r), qPrintable(f->PageControl1->tabText(i)));
+                QVERIFY2(f->rect().contains(r), qPrintable(PageControl1(*f)->tabText(i)));
                 QVERIFY(w->isVisible());
             }
         }
         // With FLUV_SCREENSHOT_DIR set: the picture of the window on "Abschnitte".
         if (const QString dir = qEnvironmentVariable("FLUV_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            f->PageControl1->setCurrentIndex(0);
-            f->PageControl2->setCurrentIndex(1);
+            PageControl1(*f)->setCurrentIndex(0);
+            PageControl2(*f)->setCurrentIndex(1);
             QCoreApplication::processEvents();
             QVERIFY(f->grab().save(QDir(dir).filePath(
                 QStringLiteral("0-abschnitte-%1x%2.png").arg(bildschirm.width()).arg(bildschirm.height()))));
@@ -437,11 +438,11 @@ private Q_SLOTS:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         f->resize(1180, 860);
-        f->PageControl1->setCurrentIndex(0);
+        PageControl1(*f)->setCurrentIndex(0);
         QCoreApplication::processEvents();
-        const int zeile = f->DBGridGewaesser->verticalHeader()->defaultSectionSize();
-        QVERIFY2(f->DBGridGewaesser->viewport()->height() >= 6 * zeile,
-                 qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(f->DBGridGewaesser->viewport()->height()).arg(zeile)));
+        const int zeile = DBGridGewaesser(*f)->verticalHeader()->defaultSectionSize();
+        QVERIFY2(DBGridGewaesser(*f)->viewport()->height() >= 6 * zeile,
+                 qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(DBGridGewaesser(*f)->viewport()->height()).arg(zeile)));
     }
 
     void splitterPositionReturnsAtNextStart()
@@ -537,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         const QSize fenstergroesse = f->size();
         auto layout = verdrahten(f.get());
-        QTableView *grid = f->DBGridGewaesser;
+        QTableView *grid = DBGridGewaesser(*f);
         const QRect platz = grid->parentWidget()->rect();
         layout->designer().geometrieSetzen(grid, QRect(3000, 2000, 5000, 40));
         QVERIFY(platz.contains(grid->geometry()));
@@ -593,18 +594,18 @@ private Q_SLOTS:
     {
         {
             auto f = fenster();
-            QHeaderView *kopf = f->DBGridAbschnitte->horizontalHeader();
-            const int mw = spalte(f->DBGridAbschnitte, QStringLiteral("MITTELWERTLINKS"));
+            QHeaderView *kopf = DBGridAbschnitte(*f)->horizontalHeader();
+            const int mw = spalte(DBGridAbschnitte(*f), QStringLiteral("MITTELWERTLINKS"));
             QVERIFY(mw >= 0);
-            for (int c = 0; c < f->DBGridAbschnitte->model()->columnCount(); ++c)
+            for (int c = 0; c < DBGridAbschnitte(*f)->model()->columnCount(); ++c)
                 QVERIFY2(kopf->sectionSize(c) >= kopf->sectionSizeHint(c), qPrintable(QString::number(c)));
             // A narrower width of the user's own survives the next start.
             auto layout = verdrahten(f.get());
-            f->DBGridAbschnitte->setColumnWidth(mw, 40);
+            DBGridAbschnitte(*f)->setColumnWidth(mw, 40);
             QVERIFY(layout->speichern());
         }
         auto f = fenster();
-        QCOMPARE(f->DBGridAbschnitte->columnWidth(spalte(f->DBGridAbschnitte, QStringLiteral("MITTELWERTLINKS"))), 40);
+        QCOMPARE(DBGridAbschnitte(*f)->columnWidth(spalte(DBGridAbschnitte(*f), QStringLiteral("MITTELWERTLINKS"))), 40);
     }
 
     void waterBodyColumnsSurviveRestartAndReload()
@@ -612,7 +613,7 @@ private Q_SLOTS:
         {
             auto f = fenster();
             auto layout = verdrahten(f.get());
-            QTableView *g = f->DBGridGewaesser;
+            QTableView *g = DBGridGewaesser(*f);
             QHeaderView *kopf = g->horizontalHeader();
             g->setColumnHidden(spalte(g, QStringLiteral("VONSTATION")), true);
             kopf->moveSection(kopf->visualIndex(spalte(g, QStringLiteral("LAENGE"))), 0);
@@ -620,7 +621,7 @@ private Q_SLOTS:
             QVERIFY(layout->speichern());
         }
         auto f = fenster();
-        QTableView *g = f->DBGridGewaesser;
+        QTableView *g = DBGridGewaesser(*f);
         const int designBreite = g->columnWidth(spalte(g, QStringLiteral("GEWNR")));
         auto layout = verdrahten(f.get());
         auto pruefen = [&] {
@@ -670,7 +671,7 @@ private Q_SLOTS:
         auto f = fenster();
         QString status;
         auto layout = verdrahten(f.get(), &status);
-        QTableView *g = f->DBGridGewaesser;
+        QTableView *g = DBGridGewaesser(*f);
         const bool allesVersteckt = gewnrBreite < 0;
         QCOMPARE(status.contains(QLatin1String("gewgrid.ixi")), !allesVersteckt);
         if (!allesVersteckt)
@@ -685,10 +686,10 @@ private Q_SLOTS:
         {
             auto f = fenster();
             auto layout = verdrahten(f.get());
-            WertGrid *grid = f->grids.at(110);
+            WertGrid *grid = f->grids().at(110);
             design = grid->geometry();
             layout->designer().geometrieSetzen(grid, design.translated(60, 40));
-            f->DBGridGewaesser->setColumnHidden(spalte(f->DBGridGewaesser, QStringLiteral("GEWNAME")), true);
+            DBGridGewaesser(*f)->setColumnHidden(spalte(DBGridGewaesser(*f), QStringLiteral("GEWNAME")), true);
             QVERIFY(layout->speichern());
 
             ScriptedMessageService meldungen;
@@ -705,9 +706,9 @@ private Q_SLOTS:
         }
         auto f = fenster();
         auto layout = verdrahten(f.get());
-        QCOMPARE(f->grids.at(110)->geometry(), design);
+        QCOMPARE(f->grids().at(110)->geometry(), design);
         // The unticked column file still applies.
-        QVERIFY(f->DBGridGewaesser->isColumnHidden(spalte(f->DBGridGewaesser, QStringLiteral("GEWNAME"))));
+        QVERIFY(DBGridGewaesser(*f)->isColumnHidden(spalte(DBGridGewaesser(*f), QStringLiteral("GEWNAME"))));
     }
 
     void verwerfenAnswers_data()

@@ -8,6 +8,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,22 +77,22 @@ private Q_SLOTS:
         auto f = fenster();
         QCOMPARE(f->windowTitle(), QStringLiteral("Strukturgütekartierung * "));
         QCOMPARE(f->aktuelleGewNr(), QStringLiteral("100"));
-        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 12);
-        QCOMPARE(f->GewNrAbschnLabel->text(), QStringLiteral("100 Aabach Abschnitt 0 - 100"));
-        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridAbschnitte, 0));
+        QCOMPARE(DBGridAbschnitte(*f)->model()->rowCount(), 12);
+        QCOMPARE(GewNrAbschnLabel(*f)->text(), QStringLiteral("100 Aabach Abschnitt 0 - 100"));
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(DBGridAbschnitte(*f), 0));
         // Tabs and bars in the order 1, 2, 4, 3, 5, 6.
         QStringList tabs;
-        for (int i = 0; i < f->PageControl1->count(); ++i)
-            tabs << f->PageControl1->tabText(i);
+        for (int i = 0; i < PageControl1(*f)->count(); ++i)
+            tabs << PageControl1(*f)->tabText(i);
         QCOMPARE(tabs, QStringList({"Gewässer", "1 - Laufentwicklung", "2 - Längsprofil", "4 - Sohlenstruktur",
                                     "3 - Querprofil", "5 - Uferstruktur", "6 - Gewässerumfeld", "Fotos", "Ergänzungsblatt"}));
-        QCOMPARE(int(f->grids.size()), 33);
+        QCOMPARE(int(f->grids().size()), 33);
         // The stored results and the panels agree.
-        const double gesamt = static_cast<DataSetModel *>(f->DBGridAbschnitte->model())
+        const double gesamt = static_cast<DataSetModel *>(DBGridAbschnitte(*f)->model())
                                   ->dataSet().value(0, QStringLiteral("GESAMT")).toDouble();
         QCOMPARE(f->panel(QStringLiteral("Panel_7_1"))->text(), QStringLiteral("GESAMT ") + AbschnittAuswertung::WertText(gesamt));
         // The overview's separator columns have a blank white title.
-        QAbstractItemModel *uebersicht = f->DBGridUebersicht->model();
+        QAbstractItemModel *uebersicht = DBGridUebersicht(*f)->model();
         int trenner = 0;
         for (int c = 0; c < uebersicht->columnCount(); ++c)
             if (uebersicht->headerData(c, Qt::Horizontal).toString() == QLatin1String(" ")) {
@@ -105,13 +106,13 @@ private Q_SLOTS:
     void sectionListAndOverviewFollowEachOther()
     {
         auto f = fenster();
-        f->DBGridAbschnitte->setCurrentIndex(f->DBGridAbschnitte->model()->index(5, 0));
-        QCOMPARE(f->DBGridUebersicht->currentIndex().row(), 5);
-        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridAbschnitte, 5));
-        QCOMPARE(f->GewNrAbschnLabel->text(), QStringLiteral("100 Aabach Abschnitt 500 - 600"));
-        f->DBGridUebersicht->setCurrentIndex(f->DBGridUebersicht->model()->index(9, 3));
-        QCOMPARE(f->DBGridAbschnitte->currentIndex().row(), 9);
-        QCOMPARE(f->aktuelleAbschnittId(), idIn(f->DBGridUebersicht, 9));
+        DBGridAbschnitte(*f)->setCurrentIndex(DBGridAbschnitte(*f)->model()->index(5, 0));
+        QCOMPARE(DBGridUebersicht(*f)->currentIndex().row(), 5);
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(DBGridAbschnitte(*f), 5));
+        QCOMPARE(GewNrAbschnLabel(*f)->text(), QStringLiteral("100 Aabach Abschnitt 500 - 600"));
+        DBGridUebersicht(*f)->setCurrentIndex(DBGridUebersicht(*f)->model()->index(9, 3));
+        QCOMPARE(DBGridAbschnitte(*f)->currentIndex().row(), 9);
+        QCOMPARE(f->aktuelleAbschnittId(), idIn(DBGridUebersicht(*f), 9));
         QCOMPARE(f->abschnittVon(), 900);
         QCOMPARE(f->abschnittBis(), 1000);
     }
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(view->currentIndex().row(), zeile);
         if (grid == QLatin1String("DBGridAbschnitte")) {
             QCOMPARE(f->aktuelleAbschnittId(), idIn(view, zeile));
-            QCOMPARE(f->DBGridUebersicht->currentIndex().row(), zeile);
+            QCOMPARE(DBGridUebersicht(*f)->currentIndex().row(), zeile);
         } else {
             QCOMPARE(f->aktuelleGewNr(), static_cast<DataSetModel *>(view->model())->dataSet().value(zeile, QStringLiteral("GEWNR")).toString());
         }
@@ -180,8 +181,8 @@ private Q_SLOTS:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         f->activateWindow();
-        f->DBGridGewaesser->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBGridGewaesser));
+        DBGridGewaesser(*f)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(DBGridGewaesser(*f)));
         if (weg == QLatin1String("link")) {
             auto *link = f->findChild<QLabel *>(QStringLiteral("LinkHilfe"));
             QVERIFY(link);
@@ -197,7 +198,7 @@ private Q_SLOTS:
             QVERIFY(hilfe);
             hilfe->trigger();
         } else {
-            QTest::keyClick(f->DBGridGewaesser, Qt::Key_F1);
+            QTest::keyClick(DBGridGewaesser(*f), Qt::Key_F1);
         }
         QCOMPARE(gezeigteHilfeSeite(), seite);
         Hilfe::schliessen();
@@ -251,7 +252,7 @@ private Q_SLOTS:
     void waterBodyGridAndPopupAsDesigned()
     {
         auto f = fenster();
-        auto *model = static_cast<DataSetModel *>(f->DBGridGewaesser->model());
+        auto *model = static_cast<DataSetModel *>(DBGridGewaesser(*f)->model());
         const QStringList spalten = model->dataSet().columns();
         for (const char *feld : {"VONSTATION", "BISSTATION", "LAENGE"}) {
             const int c = int(spalten.indexOf(QString::fromLatin1(feld)));
@@ -283,14 +284,14 @@ private Q_SLOTS:
         QCOMPARE(setzen.execute(), 1);
         f = fenster();
         QCOMPARE(f->aktuelleAbschnittId(), id);
-        QWidget *seite = f->DBGridAbschnitte->parentWidget()->parentWidget();
+        QWidget *seite = DBGridAbschnitte(*f)->parentWidget()->parentWidget();
         const QList<QDateEdit *> daten = seite->findChildren<QDateEdit *>();
         QCOMPARE(daten.size(), qsizetype(1));
         QCOMPARE(daten.front()->date(), QDate::currentDate());
         setzen.setParam(QStringLiteral("D"), QDate(2004, 5, 17));
         QCOMPARE(setzen.execute(), 1);
         f = fenster();
-        seite = f->DBGridAbschnitte->parentWidget()->parentWidget();
+        seite = DBGridAbschnitte(*f)->parentWidget()->parentWidget();
         QCOMPARE(seite->findChild<QDateEdit *>()->date(), QDate(2004, 5, 17));
     }
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
     {
         auto f = fenster();
         f->show();
-        WertGrid *grid = f->grids.at(110);
+        WertGrid *grid = f->grids().at(110);
         clAbschnWertFooList *liste = grid->liste();
         // Empty the list's entry and tick the last option (7 points) instead.
         int gesetzt = -1;
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(liste->isModified());
 
         const QString vorher = f->panel(QStringLiteral("Panel_1"))->text();
-        QTest::mouseClick(f->btnBerechnen, Qt::LeftButton);
+        QTest::mouseClick(btnBerechnen(*f), Qt::LeftButton);
         const typHPErgebnis hp1 = f->auswertung().hpErgebnis(1);
         QCOMPARE(f->panel(QStringLiteral("Panel_1"))->text(), AbschnittAuswertung::WertText(hp1.mitte));
         QVERIFY(f->panel(QStringLiteral("Panel_1"))->text() != vorher);
@@ -344,7 +345,7 @@ private Q_SLOTS:
         auto f = fenster();
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-        WertGrid *grid = f->grids.at(510);
+        WertGrid *grid = f->grids().at(510);
         clAbschnWertFooList *liste = grid->liste();
         QVERIFY(!liste->isModified());
         PageControl1Zeigen(f.get(), grid);
@@ -362,8 +363,8 @@ private Q_SLOTS:
         QWidget *editor = QApplication::focusWidget();
         QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
         if (fokusWeg) {
-            f->grids.at(520)->setFocus();
-            QTRY_VERIFY(f->grids.at(520)->hasFocus());
+            f->grids().at(520)->setFocus();
+            QTRY_VERIFY(f->grids().at(520)->hasFocus());
         } else {
             QTest::keyClick(editor, Qt::Key_Return);
             grid->setCurrentIndex(liste->index(zeile == 0 ? 1 : 0, clAbschnWertFooList::ColWertL));
@@ -376,26 +377,26 @@ private Q_SLOTS:
     void archiveSelectorShowsOnlyThatArchive()
     {
         auto f = fenster();
-        QComboBox *box = f->DBlookupCbBoxUSEDHISTKEYS;
+        QComboBox *box = DBlookupCbBoxUSEDHISTKEYS(*f);
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->itemText(0), QStringLiteral("aktuelle Daten"));
         box->setCurrentIndex(1);
         QCOMPARE(f->gewaehlterArchivSchluessel(), 2006);
         f->GewaesserWechsel();
-        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 4);
+        QCOMPARE(DBGridAbschnitte(*f)->model()->rowCount(), 4);
         box->setCurrentIndex(0);
         f->GewaesserWechsel();
-        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 12);
+        QCOMPARE(DBGridAbschnitte(*f)->model()->rowCount(), 12);
     }
 
     void waterBodyWithoutSectionsLoadsNoSection()
     {
         auto f = fenster();
-        f->DBGridGewaesser->setCurrentIndex(f->DBGridGewaesser->model()->index(1, 0));
+        DBGridGewaesser(*f)->setCurrentIndex(DBGridGewaesser(*f)->model()->index(1, 0));
         QCOMPARE(f->aktuelleGewNr(), QStringLiteral("200"));
-        QCOMPARE(f->DBGridAbschnitte->model()->rowCount(), 0);
+        QCOMPARE(DBGridAbschnitte(*f)->model()->rowCount(), 0);
         QCOMPARE(f->aktuelleAbschnittId(), 0);
-        QVERIFY(f->GewNrAbschnLabel->text().isEmpty());
+        QVERIFY(GewNrAbschnLabel(*f)->text().isEmpty());
         QCOMPARE(f->panel(QStringLiteral("Panel_7_1"))->text(), QStringLiteral("GESAMT 0,000 -> 0"));
     }
 
@@ -404,10 +405,10 @@ private Q_SLOTS:
         TRAVODB_DataModule leer;
         TestDatabase::connect(leer, TestDatabase::freshCopy());
         TravoGsgkMainForm f(leer, {});
-        QCOMPARE(f.DBGridGewaesser->model()->rowCount(), 0);
+        QCOMPARE(DBGridGewaesser(f)->model()->rowCount(), 0);
         QCOMPARE(f.aktuelleGewNr(), QString());
         QCOMPARE(f.aktuelleAbschnittId(), 0);
-        QVERIFY(f.GewNrAbschnLabel->text().isEmpty());
+        QVERIFY(GewNrAbschnLabel(f)->text().isEmpty());
     }
 
     void rightsDecideAboutEditing_data()
@@ -426,7 +427,7 @@ private Q_SLOTS:
         QFETCH(QString, benutzer);
         QFETCH(bool, archivVerwalter);
         auto f = fenster(bearbeitbar, benutzer);
-        WertGrid *grid = f->grids.at(120);
+        WertGrid *grid = f->grids().at(120);
         QCOMPARE(grid->bearbeitbar(), bearbeitbar);
         clAbschnWertFooList *liste = grid->liste();
         // Space on the ticked entry clears it, unless the user may not edit.
@@ -438,16 +439,16 @@ private Q_SLOTS:
         const auto vorher = liste->zeile(row).WERT_M;
         QTest::keyClick(grid, Qt::Key_Space);
         QCOMPARE(liste->zeile(row).WERT_M != vorher, bearbeitbar);
-        QCOMPARE(f->StatusBar1->findChildren<QLabel *>().last()->text().contains(QStringLiteral("nur Lesen")), !bearbeitbar);
+        QCOMPARE(StatusBar1(*f)->findChildren<QLabel *>().last()->text().contains(QStringLiteral("nur Lesen")), !bearbeitbar);
         QCOMPARE(f->aktion(QStringLiteral("Abschnitt in Aktuelle verschieben"))->isEnabled(), archivVerwalter);
     }
 
 private:
     static void PageControl1Zeigen(TravoGsgkMainForm *f, QWidget *w)
     {
-        for (int i = 0; i < f->PageControl1->count(); ++i)
-            if (f->PageControl1->widget(i)->isAncestorOf(w))
-                f->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < PageControl1(*f)->count(); ++i)
+            if (PageControl1(*f)->widget(i)->isAncestorOf(w))
+                PageControl1(*f)->setCurrentIndex(i);
     }
 };
 

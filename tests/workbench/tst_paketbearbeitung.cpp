@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         // A value of the first section changed on its page and saved.
         const QString vorher = werte(datei);
-        WertGrid *grid = form.grids.at(120);
+        WertGrid *grid = form.grids().at(120);
         clAbschnWertFooList *liste = grid->liste();
         int row = 0;
         while (row < liste->rowCount() && liste->zeile(row).WERT_M.value_or(0) <= 0)

@@ -8,6 +8,7 @@
 #include "core/workbench/gsk_mainform.h"
 #include "core/workbench/protokollfenster.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/hauptfensterteile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,9 +82,9 @@ private Q_SLOTS:
         TravoGsgkMainForm form(*m_dm, TravoGsgkMainForm::Optionen{});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const int zeile = form.DBGridAbschnitte->model()->rowCount() - 1;
+        const int zeile = DBGridAbschnitte(form)->model()->rowCount() - 1;
         QVERIFY(zeile >= 1);
-        form.DBGridAbschnitte->setCurrentIndex(form.DBGridAbschnitte->model()->index(zeile, 0));
+        DBGridAbschnitte(form)->setCurrentIndex(DBGridAbschnitte(form)->model()->index(zeile, 0));
         const int abschnitt = form.aktuelleAbschnittId();
         form.aktion(AktionId::AenderungsprotokollZeigen)->trigger();
         const auto fenster = form.findChildren<ProtokollFenster *>();
@@ -94,7 +95,7 @@ private Q_SLOTS:
         form.activateWindow();
         QTest::qWait(50);
         QCOMPARE(form.aktuelleAbschnittId(), abschnitt);
-        QCOMPARE(form.DBGridAbschnitte->currentIndex().row(), zeile);
+        QCOMPARE(DBGridAbschnitte(form)->currentIndex().row(), zeile);
     }
 
     void filters()
