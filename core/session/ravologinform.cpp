@@ -1,5 +1,6 @@
 #include "core/session/ravologinform.h"
 
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/platformdirs.h"
 #include "core/platform/schriften.h"
 #include "core/platform/versioninfo.h"
@@ -105,7 +106,7 @@ bool TLoginForm::Ausfuehren(QString &benutzer, QString &passwort)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.PasswortEdit->setFocus();
-    if (form.exec() != QDialog::Accepted)
+    if (DialogAusfuehren(form) != QDialog::Accepted)
         return false;
     benutzer = BenutzernameNormalisieren(form.UserEdit->text());
     passwort = form.PasswortEdit->text();

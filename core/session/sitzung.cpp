@@ -25,15 +25,6 @@
 
 namespace {
 
-LoginDialogFunktion g_login;
-
-bool loginDialog(QString &benutzer, QString &passwort)
-{
-    if (g_login)
-        return g_login(benutzer, passwort);
-    return TLoginForm::Ausfuehren(benutzer, passwort);
-}
-
 // The write end is all the handler touches: write() is async-signal-safe.
 int g_signalPipe[2] = {-1, -1};
 bool g_beendenAngefordert = false;
@@ -121,11 +112,6 @@ Sitzung &sitzung()
     return s;
 }
 
-void setLoginDialogFunktion(LoginDialogFunktion f)
-{
-    g_login = std::move(f);
-}
-
 void SitzungSchliessen()
 {
     // The copies of stored objects belong to the session that goes.
@@ -148,7 +134,7 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort)
     if (benutzer.trimmed().isEmpty() || passwort.trimmed().isEmpty()) {
         benutzer = PlatformDirs::logonName();
         passwort.clear();
-        if (!loginDialog(benutzer, passwort))
+        if (!TLoginForm::Ausfuehren(benutzer, passwort))
             return false;
     }
     // A package handed out to a firm is edited on its laptop without any

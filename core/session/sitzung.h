@@ -23,11 +23,6 @@ struct Sitzung
 
 Sitzung &sitzung();
 
-// Login dialog hook: shows the dialog (or a scripted stand-in) and returns
-// whether the user confirmed; user and password are in/out.
-using LoginDialogFunktion = std::function<bool(QString &benutzer, QString &passwort)>;
-void setLoginDialogFunktion(LoginDialogFunktion f);
-
 // Session start: configuration, login, connection, rights. Returns false when
 // the start failed after telling the user (the caller ends the process).
 bool SitzungStarten();

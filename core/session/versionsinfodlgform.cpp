@@ -1,5 +1,6 @@
 #include "core/session/versionsinfodlgform.h"
 
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
@@ -129,5 +130,5 @@ bool TVersionsInfoDlgForm::Anzeigen(const QString &fileName, QWidget *parent)
     }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
-    return form.exec() == QDialog::Accepted;
+    return DialogAusfuehren(form) == QDialog::Accepted;
 }

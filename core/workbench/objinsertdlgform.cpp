@@ -1,5 +1,6 @@
 #include "core/workbench/objinsertdlgform.h"
 
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 
 #include <QButtonGroup>
@@ -173,7 +174,7 @@ void TObjInsertDlgForm::DateiWaehlen()
     dlg.setSizeGripEnabled(true);
     if (!edtDateiname->text().trimmed().isEmpty())
         dlg.selectFile(edtDateiname->text().trimmed());
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+    if (DialogAusfuehren(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         edtDateiname->setText(QDir::toNativeSeparators(dlg.selectedFiles().constFirst()));
 }
 

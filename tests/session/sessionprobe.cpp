@@ -4,6 +4,8 @@
 // dialogs as the session left them: "TEXT|element|text".
 #include "core/platform/messageservice.h"
 #include "core/session/sitzung.h"
+#include "core/session/ravologinform.h"
+#include "core/platform/dialogausfuehrung.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -68,10 +70,10 @@ int main()
     for (const QString &a : qEnvironmentVariable("FLUV_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
         service.addAnswer(a == QLatin1String("Ja") ? MsgButton::Ja : MsgButton::Nein);
     MessageService::install(&service);
-    setLoginDialogFunktion([](QString &, QString &) {
+    DialogAntwort<TLoginForm> login([](TLoginForm &) {
         std::printf("LOGIN\n");
         standardDialogeZeigen();
-        return false;
+        return int(QDialog::Rejected);
     });
     strgstart();
     std::printf("STARTED\n");

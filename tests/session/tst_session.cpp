@@ -7,11 +7,14 @@
 #include "core/session/rechte.h"
 #include "core/session/programmsymbol.h"
 #include "core/session/sitzung.h"
+#include "core/session/ravologinform.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/assessment/gsk_scale.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tests/support/testdatabase.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QDialog>
 #include <QPointer>
@@ -314,11 +317,11 @@ private Q_SLOTS:
         writeIni(windir.filePath(QStringLiteral("RAVODBINI.CFX")), QStringLiteral("RAVO"), QStringLiteral("STRGSERVER"), path);
         qputenv("FLUV_WINDIR", windir.path().toUtf8());
         int logins = 0;
-        setLoginDialogFunktion([&](QString &u, QString &p) {
+        DialogAntwort<TLoginForm> login([&](TLoginForm &form) {
             ++logins;
-            u = QStringLiteral("Dialog");
-            p = QStringLiteral("geheim");
-            return true;
+            form.UserEdit->setText(QStringLiteral("Dialog"));
+            form.PasswortEdit->setText(QStringLiteral("geheim"));
+            return int(QDialog::Accepted);
         });
         sitzung().benutzer.clear();
         sitzung().passwort.clear();
@@ -332,7 +335,6 @@ private Q_SLOTS:
         QCOMPARE(sitzung().benutzer, QStringLiteral("Dialog"));
         QCOMPARE(strgstop(), 1);
         QVERIFY(sitzung().dataModule == nullptr);
-        setLoginDialogFunktion({});
     }
 
     void noDatabaseConfigured()

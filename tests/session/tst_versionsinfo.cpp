@@ -1,3 +1,4 @@
+#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/versioninfo.h"
 #include "core/session/versionsinfodlgform.h"
@@ -24,16 +25,6 @@ QStringList spalte(const QTableWidget *t, int column)
     for (int r = 0; r < t->rowCount(); ++r)
         result << (t->item(r, column) ? t->item(r, column)->text() : QStringLiteral("<none>"));
     return result;
-}
-
-// Runs action on the modal dialog as soon as the event loop shows it.
-void amModalenDialog(std::function<void(QWidget *)> action)
-{
-    QTimer::singleShot(0, qApp, [action] {
-        QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        action(w);
-    });
 }
 
 } // namespace
@@ -151,14 +142,11 @@ private Q_SLOTS:
         ScriptedMessageService messages;
         ScopedMessageService installed(&messages);
         bool dialogGezeigt = false;
-        QTimer::singleShot(0, qApp, [&] {
-            if (qobject_cast<TVersionsInfoDlgForm *>(QApplication::activeModalWidget())) {
-                dialogGezeigt = true;
-                QApplication::activeModalWidget()->close();
-            }
+        DialogAntwort<TVersionsInfoDlgForm> antwort([&](TVersionsInfoDlgForm &) {
+            dialogGezeigt = true;
+            return int(QDialog::Rejected);
         });
         QVERIFY(!TVersionsInfoDlgForm::Anzeigen(pfad));
-        QCoreApplication::processEvents();
         QVERIFY(!dialogGezeigt);
         QCOMPARE(int(messages.shown().size()), 1);
         const MessageRequest &box = messages.shown().front().request;
@@ -181,16 +169,17 @@ private Q_SLOTS:
     void schliessen()
     {
         QFETCH(bool, mitKnopf);
-        amModalenDialog([mitKnopf](QWidget *w) {
-            auto *form = qobject_cast<TVersionsInfoDlgForm *>(w);
-            QVERIFY(form);
-            QCOMPARE(form->ValueListEditor->rowCount(), 13);
+        int zeilen = -1;
+        DialogAntwort<TVersionsInfoDlgForm> antwort([&](TVersionsInfoDlgForm &form) {
+            zeilen = form.ValueListEditor->rowCount();
             if (mitKnopf)
-                form->btnClose->click();
+                form.btnClose->click();
             else
-                QTest::keyClick(form, Qt::Key_Escape);
+                QTest::keyClick(&form, Qt::Key_Escape);
+            return form.result();
         });
         QCOMPARE(TVersionsInfoDlgForm::Anzeigen(coreLibrary()), mitKnopf);
+        QCOMPARE(zeilen, 13);
     }
 
     void hilfeMitF1_data()

@@ -4,11 +4,14 @@
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/sitzung.h"
+#include "core/session/ravologinform.h"
+#include "core/platform/dialogausfuehrung.h"
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/toolrun.h"
 
+#include <QLineEdit>
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -576,12 +579,13 @@ private Q_SLOTS:
         ScriptedMessageService messages;
         ScopedMessageService installiert(&messages);
         int dialoge = 0;
-        setLoginDialogFunktion([&](QString &benutzer, QString &passwort) {
+        DialogAntwort<TLoginForm> login([&](TLoginForm &form) {
             ++dialoge;
-            // As the dialog does on OK.
-            benutzer = BenutzernameNormalisieren(anmeldung.isEmpty() ? benutzer : anmeldung);
-            passwort = QStringLiteral("x");
-            return true;
+            // Typed over the proposal, or the proposal kept.
+            if (!anmeldung.isEmpty())
+                form.UserEdit->setText(anmeldung);
+            form.PasswortEdit->setText(QStringLiteral("x"));
+            return int(QDialog::Accepted);
         });
         const auto starten = [&](const QStringList &env) {
             SitzungSchliessen();
@@ -612,7 +616,6 @@ private Q_SLOTS:
         QVERIFY(sitzung().rechte.darfBearbeiten());
 
         SitzungSchliessen();
-        setLoginDialogFunktion(nullptr);
         qunsetenv("ISC_USER");
         qunsetenv("ISC_PASSWORD");
         QCOMPARE(messages.shownTexts(), QStringList());

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -913,6 +915,33 @@ private Q_SLOTS:
         QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
+    }
+
+    // The object dialog's file chooser starts on the typed name; a chosen file replaces it, cancelling keeps it.
+    void fileChooserFillsInTheChosenFile_data()
+    {
+        QTest::addColumn<bool>("waehlen");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void fileChooserFillsInTheChosenFile()
+    {
+        QFETCH(bool, waehlen);
+        const QString alt = datei(QStringLiteral("vorher.jpg"), "vorher");
+        const QString neu = datei(QStringLiteral("gewaehlt.jpg"), "gewaehlt");
+        TObjInsertDlgForm dlg;
+        dlg.edtDateiname->setText(alt);
+        QStringList angeboten;
+        DialogAntwort<QFileDialog> wahl([&](QFileDialog &d) {
+            angeboten = d.selectedFiles();
+            if (!waehlen)
+                return int(QDialog::Rejected);
+            d.selectFile(neu);
+            return int(QDialog::Accepted);
+        });
+        dlg.DateiWaehlen();
+        QCOMPARE(angeboten, QStringList{alt});
+        QCOMPARE(dlg.edtDateiname->text(), QDir::toNativeSeparators(waehlen ? neu : alt));
     }
 
     // A viewer still showing one entry keeps its file when another is chosen.
