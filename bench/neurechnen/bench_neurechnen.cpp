@@ -211,7 +211,7 @@ int main(int argc, char **argv)
             verderben(db, gewNr);
             antworten.addAnswer(MsgButton::Ja);
             t.restart();
-            const int gespeichert = form.AlleAbschnitteNeuRechnen();
+            const int gespeichert = form.bearbeitung().AlleAbschnitteNeuRechnen();
             const double menueMs = ms(t);
             std::printf("%6d sections: workbench menu command      %7.0f ms  %.3f ms/section (%d saved)\n", n, menueMs,
                         menueMs / n, gespeichert);

@@ -245,7 +245,7 @@ void neuRechnenMessen(const QString &pfad)
     std::printf("change to the %d-section water body: %.0f ms\n", DBGridAbschnitte(form)->model()->rowCount(), ms(t));
     antworten.addAnswer(MsgButton::Ja);
     t.restart();
-    const int gespeichert = form.AlleAbschnitteNeuRechnen();
+    const int gespeichert = form.bearbeitung().AlleAbschnitteNeuRechnen();
     std::printf("'alle Abschnitte neu rechnen und speichern': %d sections in %.1f s, %.1f ms per section\n",
                 gespeichert, ms(t) / 1000, ms(t) / std::max(1, gespeichert));
     for (const QString &text : antworten.shownTexts().mid(1))

@@ -106,6 +106,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     m_auswertung->setObserver(this);
     m_nav = new ListenNavigation(m_dm, this);
     m_befehle = std::make_unique<HauptfensterBefehle>(*this);
+    m_bearbeitung = std::make_unique<HauptfensterBearbeitung>(*this);
     HauptfensterAktionen::Rechte rechte;
     rechte.bearbeitbar = m_optionen.bearbeitbar;
     rechte.archivVerwalter = istArchivVerwalter();
@@ -132,8 +133,6 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     // 5. state
     PageControl1->setCurrentIndex(0);
     // 10. ready; opening the water-body list shows the first water body
-    m_gemerktesLabel.clear();
-    m_gemerkteId = 0;
     m_nav->setBereit(true);
     GewaesserNeuLaden();
 }
@@ -226,8 +225,8 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     m_nav->ansichtenSetzen(DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte, archive);
     m_aktionen->kontextMenuesAufbauen(DBGridGewaesser, DBGridAbschnitte, DBGridUebersicht);
     if (m_optionen.bearbeitbar) {
-        connect(DBGridGewaesser, &QTableView::doubleClicked, this, [this] { GewaesserBearbeiten(); });
-        connect(DBGridAbschnitte, &QTableView::doubleClicked, this, [this] { AbschnittBearbeiten(); });
+        connect(DBGridGewaesser, &QTableView::doubleClicked, this, [this] { m_bearbeitung->GewaesserBearbeiten(); });
+        connect(DBGridAbschnitte, &QTableView::doubleClicked, this, [this] { m_bearbeitung->AbschnittBearbeiten(); });
     }
 
     resize(1180, 860);
@@ -342,6 +341,11 @@ QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
     kopfRolle->setMinimumWidth(m_abschnittKopf->minimumSizeHint().width() + kopfRolle->verticalScrollBar()->sizeHint().width());
     layout->addWidget(kopfRolle, 2);
     return seite;
+}
+
+QString TravoGsgkMainForm::abschnittTitel() const
+{
+    return GewNrAbschnLabel->text();
 }
 
 void TravoGsgkMainForm::statusMeldung(const QString &text, int millisekunden)

@@ -7,6 +7,7 @@
 #include "core/workbench/aktionen.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/ergaenzungsblatt.h"
+#include "core/workbench/hauptfensterbearbeitung.h"
 
 #include <QDialog>
 #include <QHash>
@@ -83,25 +84,25 @@ public:
     // grid's row change the lists are reopened after the change.
     bool aenderungenSichern(Umfang umfang, bool waehrendZeilenwechsel = false);
 
-    // Editing (water bodies, sections, save and discard, clipboard, batch).
-    void GewaesserBearbeiten();
-    bool NeuesGewaesser();
-    void GewaesserNummerAendernClick();
-    void GewaesserLoeschen();
-    void AbschnittBearbeiten();
-    bool NeuerAbschnitt();
-    void AbschnittLoeschen();
+    // Editing water bodies and sections, the clipboard and the batch.
+    HauptfensterBearbeitung &bearbeitung() { return *m_bearbeitung; }
+    bool NeuesGewaesser() { return m_bearbeitung->NeuesGewaesser(); }
+    bool NeuerAbschnitt() { return m_bearbeitung->NeuerAbschnitt(); }
+    int AbschnittKlonen(bool fragen) { return m_bearbeitung->AbschnittKlonen(fragen); }
     // Saves water-body main data, the 33 lists and the results in one
     // transaction; false (with a message, entries kept) when nothing was written.
     bool btnSpeichernClick();
+    // The same without reading the saved rows again, asking before
+    // overwriting a colleague's save.
+    bool speichern();
     void btnVerwerfenClick();
     void GewaesserHauptDatenAusDbHolen();
-    void AbschnittParameterMerken();
-    void AbschnittParameterEinfuegen();
-    // The new section's key, -1 when declined or failed.
-    int AbschnittKlonen(bool fragen);
-    // Recomputes every shown section; returns how many changed and were saved.
-    int AlleAbschnitteNeuRechnen();
+    // The shown section's version as loaded (none when it did not load).
+    GeladeneVersion abschnittVersion() const;
+    // The title of the shown section ("<number> <name> Abschnitt <from> - <to>").
+    QString abschnittTitel() const;
+    // A passing note in the status bar's last panel.
+    void statusMeldung(const QString &text, int millisekunden);
     // Archive operations, and a planning scenario as a new archive version.
     void ArchivVerwalten();
     void ArchivGewaesserLoeschen();
@@ -118,8 +119,6 @@ public:
     bool btnHTMLClick();
     // What the report of the current section shows.
     BerichtDaten berichtDaten() const;
-    const QString &gemerktesLabel() const { return m_gemerktesLabel; }
-    int gemerkteId() const { return m_gemerkteId; }
 
     // Menu entries, registered once by id.
     QAction *aktion(AktionId id) const;
@@ -165,26 +164,6 @@ private:
     void statusZeileFuellen();
     void abschnittKopfZeigen();
     bool istArchivVerwalter() const;
-    // Saves the shown section and the water body's main data, asking before
-    // overwriting a colleague's save.
-    bool speichern();
-    // How a write that checks the loaded row version ended.
-    enum class Schreibausgang { Geschrieben, Verworfen, Geloescht, Fehler };
-    // What the user is told instead of the data module's reason when the row
-    // changed (the whole question) or went since it was loaded.
-    struct StandTexte
-    {
-        QString geaendert;
-        QString geloescht;
-    };
-    // Runs the write with the loaded version; when another user changed the
-    // row since, asks (frage: what "Ja" does) and runs it again without the
-    // check on "Ja". Verworfen: the user chose to reload; Geloescht: the row
-    // is gone (said). Fehler: the caller shows m_dm's reason.
-    Schreibausgang mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage, const StandTexte &texte = {});
-    GeladeneVersion abschnittVersion() const;
-    typGsgkAbschnittStruc datensatzAusListen() const;
     typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;
     // After a save: the saved section's and water body's rows read again.
@@ -194,19 +173,15 @@ private:
     void aenderungenVergessen(Umfang umfang);
     void eingabenAlsGeladenMerken();
     void lesemodusErklaeren();
-    // A passing note in the status bar's last panel.
-    void statusMeldung(const QString &text, int millisekunden);
-
     TRAVODB_DataModule &m_dm;
     Optionen m_optionen;
     std::unique_ptr<AbschnittAuswertung> m_auswertung;
     ListenNavigation *m_nav = nullptr;
     std::unique_ptr<HauptfensterBefehle> m_befehle;
+    std::unique_ptr<HauptfensterBearbeitung> m_bearbeitung;
     HauptfensterAktionen *m_aktionen = nullptr;
 
     QString m_geschriebenesGewaesser; // the water body whose main data the last save wrote
-    QString m_gemerktesLabel;
-    int m_gemerkteId = 0;
     int m_abschnittVersion = -1;
     bool m_abschnittGeladen = false;
     // The supplement texts and potentials as loaded or last saved: what

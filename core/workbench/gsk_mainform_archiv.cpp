@@ -10,6 +10,7 @@
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/hauptfensterbefehle.h"
 #include "core/workbench/listennavigation.h"
+#include "core/workbench/standpruefung.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/wertgrid.h"
 
@@ -80,7 +81,7 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
     {
         Sanduhr sanduhr;
         // The shown version keeps identical copies; the sources move into the archive; all or nothing.
-        const Schreibausgang ausgang = mitStandPruefung(
+        const Schreibausgang ausgang = mitStandPruefung(m_dm, 
             [&](GeladeneVersion v) {
                 return m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie, v ? geladen : QHash<int, int>());
             },
@@ -121,7 +122,7 @@ void TravoGsgkMainForm::AbschnittInArchivVerschieben()
         return;
     Sanduhr sanduhr;
     const int id = aktuelleAbschnittId();
-    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); }, abschnittVersion(),
+    if (mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); }, abschnittVersion(),
                          QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
         == Schreibausgang::Fehler)
         Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
@@ -134,7 +135,7 @@ void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
     if (aktuelleAbschnittId() == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
     const int id = aktuelleAbschnittId();
-    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); }, abschnittVersion(),
+    if (mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); }, abschnittVersion(),
                          QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
         == Schreibausgang::Fehler)
         Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());

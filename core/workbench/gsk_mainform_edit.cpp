@@ -1,5 +1,4 @@
-// Editing in the workbench: water bodies and sections, save and discard,
-// the parameter clipboard, cloning and the batch recomputation.
+// Entries in the workbench: saving, discarding, and asking before unsaved entries would be lost.
 #include "core/workbench/gsk_mainform.h"
 
 #include "core/assessment/gsk_stddefs.h"
@@ -8,11 +7,9 @@
 #include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/auswahlgruppe.h"
-#include "core/workbench/gewaessernummerfrage.h"
-#include "core/workbench/gsk_form_gew_abschnitt.h"
 #include "core/workbench/gsk_texte.h"
+#include "core/workbench/standpruefung.h"
 #include "core/workbench/listennavigation.h"
-#include "core/workbench/neuberechnungslauf.h"
 #include "core/workbench/wertgrid.h"
 
 #include <QAction>
@@ -24,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -39,181 +35,7 @@ void fehlerZeigen(const QString &was, const QString &meldung)
     Messages::error(was + QLatin1Char('\r') + meldung);
 }
 
-// Holds back the error boxes of a batch: a failing save and the reloads after
-// it (lists, section, photos) would each show one while the connection is
-// down. The batch shows what it collected as one box at its end; questions
-// and other boxes go through unchanged.
-class FehlerSammler : public MessageService
-{
-public:
-    FehlerSammler() : m_weiter(MessageService::current()), m_scope(this) {}
-
-    MsgButton show(const MessageRequest &request) override
-    {
-        if (request.kind != MsgKind::Fehler)
-            return m_weiter.show(request);
-        m_fehler << request.text;
-        return escapeAnswer(request.buttons);
-    }
-    std::optional<QString> input(const InputRequest &request) override { return m_weiter.input(request); }
-
-    const QStringList &fehler() const { return m_fehler; }
-
-private:
-    MessageService &m_weiter;
-    ScopedMessageService m_scope;
-    QStringList m_fehler;
-};
-
 } // namespace
-
-typGsgkAbschnittStruc TravoGsgkMainForm::datensatzAusListen() const
-{
-    typGsgkAbschnittStruc rec;
-    if (m_nav->gewaesserModel()->dataSet().recNo() >= 0)
-        m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
-    if (m_nav->abschnittModel()->dataSet().recNo() >= 0) {
-        typGsgkAbschnittStruc abschnitt;
-        m_dm.AbschnittStrucLesen(2, abschnitt, m_nav->abschnittModel()->dataSet());
-        abschnitt.GewNr = rec.GewNr;
-        abschnitt.GewName = rec.GewName;
-        abschnitt.GewVon = rec.GewVon;
-        abschnitt.GewBis = rec.GewBis;
-        rec = abschnitt;
-    }
-    return rec;
-}
-
-void TravoGsgkMainForm::GewaesserBearbeiten()
-{
-    if (aktuelleGewNr().isEmpty() && m_nav->gewaesserModel()->rowCount() == 0)
-        return;
-    if (!aenderungenSichern(Umfang::Gewaesser))
-        return;
-    typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
-    const QString schluessel = rec.GewNr;
-    if (GewAbschnittDialog(0, rec, this)) {
-        // The key stays the water number that was edited.
-        rec.GewNr = schluessel;
-        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
-                                                        m_nav->gewaesserVersion(),
-                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
-    }
-    m_nav->listenNeuLaden(aktuelleAbschnittId());
-}
-
-bool TravoGsgkMainForm::NeuesGewaesser()
-{
-    if (!aenderungenSichern(Umfang::Gewaesser))
-        return false;
-    typGsgkAbschnittStruc rec;
-    if (!GewAbschnittDialog(0, rec, this))
-        return false;
-    const bool ok = m_dm.GewaesserAnlegen(rec);
-    if (!ok)
-        fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."),
-                     m_dm.letzterFehler());
-    m_nav->listenNeuLaden(aktuelleAbschnittId());
-    return ok;
-}
-
-void TravoGsgkMainForm::GewaesserNummerAendernClick()
-{
-    if (aktuelleGewNr().isEmpty())
-        return;
-    if (!aenderungenSichern(Umfang::Gewaesser))
-        return;
-    const QString alt = aktuelleGewNr();
-    const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
-    if (!neu)
-        return;
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
-                                                    m_nav->gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
-    if (ausgang != Schreibausgang::Geschrieben) {
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), m_dm.letzterFehler());
-        GewaesserNeuLaden(alt);
-        return;
-    }
-    // Stay on the same row: the renamed water body may sort elsewhere.
-    const int zeile = DBGridGewaesser->currentIndex().row();
-    GewaesserNeuLaden();
-    if (zeile >= 0 && zeile < m_nav->gewaesserModel()->rowCount() && DBGridGewaesser->currentIndex().row() != zeile)
-        m_nav->zeileSetzen(DBGridGewaesser, zeile);
-}
-
-void TravoGsgkMainForm::GewaesserLoeschen()
-{
-    if (aktuelleGewNr().isEmpty())
-        return;
-    if (!Messages::question(QStringLiteral("Gewässer ") + aktuelleGewNr() + QStringLiteral(" löschen?")))
-        return;
-    const QString gewNr = aktuelleGewNr();
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
-                                                    m_nav->gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        Messages::error(m_dm.letzterFehler());
-    GewaesserNeuLaden(ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
-}
-
-void TravoGsgkMainForm::AbschnittBearbeiten()
-{
-    typGsgkAbschnittStruc rec = datensatzAusListen();
-    if (rec.GewNr.isEmpty() || aktuelleAbschnittId() == 0)
-        return;
-    // Reopening the section list reloads the section.
-    if (!aenderungenSichern(Umfang::Abschnitt))
-        return;
-    rec = datensatzAusListen();
-    if (GewAbschnittDialog(2, rec, this)) {
-        rec.AbschnittId = aktuelleAbschnittId();
-        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
-                                                        abschnittVersion(),
-                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
-    }
-    m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
-}
-
-bool TravoGsgkMainForm::NeuerAbschnitt()
-{
-    if (aktuelleGewNr().isEmpty())
-        return false;
-    if (!aenderungenSichern(Umfang::Abschnitt))
-        return false;
-    typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_nav->gewaesserModel()->dataSet());
-    if (!GewAbschnittDialog(3, rec, this)) {
-        m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
-        return false;
-    }
-    rec.AbschnittId = 0;
-    const bool ok = m_dm.AbschnittAnlegen(rec);
-    if (!ok)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), m_dm.letzterFehler());
-    // The section that was current stays current.
-    m_nav->AbschnittListeNeuLaden(aktuelleAbschnittId());
-    return ok;
-}
-
-void TravoGsgkMainForm::AbschnittLoeschen()
-{
-    if (aktuelleAbschnittId() == 0)
-        return;
-    if (!Messages::question(QStringLiteral("aktuellen Abschnitt löschen?")))
-        return;
-    // Only the section list is read anew: typed supplement text of the water body stays.
-    const int id = aktuelleAbschnittId();
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
-                                                    abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), m_dm.letzterFehler());
-    m_nav->AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
-}
 
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 {
@@ -229,30 +51,6 @@ typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 GeladeneVersion TravoGsgkMainForm::abschnittVersion() const
 {
     return m_abschnittGeladen && m_abschnittVersion >= 0 ? GeladeneVersion(m_abschnittVersion) : std::nullopt;
-}
-
-TravoGsgkMainForm::Schreibausgang
-TravoGsgkMainForm::mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage, const StandTexte &texte)
-{
-    if (schreiben(geladen))
-        return Schreibausgang::Geschrieben;
-    switch (m_dm.letzterFehlerArt()) {
-    case FehlerArt::Geloescht:
-        Messages::error(texte.geloescht.isEmpty() ? m_dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen.")
-                                                  : texte.geloescht);
-        return Schreibausgang::Geloescht;
-    case FehlerArt::Geaendert:
-        if (!Messages::question(texte.geaendert.isEmpty()
-                                    ? m_dm.letzterFehler() + QLatin1Char('\r') + frage
-                                          + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")
-                                    : texte.geaendert,
-                                MsgButton::Nein))
-            return Schreibausgang::Verworfen;
-        return schreiben(std::nullopt) ? Schreibausgang::Geschrieben : Schreibausgang::Fehler;
-    default:
-        return Schreibausgang::Fehler;
-    }
 }
 
 bool TravoGsgkMainForm::speichern()
@@ -292,7 +90,7 @@ bool TravoGsgkMainForm::speichern()
             return true;
         const QString gewNr = aktuelleGewNr();
         const typGewaesserHauptDaten daten = gewaesserHauptDaten();
-        const Schreibausgang ausgang = mitStandPruefung(
+        const Schreibausgang ausgang = mitStandPruefung(m_dm, 
             [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); }, m_nav->gewaesserVersion(),
             QStringLiteral("Wollen Sie dessen Änderungen mit den Gewässerdaten dieses Fensters überschreiben?"));
         if (ausgang == Schreibausgang::Fehler) {
@@ -320,7 +118,7 @@ bool TravoGsgkMainForm::speichern()
                                        "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)");
     texte.geloescht = QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
                                      "Ihre Eingaben wurden nicht gespeichert.");
-    const Schreibausgang ausgang = mitStandPruefung(
+    const Schreibausgang ausgang = mitStandPruefung(m_dm, 
         [&](GeladeneVersion v) {
             return m_dm.AbschnittSpeichern(id, v.value_or(m_abschnittVersion), v.has_value(), *m_auswertung,
                                            ergaenzung.potentialText, ergaenzung.potential, neueVersion)
@@ -497,79 +295,3 @@ void TravoGsgkMainForm::reject()
     QDialog::reject();
 }
 
-void TravoGsgkMainForm::AbschnittParameterMerken()
-{
-    m_gemerktesLabel = aktuelleGewNr() + QLatin1Char(' ') + aktuellerGewName() + QLatin1Char(' ') + QString::number(abschnittVon())
-                       + QStringLiteral(" - ") + QString::number(abschnittBis());
-    m_gemerkteId = aktuelleAbschnittId();
-}
-
-void TravoGsgkMainForm::AbschnittParameterEinfuegen()
-{
-    if (m_gemerkteId == 0 || m_gemerkteId == aktuelleAbschnittId()) {
-        Messages::error(QStringLiteral("Kein Abschnitt gemerkt..."));
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Kopiere von ") + m_gemerktesLabel + QStringLiteral("\n\r") + QStringLiteral("nach ")
-                            + GewNrAbschnLabel->text()))
-        return;
-    const int quelle = m_gemerkteId;
-    const int ziel = aktuelleAbschnittId();
-    const Schreibausgang ausgang =
-        mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, abschnittVersion(),
-                         QStringLiteral("Wollen Sie dessen Werte trotzdem durch die kopierten ersetzen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), m_dm.letzterFehler());
-    // Load what is stored now, then store it with its new results.
-    AbschnittLaden();
-    if (ausgang == Schreibausgang::Geschrieben)
-        btnSpeichernClick();
-}
-
-int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
-{
-    if (aktuelleAbschnittId() == 0)
-        return -1;
-    if (fragen && !Messages::question(QStringLiteral("Klonen von ") + GewNrAbschnLabel->text() + QStringLiteral("?")))
-        return -1;
-    const int quelle = aktuelleAbschnittId();
-    m_gemerkteId = quelle;
-    // The source's pending entries first, so the copy carries them; a
-    // colleague's save of the source meanwhile is asked about, as on saving.
-    if (!speichern()) {
-        m_nav->listenNeuLaden(quelle);
-        return -1;
-    }
-    const int neu = m_dm.AbschnittKlonen(quelle);
-    if (neu < 0) {
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), m_dm.letzterFehler());
-        return -1;
-    }
-    // The water body is shown anew from its first section.
-    m_nav->listenNeuLaden(0);
-    return neu;
-}
-
-int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
-{
-    if (!NeuberechnungsLauf::bestaetigt(aktuelleGewNr(), aktuellerGewName(), m_nav->abschnittModel()->rowCount()))
-        return 0;
-    // The run reads the stored sections: pending entries are saved first.
-    if (!aenderungenSichern(Umfang::Gewaesser))
-        return 0;
-    if (m_nav->abschnittModel()->rowCount() == 0)
-        return 0;
-    NeuberechnungsLauf lauf(m_dm, this);
-    lauf.ausfuehren(aktuelleGewNr(), gewaehlterArchivSchluessel());
-    QStringList nachher;
-    {
-        // Back to the first section, as after choosing the water body. After a
-        // lost connection this fails too; its boxes would only repeat the cause.
-        FehlerSammler sammler;
-        m_nav->listenNeuLaden(0);
-        nachher = sammler.fehler();
-    }
-    lauf.ergebnisMelden(nachher);
-    statusMeldung(lauf.statusText(), 10000);
-    return lauf.gespeichert();
-}

@@ -119,11 +119,11 @@ void HauptfensterAktionen::kontextMenuesAufbauen(QTableView *gewaesser, QTableVi
     const bool b = m_rechte.bearbeitbar;
     // Groups of entries, a separator after each, then "abbrechen".
     auto *gewMenu = new QMenu(f);
-    verbinden(gewMenu, AktionId::GewaesserBearbeiten, b, [f] { f->GewaesserBearbeiten(); });
-    verbinden(gewMenu, AktionId::GewaesserNummerAendern, b, [f] { f->GewaesserNummerAendernClick(); });
-    verbinden(gewMenu, AktionId::GewaesserNeu, b, [f] { f->NeuesGewaesser(); });
+    verbinden(gewMenu, AktionId::GewaesserBearbeiten, b, [f] { f->bearbeitung().GewaesserBearbeiten(); });
+    verbinden(gewMenu, AktionId::GewaesserNummerAendern, b, [f] { f->bearbeitung().GewaesserNummerAendernClick(); });
+    verbinden(gewMenu, AktionId::GewaesserNeu, b, [f] { f->bearbeitung().NeuesGewaesser(); });
     // Offered once the water body's lists show nothing would be orphaned.
-    verbinden(gewMenu, AktionId::GewaesserLoeschen, false, [f] { f->GewaesserLoeschen(); });
+    verbinden(gewMenu, AktionId::GewaesserLoeschen, false, [f] { f->bearbeitung().GewaesserLoeschen(); });
     gewMenu->addSeparator();
     verbinden(gewMenu, AktionId::ArchivGewaesserLoeschen, false, [f] { f->ArchivGewaesserLoeschen(); });
     gewMenu->addSeparator();
@@ -132,14 +132,14 @@ void HauptfensterAktionen::kontextMenuesAufbauen(QTableView *gewaesser, QTableVi
             [gewaesser, gewMenu](const QPoint &pos) { gewMenu->popup(gewaesser->viewport()->mapToGlobal(pos)); });
 
     auto *abschnMenu = new QMenu(f);
-    verbinden(abschnMenu, AktionId::AbschnittBearbeiten, b, [f] { f->AbschnittBearbeiten(); });
-    verbinden(abschnMenu, AktionId::AbschnittNeu, b, [f] { f->NeuerAbschnitt(); });
-    verbinden(abschnMenu, AktionId::AbschnittLoeschen, b, [f] { f->AbschnittLoeschen(); });
+    verbinden(abschnMenu, AktionId::AbschnittBearbeiten, b, [f] { f->bearbeitung().AbschnittBearbeiten(); });
+    verbinden(abschnMenu, AktionId::AbschnittNeu, b, [f] { f->bearbeitung().NeuerAbschnitt(); });
+    verbinden(abschnMenu, AktionId::AbschnittLoeschen, b, [f] { f->bearbeitung().AbschnittLoeschen(); });
     abschnMenu->addSeparator();
-    verbinden(abschnMenu, AktionId::ParameterMerken, true, [f] { f->AbschnittParameterMerken(); });
-    verbinden(abschnMenu, AktionId::ParameterEinfuegen, b, [f] { f->AbschnittParameterEinfuegen(); });
-    verbinden(abschnMenu, AktionId::AbschnittKlonen, b, [f] { f->AbschnittKlonen(true); });
-    verbinden(abschnMenu, AktionId::AlleNeuRechnen, b, [f] { f->AlleAbschnitteNeuRechnen(); });
+    verbinden(abschnMenu, AktionId::ParameterMerken, true, [f] { f->bearbeitung().AbschnittParameterMerken(); });
+    verbinden(abschnMenu, AktionId::ParameterEinfuegen, b, [f] { f->bearbeitung().AbschnittParameterEinfuegen(); });
+    verbinden(abschnMenu, AktionId::AbschnittKlonen, b, [f] { f->bearbeitung().AbschnittKlonen(true); });
+    verbinden(abschnMenu, AktionId::AlleNeuRechnen, b, [f] { f->bearbeitung().AlleAbschnitteNeuRechnen(); });
     abschnMenu->addSeparator();
     verbinden(abschnMenu, AktionId::AbschnittInArchivKopieren, b, [f] { f->AbschnittInArchivKopieren(); });
     verbinden(abschnMenu, AktionId::AlleInArchivKopieren, b, [f] { f->AlleAbschnitteInArchivKopieren(); });

@@ -68,6 +68,7 @@ public:
     // Moves the section grid to the listed section; false when it is not listed.
     bool abschnittWaehlen(int abschnittId);
     void zeileSetzen(QTableView *view, int row);
+    QTableView *gewaesserGrid() const { return m_gewGrid; }
     // After a save: the rows it wrote (the section's, the water body's when
     // gewNr is the shown one) read into the lists again; false when that
     // failed and the lists must be reopened.

@@ -352,7 +352,7 @@ private Q_SLOTS:
         q.execute();
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), anzahl - 1);
+        QCOMPARE(a.form->bearbeitung().AlleAbschnitteNeuRechnen(), anzahl - 1);
         kollegenDb.commit();
         QVERIFY2(gezeigt(QStringLiteral("von einem anderen Benutzer gespeichert und daher nicht neu berechnet")),
                  qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
@@ -396,7 +396,7 @@ private Q_SLOTS:
             m_server.kill();
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(a.form->AlleAbschnitteNeuRechnen(), 0);
+        QCOMPARE(a.form->bearbeitung().AlleAbschnitteNeuRechnen(), 0);
         m_server.resume();
         std::vector<ScriptedMessageService::Shown> fehler;
         for (const auto &box : m_messages.shown())

@@ -313,7 +313,7 @@ private Q_SLOTS:
         m_dm->RAVODB_Database.executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 5, ERGAENZPOT = 'Notiz' WHERE ID = %1").arg(id));
         eingabeSetzen({{}, {}, {}, {}, QStringLiteral("0"), QStringLiteral("150")});
-        m_form->AbschnittBearbeiten();
+        m_form->bearbeitung().AbschnittBearbeiten();
         QCOMPARE(wert(QStringLiteral("SELECT BISSTATION FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toInt(), 150);
         QCOMPARE(wert(QStringLiteral("SELECT POTENTIAL FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toInt(), 5);
         QCOMPARE(wert(QStringLiteral("SELECT ERGAENZPOT FROM GSKGEWPARTS WHERE ID = %1").arg(id)).toString(), QStringLiteral("Notiz"));
@@ -326,12 +326,12 @@ private Q_SLOTS:
         const QString b = sulgText(ids[1]);
         QVERIFY(a != b);
         zeigeAbschnitt(0);
-        m_form->AbschnittParameterMerken();
-        m_form->AbschnittParameterEinfuegen();
+        m_form->bearbeitung().AbschnittParameterMerken();
+        m_form->bearbeitung().AbschnittParameterEinfuegen();
         QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Kein Abschnitt gemerkt..."));
         zeigeAbschnitt(1);
         m_messages.addAnswer(MsgButton::Ja);
-        m_form->AbschnittParameterEinfuegen();
+        m_form->bearbeitung().AbschnittParameterEinfuegen();
         QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Kopiere von 100 Aabach 0 - 100\n\rnach 100 Aabach Abschnitt 100 - 200")));
         QCOMPARE(sulgText(ids[1]), a);
         QCOMPARE(sulgText(ids[0]), a);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(nachher[2], vorher[2]);
         QCOMPARE(nachher[3], neu);
         QCOMPARE(sulgText(neu), sulgText(vorher[2]));
-        QCOMPARE(m_form->gemerkteId(), vorher[2]);
+        QCOMPARE(m_form->bearbeitung().gemerkteId(), vorher[2]);
         // The water body is shown anew from its first section.
         QCOMPARE(m_form->aktuelleAbschnittId(), nachher[0]);
         QCOMPARE(m_form->AbschnittKlonen(false) > 0, true);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         m_form->GewaesserWechsel();
         zeigeAbschnitt(2);
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 3);
+        QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 3);
         QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Bestaetigen);
         QCOMPARE(m_messages.shown().front().request.defaultButton, std::optional<MsgButton>(MsgButton::Nein));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006 AND GESAMT > 0")).toInt(), 3);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 0);
         QVERIFY(StatusBar1(*m_form)->currentMessage().isEmpty());
         m_messages.addAnswer(MsgButton::Nein);
-        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
+        QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 0);
     }
 
     // A run over sections whose stored results are already their
@@ -386,13 +386,13 @@ private Q_SLOTS:
     void batchOverUnchangedSectionsSavesNothing()
     {
         m_messages.addAnswer(MsgButton::Ja);
-        m_form->AlleAbschnitteNeuRechnen();
+        m_form->bearbeitung().AlleAbschnitteNeuRechnen();
         const QString versionen = QStringLiteral("SELECT SUM(COALESCE(ROWVERSION, 0)) FROM GSKGEWPARTS");
         const qlonglong vorher = wert(versionen).toLongLong();
 
         m_messages.clear();
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 0);
+        QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 0);
         QCOMPARE(wert(versionen).toLongLong(), vorher);
         QCOMPARE(m_messages.shownTexts(),
                  QStringList{QStringLiteral("Alle Abschnitte berechnen und speichern?\r\r100 Aabach: 6 Abschnitte")});
@@ -403,7 +403,7 @@ private Q_SLOTS:
         m_dm->RAVODB_Database.executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0 WHERE VONSTATION = 300 AND HISTKEY IS NULL"));
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 1);
+        QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 1);
         QCOMPARE(panels.last()->text(), QStringLiteral("6 von 6 Abschnitten neu berechnet, 1 geändert und gespeichert"));
     }
 
@@ -417,7 +417,7 @@ private Q_SLOTS:
             "CREATE TRIGGER T_TEST_GESPERRT FOR GSKGEWPARTS ACTIVE BEFORE UPDATE AS BEGIN "
             "IF (NEW.VONSTATION = 200 AND NEW.HISTKEY IS NULL) THEN EXCEPTION E_TEST_GESPERRT; END"));
         m_messages.addAnswer(MsgButton::Ja);
-        QCOMPARE(m_form->AlleAbschnitteNeuRechnen(), 2);
+        QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 2);
         QCOMPARE(m_messages.shown().size(), size_t(2));
         const MessageRequest &box = m_messages.shown().back().request;
         QCOMPARE(box.kind, MsgKind::Fehler);
@@ -689,7 +689,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->aktuelleGewNr(), QStringLiteral("999"));
         QVERIFY(loeschen->isEnabled());
         m_messages.addAnswer(MsgButton::Ja);
-        m_form->GewaesserLoeschen();
+        m_form->bearbeitung().GewaesserLoeschen();
         QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Gewässer 999 löschen?"));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = '999'")).toInt(), 0);
     }

@@ -273,7 +273,7 @@ private Q_SLOTS:
             f.TkBlattEdit->setText(QStringLiteral("7021"));
             return int(uebernehmen ? QDialog::Accepted : QDialog::Rejected);
         });
-        m_form->AbschnittBearbeiten();
+        m_form->bearbeitung().AbschnittBearbeiten();
         QVERIFY2(m_messages.shown().empty(), qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QCOMPARE(allgemein->toPlainText(), QStringLiteral("noch nicht gespeichert"));
         QCOMPARE(PageControl2(*m_form)->currentIndex(), 1);
@@ -305,13 +305,13 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         m_messages.addAnswer(MsgButton::Abbrechen);
-        m_form->AbschnittBearbeiten();
+        m_form->bearbeitung().AbschnittBearbeiten();
         QCOMPARE(int(m_messages.shown().size()), 1);
         QVERIFY(!dialogGezeigt);
         QVERIFY(m_form->grids().at(110)->liste()->isModified());
         m_messages.addAnswer(MsgButton::Ja);
         const QString vorher = sulgText(id);
-        m_form->AbschnittBearbeiten();
+        m_form->bearbeitung().AbschnittBearbeiten();
         QVERIFY2(m_messages.shown().size() == 2, qPrintable(m_messages.shownTexts().join(QLatin1Char('|'))));
         QVERIFY(dialogGezeigt);
         QVERIFY(sulgText(id) != vorher);
