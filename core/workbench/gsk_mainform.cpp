@@ -107,6 +107,7 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     m_nav = new ListenNavigation(m_dm, this);
     m_befehle = std::make_unique<HauptfensterBefehle>(*this);
     m_bearbeitung = std::make_unique<HauptfensterBearbeitung>(*this);
+    m_archiv = std::make_unique<HauptfensterArchiv>(*this);
     HauptfensterAktionen::Rechte rechte;
     rechte.bearbeitbar = m_optionen.bearbeitbar;
     rechte.archivVerwalter = istArchivVerwalter();
@@ -391,16 +392,6 @@ int TravoGsgkMainForm::abschnittVon() const
 int TravoGsgkMainForm::abschnittBis() const
 {
     return m_nav->abschnittBis();
-}
-
-int TravoGsgkMainForm::gewaehlterArchivSchluessel() const
-{
-    return m_nav->gewaehlterArchivSchluessel();
-}
-
-void TravoGsgkMainForm::ArchivListeNeuLaden()
-{
-    m_nav->ArchivListeNeuLaden();
 }
 
 void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)

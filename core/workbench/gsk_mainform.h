@@ -7,6 +7,7 @@
 #include "core/workbench/aktionen.h"
 #include "core/workbench/datasetmodel.h"
 #include "core/workbench/ergaenzungsblatt.h"
+#include "core/workbench/hauptfensterarchiv.h"
 #include "core/workbench/hauptfensterbearbeitung.h"
 
 #include <QDialog>
@@ -104,14 +105,7 @@ public:
     // A passing note in the status bar's last panel.
     void statusMeldung(const QString &text, int millisekunden);
     // Archive operations, and a planning scenario as a new archive version.
-    void ArchivVerwalten();
-    void ArchivGewaesserLoeschen();
-    void AbschnitteInArchivKopieren(const QList<int> &ids);
-    void AbschnittInArchivKopieren();
-    void AlleAbschnitteInArchivKopieren();
-    void AbschnittInArchivVerschieben();
-    void AbschnittInAktuelleVerschieben();
-    bool SzenarioAnlegen();
+    HauptfensterArchiv &archiv() { return *m_archiv; }
     // Shows a finding: its water body, its section and the parameter's page
     // (typId a list, n × 100 a main parameter, 0 the section).
     bool ZuBefundGehen(const QString &gewNr, int abschnittId, int typId);
@@ -179,6 +173,7 @@ private:
     ListenNavigation *m_nav = nullptr;
     std::unique_ptr<HauptfensterBefehle> m_befehle;
     std::unique_ptr<HauptfensterBearbeitung> m_bearbeitung;
+    std::unique_ptr<HauptfensterArchiv> m_archiv;
     HauptfensterAktionen *m_aktionen = nullptr;
 
     QString m_geschriebenesGewaesser; // the water body whose main data the last save wrote

@@ -82,13 +82,13 @@ QMenuBar *HauptfensterAktionen::menueLeisteAufbauen()
     system->addSeparator();
     verbinden(system, AktionId::ProgrammBeenden, true, [f] { f->reject(); });
     QMenu *archiv = bar->addMenu(QStringLiteral("Archiv"));
-    verbinden(archiv, AktionId::ArchivVerwalten, true, [f] { f->ArchivVerwalten(); });
+    verbinden(archiv, AktionId::ArchivVerwalten, true, [f] { f->archiv().ArchivVerwalten(); });
     QMenu *pruefung = bar->addMenu(QStringLiteral("Prüfung"));
     verbinden(pruefung, AktionId::GewaesserPruefen, true, [befehle] { befehle->Pruefen(false); });
     verbinden(pruefung, AktionId::AllePruefen, true, [befehle] { befehle->Pruefen(true); });
     pruefung->addSeparator();
     verbinden(pruefung, AktionId::MitArchivVergleichen, true, [befehle] { befehle->MitArchivVergleichen(); });
-    verbinden(pruefung, AktionId::SzenarioAnlegen, b, [f] { f->SzenarioAnlegen(); });
+    verbinden(pruefung, AktionId::SzenarioAnlegen, b, [f] { f->archiv().SzenarioAnlegen(); });
     verbinden(pruefung, AktionId::StatistikZeigen, true, [befehle] { befehle->StatistikZeigen(); });
     pruefung->addSeparator();
     verbinden(pruefung, AktionId::GeoPaketExportieren, true, [befehle] { befehle->GeoPaketExportierenFragen(); });
@@ -125,7 +125,7 @@ void HauptfensterAktionen::kontextMenuesAufbauen(QTableView *gewaesser, QTableVi
     // Offered once the water body's lists show nothing would be orphaned.
     verbinden(gewMenu, AktionId::GewaesserLoeschen, false, [f] { f->bearbeitung().GewaesserLoeschen(); });
     gewMenu->addSeparator();
-    verbinden(gewMenu, AktionId::ArchivGewaesserLoeschen, false, [f] { f->ArchivGewaesserLoeschen(); });
+    verbinden(gewMenu, AktionId::ArchivGewaesserLoeschen, false, [f] { f->archiv().ArchivGewaesserLoeschen(); });
     gewMenu->addSeparator();
     gewMenu->addAction(QStringLiteral("abbrechen"));
     connect(gewaesser, &QWidget::customContextMenuRequested, f,
@@ -141,12 +141,12 @@ void HauptfensterAktionen::kontextMenuesAufbauen(QTableView *gewaesser, QTableVi
     verbinden(abschnMenu, AktionId::AbschnittKlonen, b, [f] { f->bearbeitung().AbschnittKlonen(true); });
     verbinden(abschnMenu, AktionId::AlleNeuRechnen, b, [f] { f->bearbeitung().AlleAbschnitteNeuRechnen(); });
     abschnMenu->addSeparator();
-    verbinden(abschnMenu, AktionId::AbschnittInArchivKopieren, b, [f] { f->AbschnittInArchivKopieren(); });
-    verbinden(abschnMenu, AktionId::AlleInArchivKopieren, b, [f] { f->AlleAbschnitteInArchivKopieren(); });
-    verbinden(abschnMenu, AktionId::AbschnittInArchivVerschieben, b, [f] { f->AbschnittInArchivVerschieben(); });
+    verbinden(abschnMenu, AktionId::AbschnittInArchivKopieren, b, [f] { f->archiv().AbschnittInArchivKopieren(); });
+    verbinden(abschnMenu, AktionId::AlleInArchivKopieren, b, [f] { f->archiv().AlleAbschnitteInArchivKopieren(); });
+    verbinden(abschnMenu, AktionId::AbschnittInArchivVerschieben, b, [f] { f->archiv().AbschnittInArchivVerschieben(); });
     // Moving sections back to the current data is for the archive administrators.
     verbinden(abschnMenu, AktionId::AbschnittInAktuelleVerschieben, b && m_rechte.archivVerwalter,
-              [f] { f->AbschnittInAktuelleVerschieben(); });
+              [f] { f->archiv().AbschnittInAktuelleVerschieben(); });
     abschnMenu->addSeparator();
     abschnMenu->addAction(QStringLiteral("abbrechen"));
     connect(abschnitte, &QWidget::customContextMenuRequested, f,

@@ -69,6 +69,7 @@ public:
     bool abschnittWaehlen(int abschnittId);
     void zeileSetzen(QTableView *view, int row);
     QTableView *gewaesserGrid() const { return m_gewGrid; }
+    QTableView *abschnittGrid() const { return m_abschnGrid; }
     // After a save: the rows it wrote (the section's, the water body's when
     // gewNr is the shown one) read into the lists again; false when that
     // failed and the lists must be reopened.

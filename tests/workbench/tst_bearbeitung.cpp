@@ -622,7 +622,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         });
-        QVERIFY(m_form->SzenarioAnlegen());
+        QVERIFY(m_form->archiv().SzenarioAnlegen());
         QVERIFY(!m_messages.shown().empty());
         QCOMPARE(m_messages.shown().front().request.kind, MsgKind::Informationen);
         QVERIFY2(m_messages.shownTexts().front().contains(QStringLiteral("„Datensatz einfügen“")),
@@ -653,7 +653,7 @@ private Q_SLOTS:
         for (int id : vorher) {
             zeigeAbschnitt(abschnittIds().indexOf(id));
             QCOMPARE(m_form->aktuelleAbschnittId(), id);
-            m_form->AbschnittInArchivKopieren();
+            m_form->archiv().AbschnittInArchivKopieren();
         }
         const QList<int> nachher = abschnittIds();
         QCOMPARE(nachher.size(), 6);
@@ -669,7 +669,7 @@ private Q_SLOTS:
         m_form->GewaesserWechsel();
         QVERIFY(m_form->aktion(QStringLiteral("Gewässerdaten aus Archiv löschen"))->isEnabled());
         m_messages.addAnswer(MsgButton::Ja);
-        m_form->ArchivGewaesserLoeschen();
+        m_form->archiv().ArchivGewaesserLoeschen();
         QCOMPARE(m_messages.shownTexts().last(), QStringLiteral("Gewässer 100 aus Archiv 2006 entfernen?"));
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 2006")).toInt(), 0);
         QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY IS NULL")).toInt(), 6);
