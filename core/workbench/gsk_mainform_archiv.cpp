@@ -347,15 +347,13 @@ bool TravoGsgkMainForm::GeoPaketExportieren(const QString &datei)
     fortschritt.setWindowTitle(QStringLiteral("Bänder für QGIS"));
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(300);
-    const GeoPaketErgebnis e = GeoPaketExport::schreiben(
-        optionen,
-        [&fortschritt](int erledigt, int gesamt, const QString &text) {
+    const GeoPaketErgebnis e =
+        GeoPaketExport::schreiben(m_dm, optionen, [&fortschritt](int erledigt, int gesamt, const QString &text) {
             fortschritt.setMaximum(std::max(1, gesamt));
             fortschritt.setValue(erledigt);
             fortschritt.setLabelText(text);
             return !fortschritt.wasCanceled();
-        },
-        &m_dm);
+        });
     fortschritt.reset();
     if (!e.ok) {
         Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
@@ -401,7 +399,7 @@ bool TravoGsgkMainForm::KarteAlsPdf(const QString &datei, bool oeffnen)
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(300);
     const GeoPaketErgebnis e = GeoPaketExport::schreiben(
-        optionen, [&fortschritt](int, int, const QString &) { return !fortschritt.wasCanceled(); }, &m_dm);
+        m_dm, optionen, [&fortschritt](int, int, const QString &) { return !fortschritt.wasCanceled(); });
     KartenErgebnis k;
     if (e.ok) {
         KartenOptionen karte;
