@@ -9,16 +9,6 @@ BandFileWriter::BandFileWriter(QList<int> bandCodes)
 {
 }
 
-QList<int> BandFileWriter::lateralPositions(int bandCount)
-{
-    QList<int> positions;
-    const int m = bandCount / 2;
-    const bool odd = bandCount % 2 != 0;
-    for (int i = 1; i <= bandCount; ++i)
-        positions.append(odd || i <= m ? m - i + 1 : m - i);
-    return positions;
-}
-
 QString BandFileWriter::formatValue(double value)
 {
     // QString::number ignores the locale, unlike printf after setlocale().
@@ -28,7 +18,7 @@ QString BandFileWriter::formatValue(double value)
 QByteArray BandFileWriter::bytes(const std::vector<BandSection> &sections) const
 {
     const QString crlf = QStringLiteral("\r\n");
-    const QList<int> positions = lateralPositions(int(m_bandCodes.size()));
+    const QList<int> positions = BandCodes::lateralPositions(int(m_bandCodes.size()));
     QString text = QString::number(sections.size()) + crlf;
     for (const BandSection &section : sections) {
         text += QString::number(section.vonStation) + crlf;

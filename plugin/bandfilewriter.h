@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/bandsection.h"
+#include "core/band/bandsection.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,7 +9,7 @@
 
 // Writes the band data file the GIS host draws from: Windows-1252, CRLF, the
 // number of sections, then per section its stations and per band the lateral
-// position, the value and the label.
+// position (BandCodes::lateralPositions), the value and the label.
 class BandFileWriter
 {
 public:
@@ -19,9 +19,6 @@ public:
     // Replaces the file; false when it cannot be created or written.
     bool write(const QString &fileName, const std::vector<BandSection> &sections) const;
 
-    // Lateral positions of n bands: the first (leftmost across the flow) gets
-    // the largest; 0, the axis, only for an odd n.
-    static QList<int> lateralPositions(int bandCount);
     // Three blanks, then the value with three decimals and a point,
     // right-aligned in at least seven characters, whatever the locale.
     static QString formatValue(double value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/bandpreset.h"
+#include "core/band/bandpreset.h"
 
 class QFont;
 class QImage;

@@ -1,6 +1,6 @@
 #include "plugin/bandsettings.h"
 
-#include "plugin/bandcodes.h"
+#include "core/band/bandcodes.h"
 #include "plugin/gewstrukturstate.h"
 #include "plugin/pluginservices.h"
 

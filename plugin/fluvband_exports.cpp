@@ -12,7 +12,7 @@
 #include "plugin/gewstruktur.h"
 #include "plugin/proginfo.h"
 #include "plugin/pluginservices.h"
-#include "plugin/sectioncollector.h"
+#include "core/band/sectioncollector.h"
 
 #include <QApplication>
 #include <QByteArray>

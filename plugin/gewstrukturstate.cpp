@@ -1,6 +1,6 @@
 #include "plugin/gewstrukturstate.h"
 
-#include "plugin/bandcodes.h"
+#include "core/band/bandcodes.h"
 #include "plugin/pluginservices.h"
 
 #include <algorithm>

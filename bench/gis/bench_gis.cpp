@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     o.gewNrFeld = QStringLiteral("GEWNR");
     o.richtung = StationsRichtung::Anfang;
     t.restart();
-    const GeoPaketErgebnis e = GeoPaketExport::schreiben(o);
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(*sitzung().dataModule, o);
     const double export_ = double(t.nsecsElapsed()) / 1e9;
     SitzungSchliessen();
     if (!e.ok) {

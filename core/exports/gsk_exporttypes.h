@@ -1,39 +1,15 @@
 #pragma once
 
+#include "core/assessment/abschnittwerte.h"
 #include "core/platform/fluvexport.h"
 
-#include <cstddef>
 #include <cstdint>
 
-// Records and callback types of the data exports. The layout is part of the
-// binary interface between the core and the band plug-in: do not reorder.
-
-#pragma pack(push, 1)
-// One section with its stations and results, passed by value to the section
-// callback. Value k (1..70) lives in werte[k - 1]; unused values are -1.0.
-struct typGsgkAbschnittWerte
-{
-    static constexpr int anzahlWerte = 70;
-
-    std::int32_t art;        // always 1
-    std::int32_t vonStation; // VONSTATION
-    std::int32_t bisStation; // BISSTATION
-    double werte[anzahlWerte];
-};
-#pragma pack(pop)
-
-static_assert(sizeof(typGsgkAbschnittWerte) == 572, "section record must be 572 bytes");
-static_assert(offsetof(typGsgkAbschnittWerte, art) == 0);
-static_assert(offsetof(typGsgkAbschnittWerte, vonStation) == 4);
-static_assert(offsetof(typGsgkAbschnittWerte, bisStation) == 8);
-static_assert(offsetof(typGsgkAbschnittWerte, werte) == 12);
-static_assert(sizeof(double) == 8);
-
-// Callbacks supplied by the caller of the data exports. Texts point into
-// buffers of the core that live only during the call (at most 255 characters,
-// Windows-1252). The core ignores the results.
+// Callback types of the data exports (the section record and its callback
+// live with the evaluation, which the store's listing fills too). Texts point
+// into buffers of the core that live only during the call (at most 255
+// characters, Windows-1252). The core ignores the results.
 using TStrgGewaesserProc = FluvBool(FLUV_STDCALL *)(const char *gewNr, const char *gewName,
                                                      std::int32_t vonStation, std::int32_t bisStation,
                                                      std::int32_t anzahlAbschnitte);
 using TStrgArchivProc = FluvBool(FLUV_STDCALL *)(std::int32_t histKey, const char *beschreibung);
-using TStrgAbschnittProc = FluvBool(FLUV_STDCALL *)(typGsgkAbschnittWerte werte);

@@ -1,18 +1,16 @@
 #include "core/gis/geopaketexport.h"
 
 #include "core/assessment/gsk_scale.h"
+#include "core/band/bandcodes.h"
+#include "core/band/bandpreset.h"
+#include "core/band/sectioncollector.h"
 #include "core/gis/gdalumgebung.h"
 #include "core/gis/geopaketdatei.h"
 #include "core/gis/qgisstil.h"
 #include "core/platform/cp1252.h"
-#include "core/session/sitzung.h"
 #include "core/store/abschnittliste.h"
 #include "core/store/gisabfrage.h"
 #include "core/store/ravodb_datamodule.h"
-#include "plugin/bandcodes.h"
-#include "plugin/bandfilewriter.h"
-#include "plugin/bandpreset.h"
-#include "plugin/sectioncollector.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -77,7 +75,7 @@ void kopfSetzen(OGRFeature &f, const Kopf &k, int von, int bis)
 class Schreiber
 {
 public:
-    Schreiber(const GeoPaketOptionen &o, const GeoPaketFortschritt &f, TRAVODB_DataModule *dm)
+    Schreiber(const GeoPaketOptionen &o, const GeoPaketFortschritt &f, TRAVODB_DataModule &dm)
         : m_o(o), m_fortschritt(f), m_dm(dm)
     {
     }
@@ -96,7 +94,7 @@ private:
 
     const GeoPaketOptionen &m_o;
     const GeoPaketFortschritt &m_fortschritt;
-    TRAVODB_DataModule *m_dm;
+    TRAVODB_DataModule &m_dm;
     GeoPaketErgebnis m_e;
     GeoPaketDatei m_datei;
     QString m_archivName;
@@ -110,12 +108,7 @@ GeoPaketErgebnis Schreiber::laufen()
 {
     if (!vorbereiten())
         return ergebnis();
-    TRAVODB_DataModule *dm = m_dm ? m_dm : sitzung().dataModule.get();
-    m_dm = dm;
-    if (!dm) {
-        m_e.fehler = QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
-        return ergebnis();
-    }
+    TRAVODB_DataModule *dm = &m_dm;
     try {
         GisAbfrage abfrage(dm->RAVODB_Database);
         const std::optional<QString> archivName = abfrage.archivName(m_o.archiv);
@@ -205,7 +198,7 @@ bool Schreiber::vorbereiten()
         m_e.fehler = m_datei.fehler();
         return false;
     }
-    m_positionen = BandFileWriter::lateralPositions(int(m_o.baender.size()));
+    m_positionen = BandCodes::lateralPositions(int(m_o.baender.size()));
     return true;
 }
 
@@ -262,7 +255,7 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     {
         SectionCollector sammler(baender);
         try {
-            AbschnitteAuflisten(*m_dm, g.gewNr, m_o.archiv, SectionCollector::callback());
+            AbschnitteAuflisten(m_dm, g.gewNr, m_o.archiv, SectionCollector::callback());
         } catch (const DbError &) {
             throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 konnten nicht gelesen werden.").arg(g.gewNr));
         }
@@ -343,8 +336,8 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
 
 } // namespace
 
-GeoPaketErgebnis GeoPaketExport::schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt,
-                                           TRAVODB_DataModule *dm)
+GeoPaketErgebnis GeoPaketExport::schreiben(TRAVODB_DataModule &dm, const GeoPaketOptionen &optionen,
+                                           const GeoPaketFortschritt &fortschritt)
 {
     return Schreiber(optionen, fortschritt, dm).laufen();
 }

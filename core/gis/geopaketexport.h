@@ -67,12 +67,11 @@ using GeoPaketFortschritt = std::function<bool(int erledigt, int gesamt, const Q
 
 namespace GeoPaketExport {
 
-// Writes the GeoPackage through the given data module (else the open
-// session's) and the section listing of the data exports. Beside the target
-// first, then renamed over it, so that a reader never sees a half-written
-// file. Never throws.
-GeoPaketErgebnis schreiben(const GeoPaketOptionen &optionen, const GeoPaketFortschritt &fortschritt = {},
-                           TRAVODB_DataModule *dm = nullptr);
+// Writes the GeoPackage through the given data module and the section
+// listing of the data exports. Beside the target first, then renamed over
+// it, so that a reader never sees a half-written file. Never throws.
+GeoPaketErgebnis schreiben(TRAVODB_DataModule &dm, const GeoPaketOptionen &optionen,
+                           const GeoPaketFortschritt &fortschritt = {});
 // Writes a comparison as it is (no database needed), with the same care:
 // beside the target, then renamed over it. Never throws.
 GeoPaketErgebnis vergleichSchreiben(const VergleichErgebnis &vergleich, const GeoPaketVergleichOptionen &optionen,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/exports/gsk_exporttypes.h"
+#include "core/assessment/abschnittwerte.h"
 
 #include <QString>
 

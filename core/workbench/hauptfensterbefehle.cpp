@@ -139,14 +139,12 @@ bool HauptfensterBefehle::GeoPaketExportieren(const QString &datei)
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(300);
     const GeoPaketErgebnis e = GeoPaketExport::schreiben(
-        optionen,
-        [&fortschritt](int erledigt, int gesamt, const QString &text) {
+        m_form.dataModule(), optionen, [&fortschritt](int erledigt, int gesamt, const QString &text) {
             fortschritt.setMaximum(std::max(1, gesamt));
             fortschritt.setValue(erledigt);
             fortschritt.setLabelText(text);
             return !fortschritt.wasCanceled();
-        },
-        &m_form.dataModule());
+        });
     fortschritt.reset();
     if (!e.ok) {
         Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
@@ -191,7 +189,7 @@ bool HauptfensterBefehle::KarteAlsPdf(const QString &datei, bool oeffnen)
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(300);
     const GeoPaketErgebnis e = GeoPaketExport::schreiben(
-        optionen, [&fortschritt](int, int, const QString &) { return !fortschritt.wasCanceled(); }, &m_form.dataModule());
+        m_form.dataModule(), optionen, [&fortschritt](int, int, const QString &) { return !fortschritt.wasCanceled(); });
     KartenErgebnis k;
     if (e.ok) {
         KartenOptionen karte;

@@ -5,7 +5,7 @@
 #include "core/session/sitzung.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/historytablemodel.h"
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "core/exports/gsk_dataexports.h"
 #include "core/platform/inifile.h"
 #include "core/session/sitzung.h"
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 #include "tests/support/testdatabase.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 #include "core/platform/messageservice.h"
 #include "core/workbench/historydefform.h"
 #include "core/workbench/historytablemodel.h"
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 
 #include <QDate>
 #include <QFont>

@@ -1,7 +1,7 @@
 // fluvgis --projekt / --pdf refused before anything is written: the tool runs
 // as a child process against a real embedded database and a hand-made network.
 #include "core/session/sitzung.h"
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 #include "tests/gis/netzfixture.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/toolrun.h"

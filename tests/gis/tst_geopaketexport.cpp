@@ -1,12 +1,12 @@
 #include "core/assessment/gsk_scale.h"
+#include "core/band/bandcodes.h"
+#include "core/band/sectioncollector.h"
 #include "core/exports/gsk_dataexports.h"
 #include "core/gis/gdalumgebung.h"
 #include "core/gis/geopaketexport.h"
 #include "core/platform/cp1252.h"
 #include "plugin/bandfilewriter.h"
-#include "plugin/bandcodes.h"
-#include "plugin/sectioncollector.h"
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 #include "tests/gis/netzfixture.h"
 #include "tests/support/testdatabase.h"
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         SessionFixture s;
         s.demoGewaesser();
         const QString datei = neueDatei(QStringLiteral("ereignisse.gpkg"));
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(optionen(datei, QStringLiteral("583412"), codes));
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), optionen(datei, QStringLiteral("583412"), codes));
         QVERIFY2(e.ok, qPrintable(e.fehler));
         QCOMPARE(e.bericht, QStringList());
         QCOMPARE(e.abschnitte, 12);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         const QString datei = neueDatei(QStringLiteral("archiv.gpkg"));
         GeoPaketOptionen o = optionen(datei, QString(), {1});
         o.archiv = 2006;
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(o);
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), o);
         QVERIFY2(e.ok, qPrintable(e.fehler));
         const Gelesen g = lesen(datei);
         QList<int> von;
@@ -192,7 +192,7 @@ private Q_SLOTS:
         o.netz = netz;
         o.gewNrFeld = QStringLiteral("GEW_KZ");
         o.richtung = StationsRichtung::Anfang;
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(o);
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), o);
         QVERIFY2(e.ok, qPrintable(e.fehler));
         QCOMPARE(e.gewaesser, 4);
         QCOMPARE(e.abschnitte, 16);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         o.archiv = archiv;
         o.netz = netz;
         o.gewNrFeld = feld;
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(o);
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), o);
         QVERIFY(!e.ok);
         QVERIFY2(e.fehler.contains(meldung), qPrintable(e.fehler));
         QVERIFY(!QFile::exists(datei));
@@ -281,12 +281,12 @@ private Q_SLOTS:
         s.gewaesserEinfuegen(QStringLiteral("2"), QStringLiteral("Zweiter"));
         s.leererAbschnitt(QStringLiteral("2"), 0, 100);
         const QString datei = neueDatei(QStringLiteral("atomar.gpkg"));
-        QVERIFY(GeoPaketExport::schreiben(optionen(datei, QString(), {1, 2})).ok);
+        QVERIFY(GeoPaketExport::schreiben(s.dm(), optionen(datei, QString(), {1, 2})).ok);
 
         const Gelesen alt = lesen(datei);
         OGRLayer *altLayer = alt.layer("baender");
         QCOMPARE(altLayer->GetFeatureCount(), GIntBig(26));
-        QVERIFY(GeoPaketExport::schreiben(optionen(datei, QStringLiteral("2"), {1})).ok);
+        QVERIFY(GeoPaketExport::schreiben(s.dm(), optionen(datei, QStringLiteral("2"), {1})).ok);
         altLayer->ResetReading();
         int n = 0;
         for (const OGRFeatureUniquePtr &f : *altLayer)
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray vorher = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
         f.close();
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(optionen(datei, QString(), {1}));
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), optionen(datei, QString(), {1}));
         QVERIFY(!e.ok);
         QVERIFY2(e.fehler.contains(QStringLiteral("wird gerade in einem anderen Programm bearbeitet")), qPrintable(e.fehler));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         s.demoGewaesser();
         const QString datei = neueDatei(QStringLiteral("abbruch.gpkg"));
         QList<int> erledigt;
-        const GeoPaketErgebnis e = GeoPaketExport::schreiben(optionen(datei, QString(), {1}), [&](int n, int gesamt, const QString &) {
+        const GeoPaketErgebnis e = GeoPaketExport::schreiben(s.dm(), optionen(datei, QString(), {1}), [&](int n, int gesamt, const QString &) {
             erledigt << n << gesamt;
             return false;
         });

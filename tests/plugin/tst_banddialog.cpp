@@ -1,6 +1,6 @@
 #include "core/platform/messageservice.h"
-#include "plugin/bandcodes.h"
-#include "plugin/bandpreset.h"
+#include "core/band/bandcodes.h"
+#include "core/band/bandpreset.h"
 #include "plugin/bandsettings.h"
 #include "plugin/gewstrukturstate.h"
 

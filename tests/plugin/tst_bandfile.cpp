@@ -1,7 +1,8 @@
-#include "core/exports/gsk_exporttypes.h"
+#include "core/assessment/abschnittwerte.h"
+#include "core/band/bandcodes.h"
+#include "core/band/bandsection.h"
+#include "core/band/sectioncollector.h"
 #include "plugin/bandfilewriter.h"
-#include "plugin/bandsection.h"
-#include "plugin/sectioncollector.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ void TestBandFile::lateralPositions()
 {
     QFETCH(int, count);
     QFETCH(QList<int>, positions);
-    QCOMPARE(BandFileWriter::lateralPositions(count), positions);
+    QCOMPARE(BandCodes::lateralPositions(count), positions);
 }
 
 void TestBandFile::formatValue_data()

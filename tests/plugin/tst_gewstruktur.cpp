@@ -1,6 +1,6 @@
 #include "core/platform/hilfe.h"
+#include "core/band/bandcodes.h"
 #include "core/platform/messageservice.h"
-#include "plugin/bandcodes.h"
 #include "plugin/gewstruktur.h"
 
 #include <QApplication>

@@ -3,7 +3,6 @@
 #include "core/store/demodaten.h"
 #include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/workbench/gewaessernummerfrage.h"
 #include "tests/support/testdatabase.h"
 
 #include <QtTest>
@@ -12,13 +11,6 @@
 namespace {
 
 // A data module on a fresh database, with the few writes the cases need.
-// Renumbering as the workbench runs it: the question, then the data module.
-bool umbenennen(TRAVODB_DataModule &dm, const QString &alt)
-{
-    const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
-    return neu && dm.GewaesserUmbenennen(alt, *neu);
-}
-
 // One of the two lists of a version's sections, named as the test rows name them.
 bool liste(TRAVODB_DataModule &dm, const QString &welche, const QString &gewNr, int archiv, DataSet &rows)
 {
@@ -137,35 +129,25 @@ private Q_SLOTS:
         m_messages.reset();
     }
 
+    // Renumbering moves the water body, its sections (current and archived)
+    // and its objects; the numbers reach the database as they are. What the
+    // question accepts is tst_bearbeitung's renumberingQuestion.
     void gewaesserNummerAendern_data()
     {
         QTest::addColumn<QString>("alt");
-        QTest::addColumn<QStringList>("antworten"); // after the last one the box is cancelled
-        QTest::addColumn<QString>("neu");           // empty: nothing renamed
-        QTest::addColumn<int>("fragen");
-        QTest::newRow("apostrophes") << "2734'1" << QStringList{"2734'2"} << "2734'2" << 1;
-        QTest::newRow("quotes and semicolons") << "A\"1;2" << QStringList{"B'; DELETE FROM GSKOBJECT; --"}
-                                                << "B'; DELETE FROM GSKOBJECT; --" << 1;
-        QTest::newRow("umlauts") << "Mühlbach-ä" << QStringList{"Öße'1"} << "Öße'1" << 1;
-        QTest::newRow("old number with leading blank") << " 12" << QStringList{" 12"} << "12" << 1;
-        QTest::newRow("empty answer repeats") << "4711" << QStringList{"", "4712"} << "4712" << 2;
-        QTest::newRow("blank answer repeats") << "4711" << QStringList{"   ", "4712"} << "4712" << 2;
-        QTest::newRow("old number in blanks repeats") << "4711" << QStringList{" 4711 ", "4712"} << "4712" << 2;
-        QTest::newRow("comparison is case-sensitive") << "a7" << QStringList{"A7"} << "A7" << 1;
-        QTest::newRow("51 characters repeat") << "4711" << QStringList{zeichen(u'x', 51), zeichen(u'x', 50)}
-                                              << zeichen(u'x', 50) << 2;
-        QTest::newRow("50 umlauts fit") << "4711" << QStringList{zeichen(u'ä', 50)} << zeichen(u'ä', 50) << 1;
-        QTest::newRow("trimmed to 50") << "4711" << QStringList{QStringLiteral("  ") + zeichen(u'y', 50) + QStringLiteral(" ")}
-                                       << zeichen(u'y', 50) << 1;
-        QTest::newRow("cancel") << "4711" << QStringList{} << "" << 1;
-        QTest::newRow("cancel after a bad answer") << "4711" << QStringList{zeichen(u'z', 51)} << "" << 2;
+        QTest::addColumn<QString>("neu");
+        QTest::newRow("apostrophes") << "2734'1" << "2734'2";
+        QTest::newRow("quotes and semicolons") << "A\"1;2" << "B'; DELETE FROM GSKOBJECT; --";
+        QTest::newRow("umlauts") << "Mühlbach-ä" << "Öße'1";
+        QTest::newRow("old number with leading blank") << " 12" << "12";
+        QTest::newRow("comparison is case-sensitive") << "a7" << "A7";
+        QTest::newRow("50 characters") << "4711" << zeichen(u'x', 50);
+        QTest::newRow("50 umlauts") << "4711" << zeichen(u'ä', 50);
     }
     void gewaesserNummerAendern()
     {
         QFETCH(QString, alt);
-        QFETCH(QStringList, antworten);
         QFETCH(QString, neu);
-        QFETCH(int, fragen);
         Fixture f;
         f.gewaesser(alt);
         f.abschnitt(alt, 0);
@@ -173,27 +155,16 @@ private Q_SLOTS:
         f.objekt(alt, 50);
         f.gewaesser(QStringLiteral("2734"));
         f.abschnitt(QStringLiteral("2734"), 0);
-        for (const QString &a : antworten)
-            m_messages->addInput(a);
 
-        QCOMPARE(umbenennen(f.dm, alt), !neu.isEmpty());
+        QVERIFY(f.dm.GewaesserUmbenennen(alt, neu));
 
-        QCOMPARE(int(m_messages->inputsShown().size()), fragen);
-        for (const InputRequest &r : m_messages->inputsShown()) {
-            QCOMPARE(r.caption, QStringLiteral("Gewässernummer ") + alt + QStringLiteral(" ändern"));
-            QCOMPARE(r.prompt, QStringLiteral("Neue Nummer:"));
-            QCOMPARE(r.initial, alt);
-        }
-        const QString jetzt = neu.isEmpty() ? alt : neu;
         const QString cond = QStringLiteral("GEWNR = :P");
-        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, jetzt), 1);
-        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, jetzt), 2);
-        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, jetzt), 1);
-        if (!neu.isEmpty()) {
-            QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 0);
-            QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, alt), 0);
-            QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, alt), 0);
-        }
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, neu), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, neu), 2);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, neu), 1);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 0);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, alt), 0);
+        QCOMPARE(f.anzahl(QStringLiteral("GSKOBJECT"), cond, alt), 0);
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), cond, QStringLiteral("2734")), 1);
         QVERIFY(!f.db().inTransaction());
     }
@@ -218,9 +189,8 @@ private Q_SLOTS:
         f.objekt(alt, 10);
         if (objekteScheitern)
             f.fehlerBei(QStringLiteral("GSKOBJECT"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1"));
-        m_messages->addInput(neu);
 
-        QVERIFY(!umbenennen(f.dm, alt));
+        QVERIFY(!f.dm.GewaesserUmbenennen(alt, neu));
 
         const QString cond = QStringLiteral("GEWNR = :P");
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, alt), 1);

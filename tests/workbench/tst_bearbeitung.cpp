@@ -270,6 +270,52 @@ private Q_SLOTS:
         QVERIFY(m_messages.shownTexts().last().startsWith(QStringLiteral("Der Gewässername enthält das Steuerzeichen U+0009")));
     }
 
+    // The question for a water body's new number: trimmed, asked again after
+    // an empty answer, the old number or more than 50 characters; nothing
+    // when cancelled. The data module's renumbering is tst_ravodb_datamodule's.
+    void renumberingQuestion_data()
+    {
+        const auto zeichen = [](QChar c, int n) { return QString(n, c); };
+        QTest::addColumn<QString>("alt");
+        QTest::addColumn<QStringList>("antworten"); // after the last one the box is cancelled
+        QTest::addColumn<QString>("neu");           // empty: cancelled
+        QTest::addColumn<int>("fragen");
+        QTest::newRow("apostrophes") << "2734'1" << QStringList{"2734'2"} << "2734'2" << 1;
+        QTest::newRow("quotes and semicolons") << "A\"1;2" << QStringList{"B'; DELETE FROM GSKOBJECT; --"}
+                                                << "B'; DELETE FROM GSKOBJECT; --" << 1;
+        QTest::newRow("umlauts") << "Mühlbach-ä" << QStringList{"Öße'1"} << "Öße'1" << 1;
+        QTest::newRow("old number with leading blank") << " 12" << QStringList{" 12"} << "12" << 1;
+        QTest::newRow("empty answer repeats") << "4711" << QStringList{"", "4712"} << "4712" << 2;
+        QTest::newRow("blank answer repeats") << "4711" << QStringList{"   ", "4712"} << "4712" << 2;
+        QTest::newRow("old number in blanks repeats") << "4711" << QStringList{" 4711 ", "4712"} << "4712" << 2;
+        QTest::newRow("comparison is case-sensitive") << "a7" << QStringList{"A7"} << "A7" << 1;
+        QTest::newRow("51 characters repeat") << "4711" << QStringList{zeichen(u'x', 51), zeichen(u'x', 50)}
+                                              << zeichen(u'x', 50) << 2;
+        QTest::newRow("50 umlauts fit") << "4711" << QStringList{zeichen(u'ä', 50)} << zeichen(u'ä', 50) << 1;
+        QTest::newRow("trimmed to 50") << "4711" << QStringList{QStringLiteral("  ") + zeichen(u'y', 50) + QStringLiteral(" ")}
+                                       << zeichen(u'y', 50) << 1;
+        QTest::newRow("cancel") << "4711" << QStringList{} << "" << 1;
+        QTest::newRow("cancel after a bad answer") << "4711" << QStringList{zeichen(u'z', 51)} << "" << 2;
+    }
+    void renumberingQuestion()
+    {
+        QFETCH(QString, alt);
+        QFETCH(QStringList, antworten);
+        QFETCH(QString, neu);
+        QFETCH(int, fragen);
+        for (const QString &a : antworten)
+            m_messages.addInput(a);
+
+        QCOMPARE(NeueGewaesserNummerErfragen(alt), neu.isEmpty() ? std::nullopt : std::optional<QString>(neu));
+
+        QCOMPARE(int(m_messages.inputsShown().size()), fragen);
+        for (const InputRequest &r : m_messages.inputsShown()) {
+            QCOMPARE(r.caption, QStringLiteral("Gewässernummer ") + alt + QStringLiteral(" ändern"));
+            QCOMPARE(r.prompt, QStringLiteral("Neue Nummer:"));
+            QCOMPARE(r.initial, alt);
+        }
+    }
+
     // Renumbering asks again after a number the exports cannot carry.
     void renumberingRefusesBadCharacters()
     {

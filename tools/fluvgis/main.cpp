@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     QElapsedTimer uhr;
     uhr.start();
     qint64 letzteMeldung = -1;
-    const GeoPaketErgebnis e = GeoPaketExport::schreiben(o, [&](int erledigt, int gesamt, const QString &text) {
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(*sitzung().dataModule, o, [&](int erledigt, int gesamt, const QString &text) {
         // Long runs report about once a second; short ones stay quiet.
         if (letzteMeldung < 0 ? uhr.elapsed() >= 1000 : uhr.elapsed() - letzteMeldung >= 1000) {
             letzteMeldung = uhr.elapsed();

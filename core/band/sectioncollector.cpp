@@ -1,4 +1,4 @@
-#include "plugin/sectioncollector.h"
+#include "core/band/sectioncollector.h"
 
 namespace {
 std::vector<BandSection> *g_target = nullptr;

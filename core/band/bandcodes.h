@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Band codes: 1..20 name main-level values and means, 41..70 single
@@ -18,4 +19,7 @@ bool isUsed(int code);
 QString dialogName(int code);
 // Label written to the band data file; empty for an unused code.
 QString fileLabel(int code);
+// Lateral positions of n bands: the first (leftmost across the flow) gets
+// the largest; 0, the axis, only for an odd n.
+QList<int> lateralPositions(int bandCount);
 }

@@ -1,6 +1,6 @@
-#include "plugin/bandpreset.h"
+#include "core/band/bandpreset.h"
 
-#include "plugin/bandcodes.h"
+#include "core/band/bandcodes.h"
 
 #include <array>
 

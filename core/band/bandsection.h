@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/bandcodes.h"
+#include "core/band/bandcodes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tests/exports/sessionfixture.h"
+#include "tests/support/sessionfixture.h"
 
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/exports/gsk_exporttypes.h"
-#include "plugin/bandsection.h"
+#include "core/assessment/abschnittwerte.h"
+#include "core/band/bandsection.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "plugin/bandcodes.h"
+#include "core/band/bandcodes.h"
 
 namespace {
 struct CodeNames
@@ -87,4 +87,14 @@ QString BandCodes::fileLabel(int code)
 {
     const CodeNames *entry = find(code);
     return entry ? QString::fromUtf16(entry->fileLabel) : QString();
+}
+
+QList<int> BandCodes::lateralPositions(int bandCount)
+{
+    QList<int> positions;
+    const int m = bandCount / 2;
+    const bool odd = bandCount % 2 != 0;
+    for (int i = 1; i <= bandCount; ++i)
+        positions.append(odd || i <= m ? m - i + 1 : m - i);
+    return positions;
 }

@@ -1,6 +1,6 @@
-#include "plugin/bandsection.h"
+#include "core/band/bandsection.h"
 
-#include "core/exports/gsk_exporttypes.h"
+#include "core/assessment/abschnittwerte.h"
 
 #include <initializer_list>
 #include <utility>
