@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         double liste = 0;
         {
             auto dm = TestDatabase::connected(pfad);
-            Database &db = dm->RAVODB_Database;
+            Database &db = dm->datenbank();
             sitzung().dataModule = std::move(dm);
             Bench::refreshIndexStatistics(db);
             for (const auto &g : PruefAbfragen(db).gewaesser())

@@ -146,7 +146,11 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     setWindowTitle(QStringLiteral("Strukturgütekartierung * "));
 
     // 8. the 33 value lists (before the widgets that show them)
-    m_auswertung = std::make_unique<AbschnittAuswertung>(m_dm.AlleKatalogeLaden());
+    Ergebnis<std::vector<typGsgkTypKatalog>> kataloge = m_dm.AlleKatalogeLaden();
+    // Without its catalogue the window cannot show a section: strgdlg reports it.
+    if (!kataloge)
+        throw std::runtime_error(kataloge.text().toStdString());
+    m_auswertung = std::make_unique<AbschnittAuswertung>(*kataloge);
     m_auswertung->setObserver(this);
 
     oberflaecheAufbauen();
@@ -267,12 +271,12 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     });
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::AenderungsprotokollZeigen, true), &QAction::triggered, this,
-            [this] { ProtokollFenster::oeffnen(m_dm.RAVODB_Database, m_gewNr, this); });
+            [this] { ProtokollFenster::oeffnen(m_dm.datenbank(), m_gewNr, this); });
     // A delivery may replace the shown sections: entries first, the lists anew after.
     connect(neueAktion(pruefung, AktionId::LieferungEinspielen, true), &QAction::triggered, this, [this] {
         if (!aenderungenSichern(Umfang::Gewaesser))
             return;
-        EinspielFenster fenster(m_dm.RAVODB_Database, this);
+        EinspielFenster fenster(m_dm.datenbank(), this);
         DialogAusfuehren(fenster);
         // Back on the section shown before, unless the delivery took it away.
         listenNeuLaden(0, m_abschnittId);
@@ -544,8 +548,10 @@ void TravoGsgkMainForm::ArchivListeNeuLaden()
     {
         const QVariant vorher = DBlookupCbBoxUSEDHISTKEYS->currentData();
         // An unreadable list leaves the selector as it was.
-        if (!m_dm.ArchivSchluesselLesen(m_archivListe))
+        Ergebnis<Tabelle> archive = m_dm.ArchivSchluesselLesen();
+        if (!archive)
             return;
+        m_archivListe = std::move(archive).wert();
         QSignalBlocker blocker(DBlookupCbBoxUSEDHISTKEYS);
         DBlookupCbBoxUSEDHISTKEYS->clear();
         for (int r = 0; r < m_archivListe.recordCount(); ++r) {
@@ -564,12 +570,12 @@ void TravoGsgkMainForm::ArchivListeNeuLaden()
 
 void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
 {
-    DataSet liste;
-    if (!m_dm.GewaesserListeLesen(liste)) {
-        Messages::error(m_dm.letzterFehler());
+    Ergebnis<Tabelle> liste = m_dm.GewaesserListeLesen();
+    if (!liste) {
+        Messages::error(liste.text());
         return;
     }
-    m_gewModel->setDataSet(std::move(liste));
+    m_gewModel->setDataSet(std::move(liste).wert());
     for (int c = 0; c < m_gewModel->columnCount(); ++c) {
         const QString feld = m_gewModel->dataSet().columns().at(c).toUpper();
         static const QHash<QString, int> breiten{{QStringLiteral("GEWNR"), 225}, {QStringLiteral("GEWNAME"), 400},
@@ -584,8 +590,8 @@ void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
     if (m_gewModel->rowCount() == 0) {
         m_gewNr.clear();
         m_gewName.clear();
-        m_abschnModel->setDataSet(DataSet());
-        m_uebersichtModel->setDataSet(DataSet());
+        m_abschnModel->setDataSet(Tabelle());
+        m_uebersichtModel->setDataSet(Tabelle());
         abschnittLeeren();
         statusZeileFuellen();
         return;
@@ -603,7 +609,7 @@ void TravoGsgkMainForm::GewaesserNeuLaden(const QString &gewNr)
 
 void TravoGsgkMainForm::statusZeileFuellen()
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     m_statusLeiste->gewaesserZeigen(
         m_gewNr, g.fieldString(QStringLiteral("ANGELEGT")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("ANGELEGTAM"))),
         g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
@@ -611,7 +617,7 @@ void TravoGsgkMainForm::statusZeileFuellen()
 
 void TravoGsgkMainForm::gewaesserZeileZeigen()
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     statusZeileFuellen();
     m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
                                   g.fieldInt(QStringLiteral("POTENTIAL"))});
@@ -623,7 +629,7 @@ void TravoGsgkMainForm::GewaesserWechsel()
     if (!m_bereit)
         return;
     PageControl2->setCurrentIndex(0);
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     m_gewNr = g.fieldString(QStringLiteral("GEWNR"));
     m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
     m_fotoSeite->setGewaesser(m_gewNr, g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
@@ -634,23 +640,31 @@ void TravoGsgkMainForm::GewaesserWechsel()
 void TravoGsgkMainForm::AbschnittListeNeuLaden(int abschnittId)
 {
     const int archiv = gewaehlterArchivSchluessel();
-    DataSet abschnitte;
-    DataSet uebersicht;
-    if (!m_dm.AbschnittListeLesen(m_gewNr, archiv, abschnitte) || !m_dm.UebersichtLesen(m_gewNr, archiv, uebersicht))
-        Messages::error(m_dm.letzterFehler());
+    Ergebnis<Tabelle> abschnittListe = m_dm.AbschnittListeLesen(m_gewNr, archiv);
+    Ergebnis<Tabelle> uebersichtListe = abschnittListe ? m_dm.UebersichtLesen(m_gewNr, archiv) : abschnittListe.fehler();
+    if (!uebersichtListe)
+        Messages::error(uebersichtListe.text());
+    Tabelle abschnitte = abschnittListe.wertOder(Tabelle());
+    Tabelle uebersicht = uebersichtListe.wertOder(Tabelle());
     if (QAction *a = aktion(AktionId::ArchivGewaesserLoeschen))
         a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
     // Sections of any version and objects keep a water body: deleting it would orphan them.
     if (QAction *a = aktion(AktionId::GewaesserLoeschen)) {
         QString grund;
-        const bool loeschbar = abschnitte.isEmpty() && !m_gewNr.isEmpty() && m_dm.GewaesserLoeschbar(m_gewNr, &grund);
+        bool loeschbar = false;
+        if (abschnitte.isEmpty() && !m_gewNr.isEmpty()) {
+            const Ergebnis<void> frei = m_dm.GewaesserLoeschbar(m_gewNr);
+            loeschbar = frei.ok();
+            if (!frei)
+                grund = frei.text();
+        }
         a->setEnabled(loeschbar && m_optionen.bearbeitbar && a->property("verfuegbar").toBool());
         a->setToolTip(grund);
     }
     abschnittListenSetzen(std::move(abschnitte), std::move(uebersicht), abschnittId);
 }
 
-void TravoGsgkMainForm::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId)
+void TravoGsgkMainForm::abschnittListenSetzen(Tabelle &&abschnitte, Tabelle &&uebersicht, int abschnittId)
 {
     {
         // One reload of each grid; the section change runs once afterwards.
@@ -668,7 +682,7 @@ void TravoGsgkMainForm::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&ue
         return;
     }
     int zeile = 0;
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     if (abschnittId > 0 && a.locate(QStringLiteral("ID"), abschnittId))
         zeile = a.recNo();
     a.moveTo(zeile);
@@ -715,7 +729,7 @@ void TravoGsgkMainForm::AbschnittWechsel()
 {
     if (!m_bereit)
         return;
-    const DataSet &a = m_abschnModel->dataSet();
+    const Tabelle &a = m_abschnModel->dataSet();
     const int id = a.fieldInt(QStringLiteral("ID"));
     m_syncGuard = true;
     if (m_uebersichtModel->dataSet().locate(QStringLiteral("ID"), id))
@@ -735,7 +749,7 @@ void TravoGsgkMainForm::AbschnittWechsel()
 
 void TravoGsgkMainForm::abschnittKopfZeigen()
 {
-    const DataSet &a = m_abschnModel->dataSet();
+    const Tabelle &a = m_abschnModel->dataSet();
     m_abschnittKopf->anzeigen(AbschnittKopf::ausAbschnitt(a));
     m_abschnittErgaenzung->anzeigen({QString(), a.fieldString(QStringLiteral("ERGAENZPOT")), a.fieldInt(QStringLiteral("POTENTIAL"))});
     m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
@@ -746,7 +760,7 @@ void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
     if (m_syncGuard || !m_bereit)
         return;
     const int id = m_uebersichtModel->dataSet().value(row, QStringLiteral("ID")).toInt();
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     const int vorher = a.recNo();
     if (a.locate(QStringLiteral("ID"), id) && a.recNo() != vorher)
         aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
@@ -754,12 +768,13 @@ void TravoGsgkMainForm::UebersichtZeileWechsel(int row)
 
 void TravoGsgkMainForm::AbschnittLaden()
 {
-    std::vector<typGsgkSulgGelesen> zeilen;
-    m_abschnittGeladen = m_dm.AbschnittWerteLesen(m_abschnittId, zeilen, m_abschnittVersion);
+    Ergebnis<AbschnittWerte> werte = m_dm.AbschnittWerteLesen(m_abschnittId);
+    m_abschnittGeladen = werte.ok();
+    m_abschnittVersion = werte ? werte->version : -1;
     // Empty lists must never be saved over the stored section.
-    if (!m_abschnittGeladen)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + m_dm.letzterFehler());
-    m_auswertung->AbschnittLaden(m_abschnittId, zeilen);
+    if (!werte)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + werte.text());
+    m_auswertung->AbschnittLaden(m_abschnittId, werte ? werte->zeilen : std::vector<typGsgkSulgGelesen>());
 }
 
 void TravoGsgkMainForm::btnBerechnenClick()

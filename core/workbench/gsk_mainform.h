@@ -211,13 +211,13 @@ private:
     // and the water body's row is left alone.
     bool speichern(bool nachfragen, bool *uebersprungen = nullptr);
     // How a write that checks the loaded row version ended.
-    enum class Schreibausgang { Geschrieben, Verworfen, Fehler };
+    enum class Schreibausgang { Geschrieben, Verworfen };
     // Runs the write with the loaded version; when another user changed the
     // row since, asks (frage: what "Ja" does) and runs it again without the
     // check on "Ja". Verworfen: the user chose to reload, or the row is gone
-    // (said). Fehler: the caller shows m_dm's reason.
-    Schreibausgang mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage);
+    // (said). A failure: the caller shows its reason.
+    Ergebnis<Schreibausgang> mitStandPruefung(const std::function<Ergebnis<void>(GeladeneVersion)> &schreiben,
+                                              GeladeneVersion geladen, const QString &frage);
     // The water body's row version as loaded with the list (none on a
     // database without it).
     GeladeneVersion gewaesserVersion() const;
@@ -230,7 +230,7 @@ private:
     void gespeichertesAuffrischen(int abschnittId);
     // The status line and the supplement sheet from the current water-body row, as loaded.
     void gewaesserZeileZeigen();
-    void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
+    void abschnittListenSetzen(Tabelle &&abschnitte, Tabelle &&uebersicht, int abschnittId);
     void aenderungenVergessen(Umfang umfang);
     void eingabenAlsGeladenMerken();
     void lesemodusErklaeren();
@@ -241,7 +241,7 @@ private:
     DataSetModel *m_gewModel = nullptr;
     DataSetModel *m_abschnModel = nullptr;
     DataSetModel *m_uebersichtModel = nullptr;
-    DataSet m_archivListe;
+    Tabelle m_archivListe;
 
     bool m_bereit = false;
     bool m_syncGuard = false;

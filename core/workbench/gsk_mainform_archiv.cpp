@@ -35,7 +35,7 @@
 
 void TravoGsgkMainForm::ArchivVerwalten()
 {
-    THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), this);
     ArchivListeNeuLaden();
 }
 
@@ -50,21 +50,21 @@ void TravoGsgkMainForm::ArchivGewaesserLoeschen()
         return;
     // The sections as listed: one a colleague saved or moved there since is not deleted unasked.
     QHash<int, int> geladen;
-    const DataSet &liste = m_abschnModel->dataSet();
+    const Tabelle &liste = m_abschnModel->dataSet();
     const int cId = liste.fieldIndex(QStringLiteral("ID"));
     const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
     for (int r = 0; cId >= 0 && cVersion >= 0 && r < liste.recordCount(); ++r)
         geladen.insert(liste.value(r, cId).toInt(), liste.value(r, cVersion).toInt());
-    bool geloescht = m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv,
-                                                  cVersion >= 0 ? std::optional<QHash<int, int>>(geladen) : std::nullopt);
-    if (!geloescht && m_dm.letzterFehlerArt() == FehlerArt::Geaendert
-        && Messages::question(m_dm.letzterFehler()
+    Ergebnis<void> geloescht = m_dm.ArchivGewaesserLoeschen(
+        m_gewNr, archiv, cVersion >= 0 ? std::optional<QHash<int, int>>(geladen) : std::nullopt);
+    if (!geloescht && geloescht.art() == FehlerArt::Geaendert
+        && Messages::question(geloescht.text()
                                   + QStringLiteral("\rWollen Sie alle Abschnitte des Gewässers, die jetzt im Archiv sind, "
                                                    "trotzdem löschen?"),
                               MsgButton::Nein))
         geloescht = m_dm.ArchivGewaesserLoeschen(m_gewNr, archiv);
-    if (!geloescht && m_dm.letzterFehlerArt() != FehlerArt::Geaendert)
-        Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + m_dm.letzterFehler());
+    if (!geloescht && geloescht.art() != FehlerArt::Geaendert)
+        Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + geloescht.text());
     // The chosen archive stays chosen (now empty for this water body); its key
     // leaves the selector the next time the list is read.
     GewaesserWechsel();
@@ -74,7 +74,7 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
 {
     // The versions as listed: a section a colleague saved since is not moved unasked.
     QHash<int, int> geladen;
-    const DataSet &liste = m_abschnModel->dataSet();
+    const Tabelle &liste = m_abschnModel->dataSet();
     const int cId = liste.fieldIndex(QStringLiteral("ID"));
     const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
     for (int r = 0; cVersion >= 0 && r < liste.recordCount(); ++r)
@@ -84,20 +84,24 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
     // The lists are read anew afterwards.
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), this);
     if (archiv < 0)
         return;
     int letzteKopie = -1;
     {
         Sanduhr sanduhr;
         // The shown version keeps identical copies; the sources move into the archive; all or nothing.
-        const Schreibausgang ausgang = mitStandPruefung(
-            [&](GeladeneVersion v) {
-                return m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie, v ? geladen : QHash<int, int>());
+        const auto ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) -> Ergebnis<void> {
+                const Ergebnis<int> kopie = m_dm.AbschnitteInArchivKopieren(ids, archiv, v ? geladen : QHash<int, int>());
+                if (!kopie)
+                    return kopie.fehler();
+                letzteKopie = *kopie;
+                return {};
             },
             0, QStringLiteral("Wollen Sie die Abschnitte mit dessen Änderungen in das Archiv kopieren?"));
-        if (ausgang == Schreibausgang::Fehler)
-            Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + m_dm.letzterFehler());
+        if (!ausgang)
+            Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + ausgang.text());
     }
     AbschnittListeNeuLaden(letzteKopie);
 }
@@ -113,7 +117,7 @@ void TravoGsgkMainForm::AbschnittInArchivKopieren()
 void TravoGsgkMainForm::AlleAbschnitteInArchivKopieren()
 {
     QList<int> ids;
-    const DataSet &a = m_abschnModel->dataSet();
+    const Tabelle &a = m_abschnModel->dataSet();
     for (int r = 0; r < a.recordCount(); ++r)
         ids << a.value(r, QStringLiteral("ID")).toInt();
     if (ids.isEmpty() || !aenderungenSichern(Umfang::Gewaesser))
@@ -127,15 +131,15 @@ void TravoGsgkMainForm::AbschnittInArchivVerschieben()
 {
     if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), this);
     if (archiv < 0)
         return;
     Sanduhr sanduhr;
     const int id = m_abschnittId;
-    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); }, abschnittVersion(),
-                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
-        == Schreibausgang::Fehler)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
+    if (const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); },
+                                              abschnittVersion(), QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"));
+        !ausgang)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + ausgang.text());
     ArchivListeNeuLaden();
     GewaesserWechsel();
 }
@@ -145,10 +149,10 @@ void TravoGsgkMainForm::AbschnittInAktuelleVerschieben()
     if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
     const int id = m_abschnittId;
-    if (mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); }, abschnittVersion(),
-                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
-        == Schreibausgang::Fehler)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
+    if (const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); },
+                                              abschnittVersion(), QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"));
+        !ausgang)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + ausgang.text());
     GewaesserWechsel();
 }
 
@@ -173,7 +177,7 @@ BerichtDaten TravoGsgkMainForm::berichtDaten() const
     daten.bisStation = m_abschnittBis;
     // The report carries the water body's survey date, not the section's.
     const QDate datum = m_gewModel->dataSet().field(QStringLiteral("DATUMERHBG")).toDate();
-    daten.erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate();
+    daten.erhebungsdatum = Spalten::keinDatum(datum) ? QDate() : datum;
     daten.gewaessertyp = m_abschnittKopf->gewaessertypText();
     const typErgaenzung abschnitt = m_abschnittErgaenzung->ergaenzung();
     daten.potential = abschnitt.potential;
@@ -186,8 +190,8 @@ bool TravoGsgkMainForm::NachExcelExportieren()
 {
     if (m_gewNr.isEmpty())
         return false;
-    DataSet uebersicht = m_uebersichtModel->dataSet();
-    DataSet abschnitte = m_abschnModel->dataSet();
+    Tabelle uebersicht = m_uebersichtModel->dataSet();
+    Tabelle abschnitte = m_abschnModel->dataSet();
     return UebersichtNachExcel(m_gewNr, m_gewName, uebersicht, abschnitte, this);
 }
 
@@ -203,7 +207,7 @@ PruefungsFenster *TravoGsgkMainForm::Pruefen(bool alle)
     optionen.histKey = gewaehlterArchivSchluessel();
     {
         Sanduhr sanduhr;
-        if (!fenster->pruefen(m_dm.RAVODB_Database, optionen)) {
+        if (!fenster->pruefen(m_dm.datenbank(), optionen)) {
             delete fenster;
             return nullptr;
         }
@@ -230,7 +234,7 @@ VergleichsFenster *TravoGsgkMainForm::MitArchivVergleichen()
     {
         Sanduhr sanduhr;
         // Before: the archived survey; after: the current data.
-        if (!fenster->vergleichen(m_dm.RAVODB_Database, m_gewNr, archiv, -1)) {
+        if (!fenster->vergleichen(m_dm.datenbank(), m_gewNr, archiv, -1)) {
             delete fenster;
             return nullptr;
         }
@@ -247,7 +251,7 @@ StatistikFenster *TravoGsgkMainForm::StatistikZeigen()
         if (key.isValid() && !key.isNull())
             versionen.append({key.toInt(), DBlookupCbBoxUSEDHISTKEYS->itemText(i)});
     }
-    auto *fenster = new StatistikFenster(m_dm.RAVODB_Database, m_gewNr, versionen, this);
+    auto *fenster = new StatistikFenster(m_dm.datenbank(), m_gewNr, versionen, this);
     fenster->setAttribute(Qt::WA_DeleteOnClose);
     fenster->setVersion(gewaehlterArchivSchluessel());
     fenster->show();
@@ -262,10 +266,10 @@ bool TravoGsgkMainForm::SzenarioAnlegen()
     Messages::information(QStringLiteral("Das Szenario wird als Archiv angelegt. Im folgenden Fenster „Archiv verwalten“ "
                                          "bitte mit „Datensatz einfügen“ eine neue Zeile anlegen (Schlüssel und "
                                          "Beschreibung) oder ein noch leeres Archiv wählen und mit „übernehmen“ schließen."));
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), this);
     if (archiv < 0)
         return false;
-    Szenario szenario(m_dm.RAVODB_Database);
+    Szenario szenario(m_dm.datenbank());
     if (!szenario.anlegen(m_gewNr, archiv, QStringLiteral("Szenario ") + m_gewNr)) {
         Messages::error(szenario.fehler());
         return false;
@@ -290,7 +294,7 @@ bool TravoGsgkMainForm::ZuBefundGehen(const QString &gewNr, int abschnittId, int
         GewaesserNeuLaden(gewNr);
     if (m_gewNr != gewNr)
         return false;
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     if (abschnittId > 0) {
         if (!a.locate(QStringLiteral("ID"), abschnittId))
             return false;

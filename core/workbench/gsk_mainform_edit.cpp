@@ -114,10 +114,10 @@ typGsgkAbschnittStruc TravoGsgkMainForm::datensatzAusListen() const
 {
     typGsgkAbschnittStruc rec;
     if (m_gewModel->dataSet().recNo() >= 0)
-        m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
+        m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_gewModel->dataSet());
     if (m_abschnModel->dataSet().recNo() >= 0) {
         typGsgkAbschnittStruc abschnitt;
-        m_dm.AbschnittStrucLesen(2, abschnitt, m_abschnModel->dataSet());
+        m_dm.AbschnittStrucLesen(StrucTeil::Abschnitt, abschnitt, m_abschnModel->dataSet());
         abschnitt.GewNr = rec.GewNr;
         abschnitt.GewName = rec.GewName;
         abschnitt.GewVon = rec.GewVon;
@@ -131,7 +131,7 @@ void TravoGsgkMainForm::listenNeuLaden(int /*gewZeile*/, int abschnittId)
 {
     const QString gewNr = m_gewNr;
     GewaesserNeuLaden(gewNr);
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     if (abschnittId > 0 && a.locate(QStringLiteral("ID"), abschnittId) && DBGridAbschnitte->currentIndex().row() != a.recNo())
         aktuelleZeileSetzen(DBGridAbschnitte, a.recNo());
 }
@@ -143,16 +143,16 @@ void TravoGsgkMainForm::GewaesserBearbeiten()
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
+    m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_gewModel->dataSet());
     const QString schluessel = rec.GewNr;
     if (GewAbschnittDialog(0, rec, this)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
-        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
-                                                        gewaesserVersion(),
-                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
+        const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
+                                              gewaesserVersion(),
+                                              QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
+        if (!ausgang)
+            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), ausgang.text());
     }
     listenNeuLaden(0, m_abschnittId);
 }
@@ -164,12 +164,12 @@ bool TravoGsgkMainForm::NeuesGewaesser()
     typGsgkAbschnittStruc rec;
     if (!GewAbschnittDialog(0, rec, this))
         return false;
-    const bool ok = m_dm.GewaesserAnlegen(rec);
-    if (!ok)
+    const Ergebnis<void> angelegt = m_dm.GewaesserAnlegen(rec);
+    if (!angelegt)
         fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."),
-                     m_dm.letzterFehler());
+                     angelegt.text());
     listenNeuLaden(0, m_abschnittId);
-    return ok;
+    return angelegt.ok();
 }
 
 void TravoGsgkMainForm::GewaesserNummerAendernClick()
@@ -182,11 +182,11 @@ void TravoGsgkMainForm::GewaesserNummerAendernClick()
     const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
     if (!neu)
         return;
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
-                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
-    if (ausgang != Schreibausgang::Geschrieben) {
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), m_dm.letzterFehler());
+    const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
+                                          gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
+    if (!ausgang || *ausgang != Schreibausgang::Geschrieben) {
+        if (!ausgang)
+            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), ausgang.text());
         GewaesserNeuLaden(alt);
         return;
     }
@@ -204,11 +204,11 @@ void TravoGsgkMainForm::GewaesserLoeschen()
     if (!Messages::question(QStringLiteral("Gewässer ") + m_gewNr + QStringLiteral(" löschen?")))
         return;
     const QString gewNr = m_gewNr;
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
-                                                    gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        Messages::error(m_dm.letzterFehler());
-    GewaesserNeuLaden(ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
+    const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
+                                          gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
+    if (!ausgang)
+        Messages::error(ausgang.text());
+    GewaesserNeuLaden(ausgang && *ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
 }
 
 void TravoGsgkMainForm::AbschnittBearbeiten()
@@ -222,11 +222,11 @@ void TravoGsgkMainForm::AbschnittBearbeiten()
     rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, this)) {
         rec.AbschnittId = m_abschnittId;
-        const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
-                                                        abschnittVersion(),
-                                                        QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
-        if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
+        const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
+                                              abschnittVersion(),
+                                              QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
+        if (!ausgang)
+            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), ausgang.text());
     }
     AbschnittListeNeuLaden(m_abschnittId);
 }
@@ -238,18 +238,18 @@ bool TravoGsgkMainForm::NeuerAbschnitt()
     if (!aenderungenSichern(Umfang::Abschnitt))
         return false;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_gewModel->dataSet());
+    m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_gewModel->dataSet());
     if (!GewAbschnittDialog(3, rec, this)) {
         AbschnittListeNeuLaden(m_abschnittId);
         return false;
     }
     rec.AbschnittId = 0;
-    const bool ok = m_dm.AbschnittAnlegen(rec);
-    if (!ok)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), m_dm.letzterFehler());
+    const Ergebnis<void> angelegt = m_dm.AbschnittAnlegen(rec);
+    if (!angelegt)
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), angelegt.text());
     // The section that was current stays current.
     AbschnittListeNeuLaden(m_abschnittId);
-    return ok;
+    return angelegt.ok();
 }
 
 void TravoGsgkMainForm::AbschnittLoeschen()
@@ -260,11 +260,11 @@ void TravoGsgkMainForm::AbschnittLoeschen()
         return;
     // Only the section list is read anew: typed supplement text of the water body stays.
     const int id = m_abschnittId;
-    const Schreibausgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
-                                                    abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), m_dm.letzterFehler());
-    AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
+    const auto ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
+                                          abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
+    if (!ausgang)
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), ausgang.text());
+    AbschnittListeNeuLaden(ausgang && *ausgang == Schreibausgang::Geschrieben ? 0 : id);
 }
 
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
@@ -280,7 +280,7 @@ typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 
 GeladeneVersion TravoGsgkMainForm::gewaesserVersion() const
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     if (g.recNo() < 0 || g.fieldIndex(QStringLiteral("ROWVERSION")) < 0)
         return std::nullopt;
     return g.fieldInt(QStringLiteral("ROWVERSION"));
@@ -291,24 +291,29 @@ GeladeneVersion TravoGsgkMainForm::abschnittVersion() const
     return m_abschnittGeladen && m_abschnittVersion >= 0 ? GeladeneVersion(m_abschnittVersion) : std::nullopt;
 }
 
-TravoGsgkMainForm::Schreibausgang
-TravoGsgkMainForm::mitStandPruefung(const std::function<bool(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
-                                    const QString &frage)
+Ergebnis<TravoGsgkMainForm::Schreibausgang>
+TravoGsgkMainForm::mitStandPruefung(const std::function<Ergebnis<void>(GeladeneVersion)> &schreiben,
+                                    GeladeneVersion geladen, const QString &frage)
 {
-    if (schreiben(geladen))
+    const Ergebnis<void> erster = schreiben(geladen);
+    if (erster)
         return Schreibausgang::Geschrieben;
-    switch (m_dm.letzterFehlerArt()) {
+    switch (erster.art()) {
     case FehlerArt::Geloescht:
-        Messages::error(m_dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen."));
+        Messages::error(erster.text() + QStringLiteral("\rDie Listen werden neu geladen."));
         return Schreibausgang::Verworfen;
-    case FehlerArt::Geaendert:
-        if (!Messages::question(m_dm.letzterFehler() + QLatin1Char('\r') + frage
+    case FehlerArt::Geaendert: {
+        if (!Messages::question(erster.text() + QLatin1Char('\r') + frage
                                     + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)"),
                                 MsgButton::Nein))
             return Schreibausgang::Verworfen;
-        return schreiben(std::nullopt) ? Schreibausgang::Geschrieben : Schreibausgang::Fehler;
+        const Ergebnis<void> zweiter = schreiben(std::nullopt);
+        if (!zweiter)
+            return zweiter.fehler();
+        return Schreibausgang::Geschrieben;
+    }
     default:
-        return Schreibausgang::Fehler;
+        return erster.fehler();
     }
 }
 
@@ -327,18 +332,18 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
         return false;
     }
     const QString nichtGespeichert = QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten.");
-    auto fehlerText = [this] {
-        switch (m_dm.letzterFehlerArt()) {
+    auto fehlerText = [](const Fehler &fehler) {
+        switch (fehler.art) {
         case FehlerArt::Verbindung:
             return QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
                                   "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
-                   + m_dm.letzterFehler();
+                   + fehler.text;
         case FehlerArt::Sperre:
             return QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
                                   "Bitte versuchen Sie es in einem Moment noch einmal.\r")
-                   + m_dm.letzterFehler();
+                   + fehler.text;
         default:
-            return m_dm.letzterFehler();
+            return fehler.text;
         }
     };
 
@@ -349,16 +354,21 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
             return true;
         const QString gewNr = m_gewNr;
         const typGewaesserHauptDaten daten = gewaesserHauptDaten();
-        const Schreibausgang ausgang = mitStandPruefung(
-            [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); },
+        const auto ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) -> Ergebnis<void> {
+                const Ergebnis<int> geschrieben = m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v);
+                if (!geschrieben)
+                    return geschrieben.fehler();
+                return {};
+            },
             nachfragen ? gewaesserVersion() : std::nullopt,
             QStringLiteral("Wollen Sie dessen Änderungen mit den Gewässerdaten dieses Fensters überschreiben?"));
-        if (ausgang == Schreibausgang::Verworfen) {
-            GewaesserNeuLaden(gewNr);
+        if (!ausgang) {
+            fehlerZeigen(fehlerAnfang, fehlerText(ausgang.fehler()));
             return false;
         }
-        if (ausgang == Schreibausgang::Fehler) {
-            fehlerZeigen(fehlerAnfang, fehlerText());
+        if (*ausgang == Schreibausgang::Verworfen) {
+            GewaesserNeuLaden(gewNr);
             return false;
         }
         m_geschriebenesGewaesser = gewNr;
@@ -370,20 +380,21 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
         return gewaesserSchreiben(nichtGespeichert);
 
     const typErgaenzung ergaenzung = m_abschnittErgaenzung->ergaenzung();
-    int neueVersion = -1;
     const bool pruefen = nachfragen || uebersprungen;
-    SpeicherStatus status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, pruefen, *m_auswertung, ergaenzung.potentialText,
-                                                    ergaenzung.potential, neueVersion);
-    if (uebersprungen && (status == SpeicherStatus::FremdGespeichert || status == SpeicherStatus::Geloescht)) {
+    Ergebnis<int> status = m_dm.AbschnittSpeichern(id, pruefen ? GeladeneVersion(m_abschnittVersion) : std::nullopt,
+                                                   *m_auswertung, ergaenzung.potentialText, ergaenzung.potential);
+    const bool fremdGespeichert = !status && status.art() == FehlerArt::Geaendert;
+    const bool geloescht = !status && status.art() == FehlerArt::Geloescht;
+    if (uebersprungen && (fremdGespeichert || geloescht)) {
         *uebersprungen = true;
         return false;
     }
-    if (status == SpeicherStatus::Geloescht) {
+    if (geloescht) {
         Messages::error(QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
                                        "Ihre Eingaben wurden nicht gespeichert."));
         return false;
     }
-    if (status == SpeicherStatus::FremdGespeichert) {
+    if (fremdGespeichert) {
         const bool ueberschreiben = Messages::question(
             QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
                 + QStringLiteral(" wurde nach dem Laden von einem anderen Benutzer gespeichert.\r"
@@ -395,14 +406,13 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
             btnVerwerfenClick();
             return false;
         }
-        status = m_dm.AbschnittSpeichern(id, m_abschnittVersion, false, *m_auswertung, ergaenzung.potentialText,
-                                         ergaenzung.potential, neueVersion);
+        status = m_dm.AbschnittSpeichern(id, std::nullopt, *m_auswertung, ergaenzung.potentialText, ergaenzung.potential);
     }
-    if (status != SpeicherStatus::Gespeichert) {
-        fehlerZeigen(nichtGespeichert, fehlerText());
+    if (!status) {
+        fehlerZeigen(nichtGespeichert, fehlerText(status.fehler()));
         return false;
     }
-    m_abschnittVersion = neueVersion;
+    m_abschnittVersion = *status;
     // The batch only recomputes: the header shows each section's own stored
     // values, so writing them into the shared water-body row would just
     // make it flip between sections and lock out colleagues.
@@ -418,7 +428,7 @@ bool TravoGsgkMainForm::speichern(bool nachfragen, bool *uebersprungen)
 
 bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     if (g.recNo() < 0)
         return false;
     const typGewaesserHauptDaten d = gewaesserHauptDaten();
@@ -451,15 +461,14 @@ void TravoGsgkMainForm::gespeichertesAuffrischen(int abschnittId)
     bool ok = true;
     // The move that asked to save may have shown another water body by now.
     if (abschnittId > 0 && m_abschnModel->dataSet().find(QStringLiteral("ID"), abschnittId) >= 0) {
-        DataSet liste;
-        DataSet uebersicht;
-        ok = m_dm.AbschnittZeilenLesen(abschnittId, liste, uebersicht) && m_abschnModel->replaceRow(QStringLiteral("ID"), liste)
-             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), uebersicht);
+        const Ergebnis<AbschnittZeilen> zeilen = m_dm.AbschnittZeilenLesen(abschnittId);
+        ok = zeilen && m_abschnModel->replaceRow(QStringLiteral("ID"), zeilen->liste)
+             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), zeilen->uebersicht);
     }
     const bool gewaesserGezeigt = !gewNr.isEmpty() && gewNr == m_gewNr;
     if (ok && gewaesserGezeigt) {
-        DataSet zeile;
-        ok = m_dm.GewaesserZeileLesen(gewNr, zeile) && m_gewModel->replaceRow(QStringLiteral("GEWNR"), zeile);
+        const Ergebnis<Tabelle> zeile = m_dm.GewaesserZeileLesen(gewNr);
+        ok = zeile && m_gewModel->replaceRow(QStringLiteral("GEWNR"), *zeile);
     }
     if (!ok) {
         listenNeuLaden(0, abschnittId);
@@ -601,14 +610,14 @@ void TravoGsgkMainForm::AbschnittParameterEinfuegen()
         return;
     const int quelle = m_gemerkteId;
     const int ziel = m_abschnittId;
-    const Schreibausgang ausgang =
+    const auto ausgang =
         mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, abschnittVersion(),
                          QStringLiteral("Wollen Sie dessen Werte trotzdem durch die kopierten ersetzen?"));
-    if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), m_dm.letzterFehler());
+    if (!ausgang)
+        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), ausgang.text());
     // Load what is stored now, then store it with its new results.
     AbschnittLaden();
-    if (ausgang == Schreibausgang::Geschrieben)
+    if (ausgang && *ausgang == Schreibausgang::Geschrieben)
         btnSpeichernClick();
 }
 
@@ -626,14 +635,14 @@ int TravoGsgkMainForm::AbschnittKlonen(bool fragen)
         listenNeuLaden(0, quelle);
         return -1;
     }
-    const int neu = m_dm.AbschnittKlonen(quelle);
-    if (neu < 0) {
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), m_dm.letzterFehler());
+    const Ergebnis<int> neu = m_dm.AbschnittKlonen(quelle);
+    if (!neu) {
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), neu.text());
         return -1;
     }
     // The water body is shown anew from its first section.
     listenNeuLaden(0, 0);
-    return neu;
+    return *neu;
 }
 
 int TravoGsgkMainForm::AlleAbschnitteNeuRechnen()
