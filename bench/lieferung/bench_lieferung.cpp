@@ -90,6 +90,7 @@ void erzeugen(const QString &pfad, int n)
 struct Messung
 {
     double ms = 0;
+    double cpuMs = 0;
     long peakKb = 0;
 };
 
@@ -99,13 +100,15 @@ Messung messen(F &&arbeit)
     Bench::resetPeakResident();
     QElapsedTimer t;
     t.start();
+    const double cpu = Bench::cpuMs();
     arbeit();
-    return {ms(t), Bench::statusKb("VmHWM:")};
+    return {ms(t), Bench::cpuMs() - cpu, Bench::statusKb("VmHWM:")};
 }
 
-void zeile(const char *was, const Messung &m, double bezug)
+void zeile(const char *was, const Messung &m, const Messung &bezug)
 {
-    std::printf("%-34s %9.1f s  %6.2f× listing  peak %6ld MB\n", was, m.ms / 1000, bezug > 0 ? m.ms / bezug : 0.0,
+    std::printf("%-34s %9.1f s  %6.2f× listing  cpu %7.1f s %6.2f×  peak %6ld MB\n", was, m.ms / 1000,
+                bezug.ms > 0 ? m.ms / bezug.ms : 0.0, m.cpuMs / 1000, bezug.cpuMs > 0 ? m.cpuMs / bezug.cpuMs : 0.0,
                 m.peakKb / 1024);
 }
 
@@ -139,7 +142,7 @@ int main(int argc, char **argv)
             sitzung().dataModule->Disconnect();
             sitzung().dataModule.reset();
         }
-        zeile("listing (strgHoleAbschnitte)", liste, liste.ms);
+        zeile("listing (strgHoleAbschnitte)", liste, liste);
 
         QFile::remove(paket);
         int abschnitte = 0;
@@ -150,7 +153,7 @@ int main(int argc, char **argv)
             nach.create(paket, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
             abschnitte = paketSchreiben(von, nach, PaketOptionen{});
         });
-        zeile("delivery (fluvdb liefern)", liefern, liste.ms);
+        zeile("delivery (fluvdb liefern)", liefern, liste);
         std::printf("package: %d sections, %.0f MB\n", abschnitte, double(QFileInfo(paket).size()) / 1e6);
 
         QFile::remove(amt);
@@ -166,9 +169,9 @@ int main(int argc, char **argv)
             Lieferpaket::paketOeffnen(p, paket);
             bericht = Einspielung(a, p).einspielen({});
         });
-        zeile("import (fluvdb einspielen)", einspielen, liste.ms);
+        zeile("import (fluvdb einspielen)", einspielen, liste);
         std::printf("%s\n", qPrintable(bericht.abgelehnt.isEmpty() ? bericht.zusammenfassung() : bericht.abgelehnt));
-        std::printf("targets: ratio <= 3, peak <= 300 MB\n");
+        std::printf("targets: ratio <= 3, peak <= 300 MB (load at the end: %s)\n", qPrintable(Bench::loadAverage()));
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

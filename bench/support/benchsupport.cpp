@@ -52,6 +52,14 @@ long peakResidentKb()
     return r.ru_maxrss;
 }
 
+double cpuMs()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    const auto zeit = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return zeit(r.ru_utime) + zeit(r.ru_stime);
+}
+
 QString directory()
 {
     return qEnvironmentVariable("FLUV_BENCH_DIR", QDir::tempPath() + QStringLiteral("/fluv-bench"));

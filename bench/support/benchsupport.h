@@ -30,6 +30,10 @@ bool resetPeakResident();
 // The peak resident set of the process so far (getrusage), in kB.
 long peakResidentKb();
 
+// Processor time of the process so far (all threads, user and system), in
+// ms. On a machine shared with other work a steadier figure than the clock:
+// ratios of both are worth quoting.
+double cpuMs();
 // $FLUV_BENCH_DIR, by default fluv-bench in the temporary directory.
 QString directory();
 

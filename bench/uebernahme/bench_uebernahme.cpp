@@ -71,6 +71,7 @@ int main(int argc, char **argv)
         std::vector<int> versionen{-1};
         long abschnitte = 0;
         double liste = 0;
+        double listeCpu = 0;
         {
             auto dm = TestDatabase::connected(pfad);
             Database &db = dm->datenbank();
@@ -85,10 +86,12 @@ int main(int argc, char **argv)
             Bench::SectionListing listing;
             QElapsedTimer t;
             t.start();
+            const double cpu = Bench::cpuMs();
             for (int histKey : versionen)
                 for (const QByteArray &n : nummern)
                     listing.list(n, histKey);
             liste = ms(t);
+            listeCpu = Bench::cpuMs() - cpu;
             abschnitte = listing.sections;
             SitzungSchliessen();
         }
@@ -108,13 +111,17 @@ int main(int argc, char **argv)
         });
         QElapsedTimer t;
         t.start();
+        const double cpu = Bench::cpuMs();
         const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel);
         const double uebernahme = ms(t);
+        const double uebernahmeCpu = Bench::cpuMs() - cpu;
         for (const Uebernahme::Tabelle &tab : e.tabellen)
             std::printf("  %-13s %lld -> %lld\n", qPrintable(tab.name), tab.quelle, tab.ziel);
-        std::printf("listing every version (strgHoleAbschnitte) %8.0f ms\n", liste);
-        std::printf("take-over of the whole database            %8.0f ms  ratio %.2f (target <= 3)\n", uebernahme,
-                    uebernahme / liste);
+        std::printf("listing every version (strgHoleAbschnitte) %8.0f ms  cpu %8.0f ms\n", liste, listeCpu);
+        std::printf("take-over of the whole database            %8.0f ms  cpu %8.0f ms  ratio %.2f, cpu %.2f "
+                    "(target <= 3; load %s)\n",
+                    uebernahme, uebernahmeCpu, uebernahme / liste, uebernahmeCpu / listeCpu,
+                    qPrintable(Bench::loadAverage()));
         QFile::remove(ziel);
         return 0;
     } catch (const DbError &e) {

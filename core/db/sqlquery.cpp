@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kCharsetOctets = 1;
 constexpr int kJulianOffset = 2400001; // ISC_DATE 0 is 17 November 1858
+constexpr unsigned kMaxText = 32000;    // bytes of a text parameter
 
 using MetaPtr = FbApi::Owned<IMessageMetadata>;
 
@@ -122,21 +124,51 @@ ISC_QUAD writeBlob(Database &db, ITransaction *tra, const BlobStrom &strom)
     return id;
 }
 
-QVariant readField(Database &db, ITransaction *tra, IMessageMetadata *meta, unsigned i,
-                   const unsigned char *buffer)
+// Where and how one output column lies in the message, read once per cursor
+// (each metadata call costs a status object of its own).
+struct Column
+{
+    unsigned type = 0;
+    int scale = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    int subType = 0;
+    QByteArray alias;
+};
+
+std::vector<Column> columnsOf(IMessageMetadata *meta)
 {
     FbApi::Status status;
-    if (*reinterpret_cast<const short *>(buffer + meta->getNullOffset(&status, i)))
+    const unsigned count = meta->getCount(&status);
+    std::vector<Column> columns(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Column &c = columns[i];
+        c.type = meta->getType(&status, i) & ~1u;
+        c.scale = meta->getScale(&status, i);
+        c.offset = meta->getOffset(&status, i);
+        c.nullOffset = meta->getNullOffset(&status, i);
+        c.length = meta->getLength(&status, i);
+        c.charSet = meta->getCharSet(&status, i);
+        c.subType = meta->getSubType(&status, i);
+        c.alias = meta->getAlias(&status, i);
+    }
+    return columns;
+}
+
+QVariant readField(Database &db, ITransaction *tra, const Column &c, const unsigned char *buffer)
+{
+    if (*reinterpret_cast<const short *>(buffer + c.nullOffset))
         return QVariant();
-    const unsigned char *p = buffer + meta->getOffset(&status, i);
-    const unsigned type = meta->getType(&status, i) & ~1u;
-    const int scale = meta->getScale(&status, i);
+    const unsigned char *p = buffer + c.offset;
+    const int scale = c.scale;
     auto scaled = [scale](qint64 v) -> QVariant {
         if (scale == 0)
             return QVariant(v);
         return QVariant(static_cast<double>(v) * std::pow(10.0, scale));
     };
-    switch (type) {
+    switch (c.type) {
     case SQL_SHORT: {
         short v;
         std::memcpy(&v, p, sizeof v);
@@ -167,20 +199,19 @@ QVariant readField(Database &db, ITransaction *tra, IMessageMetadata *meta, unsi
         unsigned short len;
         std::memcpy(&len, p, sizeof len);
         const char *text = reinterpret_cast<const char *>(p + sizeof len);
-        if (meta->getCharSet(&status, i) == kCharsetOctets)
+        if (c.charSet == kCharsetOctets)
             return QVariant(QByteArray(text, len));
         return QVariant(QString::fromUtf8(text, len));
     }
     case SQL_TEXT: {
-        const unsigned len = meta->getLength(&status, i);
         const char *text = reinterpret_cast<const char *>(p);
-        if (meta->getCharSet(&status, i) == kCharsetOctets)
-            return QVariant(QByteArray(text, static_cast<int>(len)));
+        if (c.charSet == kCharsetOctets)
+            return QVariant(QByteArray(text, static_cast<int>(c.length)));
         // CHAR columns come padded with blanks.
-        QByteArray bytes(text, static_cast<int>(len));
-        while (!bytes.isEmpty() && bytes.back() == ' ')
-            bytes.chop(1);
-        return QVariant(QString::fromUtf8(bytes));
+        qsizetype len = c.length;
+        while (len > 0 && text[len - 1] == ' ')
+            --len;
+        return QVariant(QString::fromUtf8(text, len));
     }
     case SQL_TYPE_DATE: {
         ISC_DATE v;
@@ -203,24 +234,22 @@ QVariant readField(Database &db, ITransaction *tra, IMessageMetadata *meta, unsi
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof id);
         QByteArray bytes = readBlob(db, tra, &id);
-        if (meta->getSubType(&status, i) == isc_blob_text)
+        if (c.subType == isc_blob_text)
             return QVariant(QString::fromUtf8(bytes));
         return QVariant(bytes);
     }
     default:
         throw DbError(QStringLiteral("Nicht unterstützter Datentyp %1 in Spalte %2")
-                          .arg(type)
-                          .arg(QString::fromUtf8(meta->getAlias(&status, i))));
+                          .arg(c.type)
+                          .arg(QString::fromUtf8(c.alias)));
     }
 }
 
 // The QMetaType that readField gives a column's values.
-int columnMetaType(IMessageMetadata *meta, unsigned i)
+int columnMetaType(const Column &c)
 {
-    FbApi::Status status;
-    const unsigned type = meta->getType(&status, i) & ~1u;
-    const bool skaliert = meta->getScale(&status, i) != 0;
-    switch (type) {
+    const bool skaliert = c.scale != 0;
+    switch (c.type) {
     case SQL_SHORT:
     case SQL_LONG: return skaliert ? QMetaType::Double : QMetaType::Int;
     case SQL_INT64: return skaliert ? QMetaType::Double : QMetaType::LongLong;
@@ -228,202 +257,85 @@ int columnMetaType(IMessageMetadata *meta, unsigned i)
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return QMetaType::Double;
     case SQL_VARYING:
-    case SQL_TEXT: return meta->getCharSet(&status, i) == kCharsetOctets ? QMetaType::QByteArray : QMetaType::QString;
+    case SQL_TEXT: return c.charSet == kCharsetOctets ? QMetaType::QByteArray : QMetaType::QString;
     case SQL_TYPE_DATE: return QMetaType::QDate;
     case SQL_TYPE_TIME: return QMetaType::QTime;
     case SQL_TIMESTAMP: return QMetaType::QDateTime;
     case SQL_BOOLEAN: return QMetaType::Bool;
-    case SQL_BLOB: return meta->getSubType(&status, i) == isc_blob_text ? QMetaType::QString : QMetaType::QByteArray;
+    case SQL_BLOB: return c.subType == isc_blob_text ? QMetaType::QString : QMetaType::QByteArray;
     default: return QMetaType::UnknownType;
     }
 }
 
-QStringList columnNames(IMessageMetadata *meta)
+QStringList columnNames(const std::vector<Column> &columns)
 {
-    FbApi::Status status;
     QStringList names;
-    const unsigned n = meta->getCount(&status);
-    for (unsigned i = 0; i < n; ++i)
-        names << QString::fromUtf8(meta->getAlias(&status, i));
+    for (const Column &c : columns)
+        names << QString::fromUtf8(c.alias);
     return names;
 }
 
-// The input message: types follow the bound values so the server converts
-// them; NULLs and blobs keep the declared type.
-struct InputMessage
+// How a value travels in the input message. Types follow the bound values so
+// the server converts them; NULLs and blobs keep the declared type.
+enum class Kind : unsigned char { Any, Declared, Int64, Double, Date, Timestamp, Time, Octets, Utf8 };
+
+// Room for a text in the message: a little more than it needs, so that the
+// next row's text of about the same length fits the same message.
+unsigned textRoom(qsizetype bytes)
 {
-    MetaPtr meta;
-    std::vector<unsigned char> buffer;
-};
-
-InputMessage buildInput(Database &db, ITransaction *tra, IStatement *statement,
-                        const std::vector<QString> &positions, const QHash<QString, QVariant> &values)
-{
-    FbApi::Status status;
-    InputMessage msg;
-    MetaPtr declared(statement->getInputMetadata(&status));
-    const unsigned count = declared->getCount(&status);
-    if (count == 0) {
-        msg.meta = std::move(declared);
-        return msg;
-    }
-    if (count != positions.size())
-        throw DbError(QStringLiteral("Parameteranzahl passt nicht zur Anweisung."));
-
-    std::vector<QVariant> bound(count);
-    std::vector<QByteArray> texts(count);
-    FbApi::Owned<IMetadataBuilder> builder(declared->getBuilder(&status));
-    for (unsigned i = 0; i < count; ++i) {
-        const auto it = values.constFind(positions[i]);
-        const QVariant value = it == values.constEnd() ? QVariant() : it.value();
-        bound[i] = value;
-        const unsigned declaredType = declared->getType(&status, i) & ~1u;
-        if (value.isNull() || declaredType == SQL_BLOB) {
-            builder->setType(&status, i, declaredType | 1u);
-            continue;
-        }
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            builder->setType(&status, i, SQL_INT64 | 1u);
-            builder->setLength(&status, i, sizeof(ISC_INT64));
-            builder->setScale(&status, i, 0);
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            builder->setType(&status, i, SQL_DOUBLE | 1u);
-            builder->setLength(&status, i, sizeof(double));
-            builder->setScale(&status, i, 0);
-            break;
-        case QMetaType::QDate:
-            builder->setType(&status, i, SQL_TYPE_DATE | 1u);
-            builder->setLength(&status, i, sizeof(ISC_DATE));
-            break;
-        case QMetaType::QDateTime:
-            builder->setType(&status, i, SQL_TIMESTAMP | 1u);
-            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
-            break;
-        case QMetaType::QTime:
-            builder->setType(&status, i, SQL_TYPE_TIME | 1u);
-            builder->setLength(&status, i, sizeof(ISC_TIME));
-            break;
-        case QMetaType::QByteArray:
-            texts[i] = value.toByteArray();
-            builder->setType(&status, i, SQL_VARYING | 1u);
-            builder->setCharSet(&status, i, kCharsetOctets);
-            builder->setLength(&status, i, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)));
-            break;
-        default:
-            if (value.metaType() == QMetaType::fromType<BlobStrom>())
-                throw DbError(QStringLiteral("Parameter %1 ist kein Blob.").arg(positions[i]));
-            texts[i] = value.toString().toUtf8();
-            if (texts[i].size() > 32000)
-                throw DbError(QStringLiteral("Text zu lang für einen Parameter (%1 Bytes).").arg(texts[i].size()));
-            builder->setType(&status, i, SQL_VARYING | 1u);
-            builder->setCharSet(&status, i, kCharsetUtf8);
-            builder->setLength(&status, i, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)));
-            break;
-        }
-    }
-    msg.meta.reset(builder->getMetadata(&status));
-    builder.reset();
-
-    IMessageMetadata *meta = msg.meta.get();
-    msg.buffer.assign(meta->getMessageLength(&status), 0);
-    unsigned char *buf = msg.buffer.data();
-    for (unsigned i = 0; i < count; ++i) {
-        short *nullFlag = reinterpret_cast<short *>(buf + meta->getNullOffset(&status, i));
-        unsigned char *p = buf + meta->getOffset(&status, i);
-        const QVariant &value = bound[i];
-        if (value.isNull()) {
-            *nullFlag = -1;
-            continue;
-        }
-        *nullFlag = 0;
-        const unsigned type = meta->getType(&status, i) & ~1u;
-        switch (type) {
-        case SQL_INT64: {
-            ISC_INT64 v = value.toLongLong();
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case SQL_DOUBLE: {
-            double v = value.toDouble();
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE v = fromDate(value.toDate());
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            const QDateTime dt = value.toDateTime();
-            ISC_TIMESTAMP v{fromDate(dt.date()), fromTime(dt.time())};
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME v = fromTime(value.toTime());
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case SQL_VARYING: {
-            const unsigned short len = static_cast<unsigned short>(texts[i].size());
-            std::memcpy(p, &len, sizeof len);
-            std::memcpy(p + sizeof len, texts[i].constData(), len);
-            break;
-        }
-        case SQL_BLOB: {
-            if (value.metaType() == QMetaType::fromType<BlobStrom>()) {
-                ISC_QUAD id = writeBlob(db, tra, value.value<BlobStrom>());
-                std::memcpy(p, &id, sizeof id);
-                break;
-            }
-            const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                              : value.toString().toUtf8();
-            ISC_QUAD id = writeBlob(db, tra, bytes);
-            std::memcpy(p, &id, sizeof id);
-            break;
-        }
-        default: {
-            // A declared type the value could not be mapped to: pass it as text.
-            throw DbError(QStringLiteral("Parameter %1 hat einen nicht unterstützten Typ.").arg(positions[i]));
-        }
-        }
-    }
-    return msg;
+    unsigned room = 32;
+    while (room < bytes)
+        room *= 2;
+    return std::min<unsigned>(room, std::max<unsigned>(kMaxText, static_cast<unsigned>(bytes)));
 }
 
 DataSet fetchAll(Database &db, ITransaction *tra, FbApi::Owned<IResultSet> cursor, IMessageMetadata *out)
 {
     FbApi::Status status;
-    QStringList names = columnNames(out);
-    const unsigned count = out->getCount(&status);
+    const std::vector<Column> columns = columnsOf(out);
+    QStringList names = columnNames(columns);
     std::vector<unsigned char> buffer(out->getMessageLength(&status));
     std::vector<DataSet::Row> rows;
     while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
         DataSet::Row row;
-        row.reserve(count);
-        for (unsigned i = 0; i < count; ++i)
-            row.push_back(readField(db, tra, out, i, buffer.data()));
+        row.reserve(columns.size());
+        for (const Column &c : columns)
+            row.push_back(readField(db, tra, c, buffer.data()));
         rows.push_back(std::move(row));
         db.watchdog().progress();
     }
     cursor->close(&status);
     cursor.forget();
     std::vector<int> types;
-    for (unsigned i = 0; i < count; ++i)
-        types.push_back(columnMetaType(out, i));
+    for (const Column &c : columns)
+        types.push_back(columnMetaType(c));
     DataSet result(std::move(names), std::move(rows));
     result.setColumnTypes(std::move(types));
     return result;
 }
 
 } // namespace
+
+// The input message of the prepared statement, kept between runs: rebuilt
+// only when a value's type changes or a text outgrows its room.
+struct SqlQuery::Input
+{
+    bool known = false;              // declared parameters read
+    MetaPtr declared;
+    std::vector<unsigned> declaredTypes;
+    MetaPtr meta;                    // the message built (none: not yet)
+    std::vector<Kind> kinds;         // per position, as built
+    std::vector<unsigned> room;      // per position: bytes a text may take
+    std::vector<unsigned> offsets;
+    std::vector<unsigned> nullOffsets;
+    std::vector<unsigned char> buffer;
+    // Per run: what each value needs.
+    std::vector<Kind> wanted;
+    std::vector<QByteArray> texts;
+
+    IMessageMetadata *message() const { return meta ? meta.get() : declared.get(); }
+    unsigned char *data() { return buffer.empty() ? nullptr : buffer.data(); }
+};
 
 SqlQuery::SqlQuery(Database &db, const QString &sql) : m_db(&db)
 {
@@ -523,16 +435,36 @@ void SqlQuery::parse() const
     }
     m_parsedSql = out.toUtf8();
     m_parsed = true;
+
+    // Values bound so far stay bound under their names.
+    QHash<QString, QVariant> values = std::move(m_others);
+    m_others.clear();
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        values.insert(m_names[i], std::move(m_slots[size_t(i)]));
+    m_names.clear();
+    m_slotOf.clear();
+    for (const QString &name : m_positions) {
+        qsizetype slot = m_names.indexOf(name);
+        if (slot < 0) {
+            slot = m_names.size();
+            m_names << name;
+        }
+        m_slotOf.push_back(int(slot));
+    }
+    m_slots.assign(size_t(m_names.size()), QVariant());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const qsizetype slot = m_names.indexOf(it.key());
+        if (slot >= 0)
+            m_slots[size_t(slot)] = std::move(it.value());
+        else
+            m_others.insert(it.key(), std::move(it.value()));
+    }
 }
 
 QStringList SqlQuery::paramNames() const
 {
     parse();
-    QStringList names;
-    for (const QString &name : m_positions)
-        if (!names.contains(name))
-            names << name;
-    return names;
+    return m_names;
 }
 
 void SqlQuery::ensurePrepared(ITransaction *tra)
@@ -558,17 +490,233 @@ void SqlQuery::prepare()
 
 void SqlQuery::setParam(const QString &name, const QVariant &value)
 {
-    m_values.insert(name.toUpper(), value);
+    const QString key = name.toUpper();
+    const int slot = paramIndex(key);
+    if (slot >= 0)
+        m_slots[size_t(slot)] = value;
+    else
+        m_others.insert(key, value);
+}
+
+void SqlQuery::setParam(int index, const QVariant &value)
+{
+    parse();
+    if (index < 0 || size_t(index) >= m_slots.size())
+        throw DbError(QStringLiteral("Die Anweisung hat keinen Parameter Nr. %1.").arg(index));
+    m_slots[size_t(index)] = value;
+}
+
+int SqlQuery::paramIndex(const QString &name) const
+{
+    parse();
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 QVariant SqlQuery::param(const QString &name) const
 {
-    return m_values.value(name.toUpper());
+    const int slot = paramIndex(name);
+    return slot >= 0 ? m_slots[size_t(slot)] : m_others.value(name.toUpper());
 }
 
 void SqlQuery::clearParams()
 {
-    m_values.clear();
+    parse();
+    std::fill(m_slots.begin(), m_slots.end(), QVariant());
+    m_others.clear();
+}
+
+SqlQuery::Input &SqlQuery::input(ITransaction *tra)
+{
+    FbApi::Status status;
+    if (!m_input)
+        m_input = std::make_unique<Input>();
+    Input &in = *m_input;
+    if (!in.known) {
+        in.declared.reset(m_statement->getInputMetadata(&status));
+        const unsigned count = in.declared->getCount(&status);
+        if (count != 0 && count != m_positions.size())
+            throw DbError(QStringLiteral("Parameteranzahl passt nicht zur Anweisung."));
+        in.declaredTypes.resize(count);
+        for (unsigned i = 0; i < count; ++i)
+            in.declaredTypes[i] = in.declared->getType(&status, i) & ~1u;
+        in.known = true;
+    }
+    const size_t count = in.declaredTypes.size();
+    if (count == 0)
+        return in;
+
+    // What every value needs; whether the message built last time holds it.
+    in.wanted.resize(count);
+    in.texts.resize(count);
+    bool fits = static_cast<bool>(in.meta);
+    for (size_t i = 0; i < count; ++i) {
+        const QVariant &value = m_slots[size_t(m_slotOf[i])];
+        Kind kind;
+        if (value.isNull())
+            kind = Kind::Any;
+        else if (in.declaredTypes[i] == SQL_BLOB)
+            kind = Kind::Declared;
+        else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool: kind = Kind::Int64; break;
+            case QMetaType::Double:
+            case QMetaType::Float: kind = Kind::Double; break;
+            case QMetaType::QDate: kind = Kind::Date; break;
+            case QMetaType::QDateTime: kind = Kind::Timestamp; break;
+            case QMetaType::QTime: kind = Kind::Time; break;
+            case QMetaType::QByteArray:
+                kind = Kind::Octets;
+                in.texts[i] = value.toByteArray();
+                break;
+            default:
+                if (value.metaType() == QMetaType::fromType<BlobStrom>())
+                    throw DbError(QStringLiteral("Parameter %1 ist kein Blob.").arg(m_positions[i]));
+                kind = Kind::Utf8;
+                in.texts[i] = value.toString().toUtf8();
+                if (in.texts[i].size() > qsizetype(kMaxText))
+                    throw DbError(QStringLiteral("Text zu lang für einen Parameter (%1 Bytes).").arg(in.texts[i].size()));
+                break;
+            }
+        }
+        in.wanted[i] = kind;
+        if (fits && kind != Kind::Any
+            && (kind != in.kinds[i]
+                || ((kind == Kind::Octets || kind == Kind::Utf8) && in.texts[i].size() > qsizetype(in.room[i]))))
+            fits = false;
+    }
+
+    if (!fits) {
+        // A NULL travels in whatever type the position had; a position that
+        // never had a value keeps the declared one.
+        const bool hadMessage = static_cast<bool>(in.meta);
+        in.kinds.resize(count, Kind::Declared);
+        in.room.resize(count, 0);
+        FbApi::Owned<IMetadataBuilder> builder(in.declared->getBuilder(&status));
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned pos = static_cast<unsigned>(i);
+            Kind kind = in.wanted[i];
+            if (kind == Kind::Any)
+                kind = hadMessage ? in.kinds[i] : Kind::Declared;
+            if (kind == Kind::Octets || kind == Kind::Utf8) {
+                const unsigned needed = static_cast<unsigned>(in.wanted[i] == kind ? in.texts[i].size() : 0);
+                in.room[i] = textRoom(std::max(needed, in.kinds[i] == kind ? in.room[i] : 0u));
+            }
+            in.kinds[i] = kind;
+            switch (kind) {
+            case Kind::Any:
+            case Kind::Declared:
+                builder->setType(&status, pos, in.declaredTypes[i] | 1u);
+                break;
+            case Kind::Int64:
+                builder->setType(&status, pos, SQL_INT64 | 1u);
+                builder->setLength(&status, pos, sizeof(ISC_INT64));
+                builder->setScale(&status, pos, 0);
+                break;
+            case Kind::Double:
+                builder->setType(&status, pos, SQL_DOUBLE | 1u);
+                builder->setLength(&status, pos, sizeof(double));
+                builder->setScale(&status, pos, 0);
+                break;
+            case Kind::Date:
+                builder->setType(&status, pos, SQL_TYPE_DATE | 1u);
+                builder->setLength(&status, pos, sizeof(ISC_DATE));
+                break;
+            case Kind::Timestamp:
+                builder->setType(&status, pos, SQL_TIMESTAMP | 1u);
+                builder->setLength(&status, pos, sizeof(ISC_TIMESTAMP));
+                break;
+            case Kind::Time:
+                builder->setType(&status, pos, SQL_TYPE_TIME | 1u);
+                builder->setLength(&status, pos, sizeof(ISC_TIME));
+                break;
+            case Kind::Octets:
+            case Kind::Utf8:
+                builder->setType(&status, pos, SQL_VARYING | 1u);
+                builder->setCharSet(&status, pos, kind == Kind::Octets ? kCharsetOctets : kCharsetUtf8);
+                builder->setLength(&status, pos, in.room[i]);
+                break;
+            }
+        }
+        in.meta.reset(builder->getMetadata(&status));
+        builder.reset();
+        in.buffer.assign(in.meta->getMessageLength(&status), 0);
+        in.offsets.resize(count);
+        in.nullOffsets.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            in.offsets[i] = in.meta->getOffset(&status, static_cast<unsigned>(i));
+            in.nullOffsets[i] = in.meta->getNullOffset(&status, static_cast<unsigned>(i));
+        }
+    }
+
+    unsigned char *buf = in.buffer.data();
+    for (size_t i = 0; i < count; ++i) {
+        short *nullFlag = reinterpret_cast<short *>(buf + in.nullOffsets[i]);
+        unsigned char *p = buf + in.offsets[i];
+        const QVariant &value = m_slots[size_t(m_slotOf[i])];
+        if (in.wanted[i] == Kind::Any) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        switch (in.kinds[i]) {
+        case Kind::Int64: {
+            ISC_INT64 v = value.toLongLong();
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case Kind::Double: {
+            double v = value.toDouble();
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case Kind::Date: {
+            ISC_DATE v = fromDate(value.toDate());
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case Kind::Timestamp: {
+            const QDateTime dt = value.toDateTime();
+            ISC_TIMESTAMP v{fromDate(dt.date()), fromTime(dt.time())};
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case Kind::Time: {
+            ISC_TIME v = fromTime(value.toTime());
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case Kind::Octets:
+        case Kind::Utf8: {
+            const unsigned short len = static_cast<unsigned short>(in.texts[i].size());
+            std::memcpy(p, &len, sizeof len);
+            std::memcpy(p + sizeof len, in.texts[i].constData(), len);
+            break;
+        }
+        case Kind::Any:
+        case Kind::Declared: {
+            if (in.declaredTypes[i] != SQL_BLOB)
+                throw DbError(QStringLiteral("Parameter %1 hat einen nicht unterstützten Typ.").arg(m_positions[i]));
+            ISC_QUAD id;
+            if (value.metaType() == QMetaType::fromType<BlobStrom>()) {
+                id = writeBlob(db(), tra, value.value<BlobStrom>());
+            } else {
+                const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                                  : value.toString().toUtf8();
+                id = writeBlob(db(), tra, bytes);
+            }
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        }
+    }
+    return in;
 }
 
 bool SqlQuery::nurLesend() const
@@ -594,10 +742,10 @@ DataSet SqlQuery::open()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
+            Input &in = input(tra);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
-                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
+                &status, tra, in.message(), in.data(), out.get(), 0));
             result = fetchAll(db(), tra, std::move(cursor), out.get());
         }, nurLesend());
     } catch (const FbException &e) {
@@ -612,16 +760,16 @@ void SqlQuery::forEachRow(const std::function<void(const DataSet::Row &)> &callb
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
+            Input &in = input(tra);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
-                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
-            const unsigned count = out->getCount(&status);
+                &status, tra, in.message(), in.data(), out.get(), 0));
+            const std::vector<Column> columns = columnsOf(out.get());
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
-            DataSet::Row row(count);
+            DataSet::Row row(columns.size());
             while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-                for (unsigned i = 0; i < count; ++i)
-                    row[i] = readField(db(), tra, out.get(), i, buffer.data());
+                for (size_t i = 0; i < columns.size(); ++i)
+                    row[i] = readField(db(), tra, columns[i], buffer.data());
                 db().watchdog().progress();
                 const OperationWatchdog::Pause callerWork(db().watchdog());
                 callback(row);
@@ -641,12 +789,12 @@ bool SqlQuery::blobStroemen(const std::function<bool(const char *daten, qint64 l
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
+            Input &in = input(tra);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             if (out->getCount(&status) < 1 || (out->getType(&status, 0) & ~1u) != SQL_BLOB)
                 throw DbError(QStringLiteral("Die erste Spalte der Abfrage ist kein Blob."));
             FbApi::Owned<IResultSet> cursor(m_statement->openCursor(
-                &status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), out.get(), 0));
+                &status, tra, in.message(), in.data(), out.get(), 0));
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
             if (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK
                 && !*reinterpret_cast<const short *>(buffer.data() + out->getNullOffset(&status, 0))) {
@@ -684,8 +832,8 @@ int SqlQuery::execute()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
-            m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+            Input &in = input(tra);
+            m_statement->execute(&status, tra, in.message(), in.data(),
                                  nullptr, nullptr);
             affected = static_cast<int>(m_statement->getAffectedRecords(&status));
         });
@@ -702,18 +850,18 @@ DataSet SqlQuery::executeProcedure()
         db().run([&](ITransaction *tra) {
             ensurePrepared(tra);
             FbApi::Status status;
-            InputMessage in = buildInput(db(), tra, m_statement, m_positions, m_values);
+            Input &in = input(tra);
             MetaPtr out(m_statement->getOutputMetadata(&status));
             std::vector<unsigned char> buffer(out->getMessageLength(&status));
-            m_statement->execute(&status, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+            m_statement->execute(&status, tra, in.message(), in.data(),
                                  out.get(), buffer.data());
             DataSet::Row row;
-            const unsigned count = out->getCount(&status);
-            for (unsigned i = 0; i < count; ++i)
-                row.push_back(readField(db(), tra, out.get(), i, buffer.data()));
+            const std::vector<Column> columns = columnsOf(out.get());
+            for (const Column &c : columns)
+                row.push_back(readField(db(), tra, c, buffer.data()));
             std::vector<DataSet::Row> rows;
             rows.push_back(std::move(row));
-            result = DataSet(columnNames(out.get()), std::move(rows));
+            result = DataSet(columnNames(columns), std::move(rows));
         });
     } catch (const FbException &e) {
         throw FbApi::toDbError(e);
@@ -723,6 +871,7 @@ DataSet SqlQuery::executeProcedure()
 
 void SqlQuery::releaseStatement()
 {
+    m_input.reset();
     if (!m_statement)
         return;
     IStatement *statement = m_statement;

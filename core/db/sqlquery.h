@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Database;
@@ -56,6 +57,12 @@ public:
     void setParamNull(const QString &name) { setParam(name, QVariant()); }
     QVariant param(const QString &name) const;
     void clearParams();
+    // A parameter's position in paramNames(), -1 for a name the statement
+    // does not have. A statement run many times binds by position and spares
+    // the lookup of the name; its input message is built once and reused
+    // while the values keep their types (and texts fit).
+    int paramIndex(const QString &name) const;
+    void setParam(int index, const QVariant &value);
 
     // Runs a selecting statement and returns all rows.
     DataSet open();
@@ -78,7 +85,10 @@ public:
     void databaseDestroyed();
 
 private:
+    struct Input;
     void parse() const;
+    // Builds or refreshes the input message from the bound values.
+    Input &input(Firebird::ITransaction *tra);
     void ensurePrepared(Firebird::ITransaction *tra);
     // A prepared plain SELECT that draws no key and locks no row: outside an
     // explicit transaction it runs in a read-only one, whose start and commit
@@ -90,6 +100,10 @@ private:
     mutable bool m_parsed = false;
     mutable QByteArray m_parsedSql;
     mutable std::vector<QString> m_positions;  // parameter name per '?'
-    QHash<QString, QVariant> m_values;
+    mutable QStringList m_names;               // distinct names, in order of first appearance
+    mutable std::vector<int> m_slotOf;         // index into m_names per '?'
+    mutable std::vector<QVariant> m_slots;     // value per name of m_names
+    mutable QHash<QString, QVariant> m_others; // values of names the statement does not have
     Firebird::IStatement *m_statement = nullptr;
+    std::unique_ptr<Input> m_input;
 };

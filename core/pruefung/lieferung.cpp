@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace Lieferpaket;
@@ -237,6 +238,8 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
     const auto &fortschritt = optionen.fortschritt;
     Speicher amt(m_amt);
     Speicher paket(m_paket);
+    if (schreiben)
+        amt.werteSammeln();
     QHash<QString, Stand> staende;
     for (const Stand &s : staendeLesen(m_paket, gewNr))
         staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
@@ -397,6 +400,7 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
                   gegenueber && aktion != LieferAktion::Unveraendert ? unterschiede(gegenueber->felder, o.felder)
                                                                      : QStringList());
     });
+    amt.werteAbschliessen();
     return posten;
 }
 
@@ -527,38 +531,45 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
     kopf.katalog = katalogFingerabdruck(quelle);
     kopf.histKey = optionen.histKey;
 
-    Speicher nach(ziel);
     int abschnitte = 0;
+    paketFuellen(ziel, true);
+    // Its statements go before the indexes are built.
+    auto nachPtr = std::make_unique<Speicher>(ziel);
+    Speicher &nach = *nachPtr;
     alsEinheit(ziel, [&] {
         kopfSchreiben(ziel, kopf);
+        nach.werteSammeln();
         if (optionen.histKey >= 0)
             nach.archivAnlegen(optionen.histKey, *von.archiv(optionen.histKey));
         for (const QString &gewNr : nummern) {
             const Gewaesser g = *von.gewaesser(gewNr);
             nach.gewaesserEinfuegen(g);
             if (optionen.ausgabe)
-                standSchreiben(ziel, {Art::Gewaesser, gewNr, gewNr, g.rowVersion, pruefsumme(g)});
+                nach.standSchreiben({Art::Gewaesser, gewNr, gewNr, g.rowVersion, pruefsumme(g)});
             // Streamed: a lot of any size passes one section at a time.
             von.abschnitteDurchlaufen(gewNr, optionen.histKey, [&](Abschnitt &a) {
                 nach.abschnittEinfuegen(a, true);
                 if (optionen.ausgabe)
-                    standSchreiben(ziel, {Art::Abschnitt, QString::number(a.id), gewNr, a.rowVersion, pruefsumme(a)});
+                    nach.standSchreiben({Art::Abschnitt, QString::number(a.id), gewNr, a.rowVersion, pruefsumme(a)});
                 if (++abschnitte % 1000 == 0 && fortschritt)
                     fortschritt(gewNr, abschnitte);
             });
             von.objekteDurchlaufen(gewNr, [&](Objekt &o) {
                 nach.objektEinfuegen(o, true);
                 if (optionen.ausgabe)
-                    standSchreiben(ziel, {Art::Objekt, QString::number(o.id), gewNr, 0, pruefsumme(o)});
+                    nach.standSchreiben({Art::Objekt, QString::number(o.id), gewNr, 0, pruefsumme(o)});
             });
             if (quelleIstPaket)
                 for (const Stand &s : staendeLesen(quelle, gewNr))
-                    standSchreiben(ziel, s);
+                    nach.standSchreiben(s);
             if (fortschritt)
                 fortschritt(gewNr, abschnitte);
         }
+        nach.werteAbschliessen();
         return true;
     });
+    nachPtr.reset();
+    paketFuellen(ziel, false);
     return abschnitte;
 }
 

@@ -140,7 +140,8 @@ struct PaketOptionen
 // handed-out source. Returns the number of sections written; refuses (DbError)
 // an unknown water body or a source without schema. The lot streams through
 // (memory does not grow with it); fortschritt(gewNr, sections written so far)
-// is told after every 1000 sections and at the end of each water body.
+// is told after every 1000 sections and at the end of each water body. After
+// a failure ziel is half filled (its change log and some indexes off): remove it.
 int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
                    const std::function<void(const QString &, int)> &fortschritt = {});
 

@@ -6,6 +6,7 @@
 #include "core/db/fehlertexte.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/store/schemainstaller.h"
+#include "core/store/stapeleinfuegung.h"
 #include "core/store/zugriffsrechte.h"
 
 #include <QCryptographicHash>
@@ -16,6 +17,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <map>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -486,6 +490,20 @@ void paketTabellenAnlegen(Database &db)
     db.executeImmediate(QStringLiteral("GRANT SELECT ON GSKPAKETSTAND TO PUBLIC"));
 }
 
+void paketFuellen(Database &db, bool beginn)
+{
+    const QString zustand = beginn ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE");
+    ScopedTransaction t(db);
+    // The schema's own names.
+    for (const char *name : {"GSKGEWAESSER_PROT", "GSKGEWPARTS_PROT", "GSKDATENSULG_PROT", "GSKOBJECT_PROT",
+                             "GSKHISTORY_PROT"})
+        db.executeImmediate(QStringLiteral("ALTER TRIGGER %1 %2").arg(QLatin1String(name), zustand));
+    for (const char *name : {"IX_GSKGEWPARTS_GEWNR", "IX_GSKGEWPARTS_HISTKEY", "IX_GSKDATENSULG_PART_TYP",
+                             "IX_GSKOBJECT_GEWNR"})
+        db.executeImmediate(QStringLiteral("ALTER INDEX %1 %2").arg(QLatin1String(name), zustand));
+    t.commit();
+}
+
 Kopf kopfLesen(Database &db)
 {
     SqlQuery q(db, QStringLiteral("SELECT ART, QUELLE, AMT, ERSTELLT, AUSGEGEBEN, KATALOG, HISTKEY FROM GSKPAKET "
@@ -520,6 +538,18 @@ void kopfSchreiben(Database &db, const Kopf &kopf)
 }
 
 namespace {
+
+// The single values of one section, in the order the checksums use.
+QString werteLesenText(const QStringList &werteSpalten)
+{
+    return QStringLiteral("SELECT %1 FROM GSKDATENSULG WHERE GEWPARTID = :ID "
+                          "ORDER BY TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN")
+        .arg(spaltenText(werteSpalten));
+}
+
+const QString kStandSchreiben = QStringLiteral(
+    "UPDATE OR INSERT INTO GSKPAKETSTAND (ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME) "
+    "VALUES (:ART, :SCHLUESSEL, :GEWNR, :ROWVERSION, :PRUEFSUMME) MATCHING (ART, SCHLUESSEL)");
 
 std::vector<Stand> staendeAus(SqlQuery &q)
 {
@@ -556,8 +586,7 @@ std::vector<Stand> staendeLesen(Database &db, const QString &gewNr)
 
 void standSchreiben(Database &db, const Stand &stand)
 {
-    SqlQuery q(db, QStringLiteral("UPDATE OR INSERT INTO GSKPAKETSTAND (ART, SCHLUESSEL, GEWNR, ROWVERSION, PRUEFSUMME) "
-                                  "VALUES (:ART, :SCHLUESSEL, :GEWNR, :ROWVERSION, :PRUEFSUMME) MATCHING (ART, SCHLUESSEL)"));
+    SqlQuery q(db, kStandSchreiben);
     q.setParam(QStringLiteral("ART"), QString(artZeichen(stand.art)));
     q.setParam(QStringLiteral("SCHLUESSEL"), stand.schluessel);
     q.setParam(QStringLiteral("GEWNR"), stand.gewNr);
@@ -585,6 +614,54 @@ void schluesselVorruecken(Database &quelle, Database &ziel)
     q.executeProcedure();
 }
 
+// Prepared statements kept for the rows written one by one, and the single
+// values gathered for blocks.
+struct Speicher::Zwischenstand
+{
+    std::map<QString, std::unique_ptr<SqlQuery>> anweisungen;
+    std::unique_ptr<Stapeleinfuegung> werte;
+    QStringList werteSpalten;
+    bool sammeln = false;
+};
+
+Speicher::Speicher(Database &db) : m_db(db), m_zwischenstand(std::make_unique<Zwischenstand>()) {}
+
+Speicher::~Speicher() = default;
+
+SqlQuery &Speicher::anweisung(const QString &text, bool gesammelteZuerst)
+{
+    if (gesammelteZuerst)
+        werteAbschliessen();
+    std::unique_ptr<SqlQuery> &q = m_zwischenstand->anweisungen[text];
+    if (!q)
+        q = std::make_unique<SqlQuery>(m_db, text);
+    q->clearParams();
+    return *q;
+}
+
+void Speicher::werteSammeln()
+{
+    m_zwischenstand->sammeln = true;
+}
+
+void Speicher::werteAbschliessen()
+{
+    if (m_zwischenstand->werte)
+        m_zwischenstand->werte->schreiben();
+}
+
+void Speicher::standSchreiben(const Stand &stand)
+{
+    werteAbschliessen();
+    SqlQuery &q = anweisung(kStandSchreiben);
+    q.setParam(0, QString(artZeichen(stand.art)));
+    q.setParam(1, stand.schluessel);
+    q.setParam(2, stand.gewNr);
+    q.setParam(3, stand.rowVersion);
+    q.setParam(4, QString::fromLatin1(stand.pruefsumme));
+    q.execute();
+}
+
 QStringList Speicher::spalten(const QString &tabelle)
 {
     auto it = m_spalten.find(tabelle);
@@ -595,6 +672,7 @@ QStringList Speicher::spalten(const QString &tabelle)
 
 QStringList Speicher::gewaesserNummern()
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT GEWNR FROM GSKGEWAESSER ORDER BY GEWNR"));
     QStringList nummern;
     q.forEachRow([&](const DataSet::Row &r) { nummern << r[0].toString(); });
@@ -603,6 +681,7 @@ QStringList Speicher::gewaesserNummern()
 
 std::optional<Gewaesser> Speicher::gewaesser(const QString &gewNr)
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKGEWAESSER WHERE GEWNR = :WO_GEWNR")
                          .arg(spaltenText(spalten(QStringLiteral("GSKGEWAESSER")))));
     q.setParam(QStringLiteral("WO_GEWNR"), gewNr);
@@ -618,6 +697,7 @@ std::optional<Gewaesser> Speicher::gewaesser(const QString &gewNr)
 
 std::vector<Abschnitt> Speicher::abschnitteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter)
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKGEWPARTS P WHERE %2 ORDER BY P.VONSTATION, P.BISSTATION, P.ID")
                          .arg(spaltenText(spalten(QStringLiteral("GSKGEWPARTS")), QStringLiteral("P.")), bedingung));
     for (auto it = parameter.cbegin(); it != parameter.cend(); ++it)
@@ -625,9 +705,7 @@ std::vector<Abschnitt> Speicher::abschnitteLesen(const QString &bedingung, const
     const DataSet r = q.open();
     QStringList werteSpalten = spalten(QStringLiteral("GSKDATENSULG"));
     werteSpalten.removeAll(QStringLiteral("GEWPARTID"));
-    SqlQuery werte(m_db, QStringLiteral("SELECT %1 FROM GSKDATENSULG WHERE GEWPARTID = :ID "
-                                        "ORDER BY TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN")
-                             .arg(spaltenText(werteSpalten)));
+    SqlQuery werte(m_db, werteLesenText(werteSpalten));
     std::vector<Abschnitt> ergebnis;
     for (int i = 0; i < r.recordCount(); ++i) {
         Abschnitt a;
@@ -654,50 +732,42 @@ std::vector<Abschnitt> Speicher::abschnitte(const QString &gewNr, int histKey)
 
 void Speicher::abschnitteDurchlaufen(const QString &gewNr, int histKey, const std::function<void(Abschnitt &)> &je)
 {
+    werteAbschliessen();
     const QStringList abschnittSpalten = spalten(QStringLiteral("GSKGEWPARTS"));
     QStringList werteSpalten = spalten(QStringLiteral("GSKDATENSULG"));
     werteSpalten.removeAll(QStringLiteral("GEWPARTID"));
-    // Sections and values in one sorted read: the values of a section follow
-    // it in the order abschnitteLesen gives them, so the checksums agree.
-    SqlQuery q(m_db, QStringLiteral("SELECT %1, S.GEWPARTID, %2 FROM GSKGEWPARTS P "
-                                    "LEFT JOIN GSKDATENSULG S ON S.GEWPARTID = P.ID "
-                                    "WHERE P.GEWNR = :GEWNR AND %3 "
-                                    "ORDER BY P.VONSTATION, P.BISSTATION, P.ID, S.TYPID, S.TEMPLATEID, S.WERT_L, "
-                                    "S.WERT_M, S.WERT_R, S.KEINEDATEN")
-                         .arg(spaltenText(abschnittSpalten, QStringLiteral("P.")),
-                              spaltenText(werteSpalten, QStringLiteral("S.")), QLatin1String(kArchivFilter)));
+    // The sections in one read, each section's values by the key's index
+    // while it is read: a join of both sorted as one would carry every
+    // section column (and open its text blob) once per single value.
+    // Their own statements, not the kept ones: je may use this object too.
+    SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND %2 "
+                                    "ORDER BY P.VONSTATION, P.BISSTATION, P.ID")
+                         .arg(spaltenText(abschnittSpalten, QStringLiteral("P.")), QLatin1String(kArchivFilter)));
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("HISTKEY"), histKey);
+    SqlQuery werte(m_db, werteLesenText(werteSpalten));
     const auto index = [&](const char *name) { return size_t(abschnittSpalten.indexOf(QLatin1String(name))); };
     const size_t idSpalte = index("ID"), versionSpalte = index("ROWVERSION"), gewNrSpalte = index("GEWNR"),
                  vonSpalte = index("VONSTATION"), bisSpalte = index("BISSTATION");
-    const size_t werteAb = size_t(abschnittSpalten.size());
-    std::optional<Abschnitt> laufend;
     q.forEachRow([&](const DataSet::Row &r) {
-        const int id = r[idSpalte].toInt();
-        if (!laufend || laufend->id != id) {
-            if (laufend)
-                je(*laufend);
-            laufend.emplace();
-            Abschnitt &a = *laufend;
-            a.id = id;
-            a.rowVersion = r[versionSpalte].toInt();
-            a.gewNr = r[gewNrSpalte].toString();
-            a.von = r[vonSpalte].toInt();
-            a.bis = r[bisSpalte].toInt();
-            for (size_t c = 0; c < werteAb; ++c)
-                if (c != idSpalte && c != versionSpalte)
-                    a.felder.insert(abschnittSpalten[qsizetype(c)], r[c]);
-        }
-        if (r[werteAb].isNull())
-            return;
-        Felder w;
-        for (qsizetype c = 0; c < werteSpalten.size(); ++c)
-            w.insert(werteSpalten[c], r[werteAb + 1 + size_t(c)]);
-        laufend->werte.push_back(std::move(w));
+        Abschnitt a;
+        a.id = r[idSpalte].toInt();
+        a.rowVersion = r[versionSpalte].toInt();
+        a.gewNr = r[gewNrSpalte].toString();
+        a.von = r[vonSpalte].toInt();
+        a.bis = r[bisSpalte].toInt();
+        for (size_t c = 0; c < r.size(); ++c)
+            if (c != idSpalte && c != versionSpalte)
+                a.felder.insert(abschnittSpalten[qsizetype(c)], r[c]);
+        werte.setParam(0, a.id);
+        werte.forEachRow([&](const DataSet::Row &w) {
+            Felder f;
+            for (qsizetype c = 0; c < werteSpalten.size(); ++c)
+                f.insert(werteSpalten[c], w[size_t(c)]);
+            a.werte.push_back(std::move(f));
+        });
+        je(a);
     });
-    if (laufend)
-        je(*laufend);
 }
 
 std::optional<Abschnitt> Speicher::abschnitt(int id)
@@ -720,6 +790,7 @@ std::vector<Abschnitt> Speicher::abschnitteAn(const QString &gewNr, int histKey,
 
 std::vector<Objekt> Speicher::objekteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter)
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKOBJECT O WHERE %2 ORDER BY O.STATION, O.ID")
                          .arg(spaltenText(spalten(QStringLiteral("GSKOBJECT")), QStringLiteral("O.")), bedingung));
     for (auto it = parameter.cbegin(); it != parameter.cend(); ++it)
@@ -743,6 +814,7 @@ std::vector<Objekt> Speicher::objekte(const QString &gewNr)
 
 void Speicher::objekteDurchlaufen(const QString &gewNr, const std::function<void(Objekt &)> &je)
 {
+    werteAbschliessen();
     const QStringList objektSpalten = spalten(QStringLiteral("GSKOBJECT"));
     SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKOBJECT O WHERE O.GEWNR = :GEWNR ORDER BY O.STATION, O.ID")
                          .arg(spaltenText(objektSpalten, QStringLiteral("O."))));
@@ -779,6 +851,7 @@ std::vector<Objekt> Speicher::objekteAn(const QString &gewNr, const QVariant &st
 
 std::optional<Felder> Speicher::archiv(int histKey)
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM GSKHISTORY WHERE HISTKEY = :WO_HISTKEY")
                          .arg(spaltenText(spalten(QStringLiteral("GSKHISTORY")))));
     q.setParam(QStringLiteral("WO_HISTKEY"), histKey);
@@ -790,6 +863,7 @@ std::optional<Felder> Speicher::archiv(int histKey)
 
 QMap<int, QString> Speicher::listenTexte()
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT ID, KURZTEXT FROM GSKGLOBALID"));
     QMap<int, QString> texte;
     q.forEachRow([&](const DataSet::Row &r) { texte.insert(r[0].toInt(), r[1].toString().trimmed()); });
@@ -798,6 +872,7 @@ QMap<int, QString> Speicher::listenTexte()
 
 QMap<int, QString> Speicher::eintragTexte()
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT UNIQUEID, BESCHREIBUNG FROM GSKTEMPLATE"));
     QMap<int, QString> texte;
     q.forEachRow([&](const DataSet::Row &r) { texte.insert(r[0].toInt(), r[1].toString().trimmed()); });
@@ -806,6 +881,7 @@ QMap<int, QString> Speicher::eintragTexte()
 
 std::vector<std::pair<int, int>> Speicher::werteAusserhalbKatalog(const QString &gewNr, int histKey)
 {
+    werteAbschliessen();
     SqlQuery q(m_db, QStringLiteral("SELECT DISTINCT S.GEWPARTID, S.TYPID FROM GSKDATENSULG S "
                                     "JOIN GSKGEWPARTS P ON P.ID = S.GEWPARTID "
                                     "WHERE P.GEWNR = :GEWNR AND ")
@@ -822,6 +898,7 @@ std::vector<std::pair<int, int>> Speicher::werteAusserhalbKatalog(const QString 
 
 void Speicher::archivAnlegen(int histKey, const Felder &felder)
 {
+    werteAbschliessen();
     if (archiv(histKey))
         return;
     QStringList namen;
@@ -839,6 +916,7 @@ void Speicher::archivAnlegen(int histKey, const Felder &felder)
 
 void Speicher::gewaesserEinfuegen(const Gewaesser &g)
 {
+    werteAbschliessen();
     QStringList namen;
     for (const QString &s : spalten(QStringLiteral("GSKGEWAESSER")))
         if (!gewaesserStempel().contains(s) && g.felder.contains(s))
@@ -852,6 +930,7 @@ void Speicher::gewaesserEinfuegen(const Gewaesser &g)
 
 bool Speicher::gewaesserErsetzen(const Gewaesser &g, int alteVersion)
 {
+    werteAbschliessen();
     QStringList zuweisungen;
     QStringList namen;
     for (const QString &s : spalten(QStringLiteral("GSKGEWAESSER")))
@@ -871,29 +950,39 @@ bool Speicher::gewaesserErsetzen(const Gewaesser &g, int alteVersion)
 
 int Speicher::neueId()
 {
-    SqlQuery q(m_db, QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"));
-    return q.executeProcedure().value(0, 0).toInt();
+    return anweisung(QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN")).executeProcedure().value(0, 0).toInt();
 }
 
-void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte)
+void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte, bool neu)
 {
-    SqlQuery loeschen(m_db, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID"));
-    loeschen.setParam(QStringLiteral("ID"), id);
-    loeschen.execute();
+    if (!neu) {
+        SqlQuery &loeschen = anweisung(QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID"));
+        loeschen.setParam(0, id);
+        loeschen.execute();
+    }
     if (werte.empty())
         return;
-    QStringList namen;
+    QStringList namen{QStringLiteral("GEWPARTID")};
     for (const QString &s : spalten(QStringLiteral("GSKDATENSULG")))
         if (s != QLatin1String("GEWPARTID") && werte.front().contains(s))
             namen << s;
-    SqlQuery einfuegen(m_db, QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, %1) VALUES (:GEWPARTID, %2)")
-                                 .arg(spaltenText(namen), spaltenText(namen, QStringLiteral(":"))));
-    for (const Felder &w : werte) {
-        einfuegen.setParam(QStringLiteral("GEWPARTID"), id);
-        for (const QString &n : std::as_const(namen))
-            einfuegen.setParam(n, w.value(n));
-        einfuegen.execute();
+    Zwischenstand &z = *m_zwischenstand;
+    if (!z.werte || z.werteSpalten != namen) {
+        if (z.werte)
+            z.werte->schreiben();
+        z.werte = std::make_unique<Stapeleinfuegung>(m_db, QStringLiteral("GSKDATENSULG"), namen);
+        z.werteSpalten = namen;
     }
+    for (const Felder &w : werte) {
+        Stapeleinfuegung::Zeile zeile;
+        zeile.reserve(size_t(namen.size()));
+        zeile.push_back(id);
+        for (qsizetype i = 1; i < namen.size(); ++i)
+            zeile.push_back(w.value(namen[i]));
+        z.werte->hinzufuegen(std::move(zeile));
+    }
+    if (!z.sammeln)
+        z.werte->schreiben();
 }
 
 int Speicher::abschnittEinfuegen(const Abschnitt &a, bool idBehalten)
@@ -903,18 +992,23 @@ int Speicher::abschnittEinfuegen(const Abschnitt &a, bool idBehalten)
     for (const QString &s : spalten(QStringLiteral("GSKGEWPARTS")))
         if (s != QLatin1String("ID") && s != QLatin1String("ROWVERSION") && a.felder.contains(s))
             namen << s;
-    SqlQuery q(m_db, QStringLiteral("INSERT INTO GSKGEWPARTS (ID, %1) VALUES (:ID, %2)")
-                         .arg(spaltenText(namen), spaltenText(namen, QStringLiteral(":"))));
-    q.setParam(QStringLiteral("ID"), id);
-    for (const QString &n : std::as_const(namen))
-        q.setParam(n, a.felder.value(n));
+    // The single values of earlier sections may still wait: they need only
+    // their own sections, which are in.
+    SqlQuery &q = anweisung(QStringLiteral("INSERT INTO GSKGEWPARTS (ID, %1) VALUES (:ID, %2)")
+                                .arg(spaltenText(namen), spaltenText(namen, QStringLiteral(":"))),
+                            false);
+    q.setParam(0, id);
+    for (qsizetype i = 0; i < namen.size(); ++i)
+        q.setParam(int(i) + 1, a.felder.value(namen[i]));
     q.execute();
-    werteSchreiben(id, a.werte);
+    // A fresh section has no single values yet.
+    werteSchreiben(id, a.werte, true);
     return id;
 }
 
 bool Speicher::abschnittErsetzen(int id, int alteVersion, const Abschnitt &a)
 {
+    werteAbschliessen();
     QStringList namen;
     QStringList zuweisungen;
     for (const QString &s : spalten(QStringLiteral("GSKGEWPARTS")))
@@ -930,12 +1024,13 @@ bool Speicher::abschnittErsetzen(int id, int alteVersion, const Abschnitt &a)
     q.setParam(QStringLiteral("WO_VERSION"), alteVersion);
     if (q.execute() != 1)
         return false;
-    werteSchreiben(id, a.werte);
+    werteSchreiben(id, a.werte, false);
     return true;
 }
 
 int Speicher::abschnittArchivieren(int id, int histKey)
 {
+    werteAbschliessen();
     QStringList abschnittSpalten = spalten(QStringLiteral("GSKGEWPARTS"));
     for (const char *ohne : {"ID", "HISTKEY", "ROWVERSION"})
         abschnittSpalten.removeAll(QString::fromLatin1(ohne));
@@ -960,6 +1055,7 @@ int Speicher::abschnittArchivieren(int id, int histKey)
 
 int Speicher::objektEinfuegen(const Objekt &o, bool idBehalten)
 {
+    werteAbschliessen();
     const int id = idBehalten ? o.id : neueId();
     QStringList namen;
     for (const QString &s : spalten(QStringLiteral("GSKOBJECT")))
@@ -976,6 +1072,7 @@ int Speicher::objektEinfuegen(const Objekt &o, bool idBehalten)
 
 void Speicher::objektErsetzen(int id, const Objekt &o)
 {
+    werteAbschliessen();
     QStringList namen;
     QStringList zuweisungen;
     for (const QString &s : spalten(QStringLiteral("GSKOBJECT")))

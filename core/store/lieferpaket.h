@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Database;
+class SqlQuery;
 
 // The reads and writes of survey packages: a package is itself a fluv
 // database holding one lot (water bodies, their sections of one version with
@@ -120,6 +122,11 @@ bool paketBearbeitungEinrichten(const QString &datei, const QString &rechteName)
 void alsEinheit(Database &db, const std::function<bool()> &arbeit);
 // Creates the package tables in a fluv database.
 void paketTabellenAnlegen(Database &db);
+// Before (beginn) and after filling a new package: the change-log triggers
+// are off meanwhile (the rows loaded are nobody's change, and logging each
+// single value would cost more than storing it), and the indexes that no
+// constraint needs are built once at the end instead of row by row.
+void paketFuellen(Database &db, bool beginn);
 Kopf kopfLesen(Database &db);
 void kopfSchreiben(Database &db, const Kopf &kopf);
 std::vector<Stand> staendeLesen(Database &db);
@@ -136,7 +143,10 @@ void schluesselVorruecken(Database &quelle, Database &ziel);
 class Speicher
 {
 public:
-    explicit Speicher(Database &db) : m_db(db) {}
+    explicit Speicher(Database &db);
+    ~Speicher();
+    Speicher(const Speicher &) = delete;
+    Speicher &operator=(const Speicher &) = delete;
 
     QStringList gewaesserNummern();
     std::optional<Gewaesser> gewaesser(const QString &gewNr);
@@ -177,16 +187,31 @@ public:
     int abschnittArchivieren(int id, int histKey);
     int objektEinfuegen(const Objekt &o, bool idBehalten);
     void objektErsetzen(int id, const Objekt &o);
+    // As the free standSchreiben, with its statement kept for many rows.
+    void standSchreiben(const Stand &stand);
+
+    // Loading many sections: from here on abschnittEinfuegen gathers the
+    // single values and writes them in blocks of many rows; any other read or
+    // write of this object writes them first. werteAbschliessen() writes the
+    // rest: call it before the caller's transaction ends.
+    void werteSammeln();
+    void werteAbschliessen();
 
 private:
     QStringList spalten(const QString &tabelle);
     std::vector<Abschnitt> abschnitteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter);
     std::vector<Objekt> objekteLesen(const QString &bedingung, const QMap<QString, QVariant> &parameter);
-    void werteSchreiben(int id, const std::vector<Felder> &werte);
+    // neu: the section has no single values yet (nothing to delete).
+    void werteSchreiben(int id, const std::vector<Felder> &werte, bool neu);
     int neueId();
+    struct Zwischenstand;
+    // A kept statement of that text, its parameters cleared; unless told
+    // otherwise the gathered single values are written first.
+    SqlQuery &anweisung(const QString &text, bool gesammelteZuerst = true);
 
     Database &m_db;
     QMap<QString, QStringList> m_spalten;
+    std::unique_ptr<Zwischenstand> m_zwischenstand;
 };
 
 } // namespace Lieferpaket

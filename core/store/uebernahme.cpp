@@ -6,6 +6,7 @@
 #include "core/platform/cp1252.h"
 #include "core/platform/platformdirs.h"
 #include "core/store/schemainstaller.h"
+#include "core/store/stapeleinfuegung.h"
 #include "core/store/zugriffsrechte.h"
 
 #include <QDateTime>
@@ -286,7 +287,6 @@ struct Uebernahme::Lauf
         std::vector<Spalte> spalten;
         QStringList auswahl;
         QStringList namen;
-        QStringList parameter;
         for (const Spalte &s : quellSpalten) {
             if (s.berechnet || !zielSpalten.contains(s.name) || s.name == QLatin1String("ROWVERSION"))
                 continue;
@@ -298,7 +298,6 @@ struct Uebernahme::Lauf
                 auswahl << s.name;
             spalten.push_back(s);
             namen << s.name;
-            parameter << QLatin1Char(':') + s.name;
         }
         if (spalten.empty()) {
             ergebnis.tabellen.push_back(zahl);
@@ -307,13 +306,27 @@ struct Uebernahme::Lauf
         const QStringList schluessel = QString::fromLatin1(art.schluessel).split(QLatin1Char(','));
 
         SqlQuery lesen(quelle, QStringLiteral("SELECT %1 FROM %2").arg(auswahl.join(QStringLiteral(", ")), tabelle));
-        SqlQuery schreiben(ziel, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(tabelle, namen.join(QStringLiteral(", ")), parameter.join(QStringLiteral(", "))));
+        // The row's name only for a finding: most rows have none.
+        const auto zeilenName = [&](const Stapeleinfuegung::Zeile &werte) {
+            QStringList wo;
+            for (const QString &k : schluessel) {
+                const qsizetype i = namen.indexOf(k);
+                if (i >= 0)
+                    wo << QStringLiteral("%1=%2").arg(k, werte[size_t(i)].toString());
+            }
+            return tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
+        };
+        Stapeleinfuegung schreiben(ziel, tabelle, namen);
+        // A row the new schema refuses is reported; the others go in.
+        schreiben.einzelnWiederholen([&](const Stapeleinfuegung::Zeile &werte, const DbError &e) {
+            ergebnis.nichtUebernommen << zeilenName(werte) + QStringLiteral(": ") + e.message();
+        });
         qint64 gelesen = 0;
         ziel.startTransaction();
         try {
             lesen.forEachRow([&](const DataSet::Row &zeile) {
-                QVariantList werte;
+                Stapeleinfuegung::Zeile werte;
+                werte.reserve(spalten.size());
                 QStringList textFunde;
                 QStringList datumFunde;
                 for (std::size_t i = 0; i < spalten.size(); ++i) {
@@ -339,44 +352,28 @@ struct Uebernahme::Lauf
                                                    zeit.date().toString(QStringLiteral("dd.MM.yyyy")));
                         wert = zeit.date();
                     }
-                    werte << wert;
+                    werte.push_back(std::move(wert));
                 }
-                // The row's name only for a finding: most rows have none.
-                const auto zeilenName = [&] {
-                    QStringList wo;
-                    for (const QString &k : schluessel) {
-                        const qsizetype i = namen.indexOf(k);
-                        if (i >= 0)
-                            wo << QStringLiteral("%1=%2").arg(k, werte[i].toString());
-                    }
-                    return tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
-                };
                 for (const QString &f : std::as_const(textFunde))
-                    beispiel(ergebnis.ungueltigeTexte, zeilenName() + QStringLiteral(", ") + f);
+                    beispiel(ergebnis.ungueltigeTexte, zeilenName(werte) + QStringLiteral(", ") + f);
                 for (const QString &f : std::as_const(datumFunde))
-                    beispiel(ergebnis.geaenderteDaten, zeilenName() + QStringLiteral(", ") + f);
-                for (int i = 0; i < werte.size(); ++i)
-                    schreiben.setParam(namen[i], werte[i]);
-                try {
-                    schreiben.execute();
-                    ++zahl.ziel;
-                } catch (const DbError &e) {
-                    if (e.isConnectionLost())
-                        throw;
-                    ergebnis.nichtUebernommen << zeilenName() + QStringLiteral(": ") + e.message();
-                }
+                    beispiel(ergebnis.geaenderteDaten, zeilenName(werte) + QStringLiteral(", ") + f);
+                schreiben.hinzufuegen(std::move(werte));
                 if (++gelesen % kGruppe == 0) {
+                    schreiben.schreiben();
                     ziel.commit();
                     ziel.startTransaction();
                     melden(QStringLiteral("%1: %2 von %3").arg(tabelle).arg(gelesen).arg(zahl.quelle));
                 }
             });
+            schreiben.schreiben();
             ziel.commit();
         } catch (...) {
             if (ziel.inTransaction())
                 ziel.rollback();
             throw;
         }
+        zahl.ziel = schreiben.geschrieben();
         melden(QStringLiteral("%1: %2 Zeilen übernommen").arg(tabelle).arg(zahl.ziel));
         ergebnis.tabellen.push_back(zahl);
     }

@@ -137,6 +137,61 @@ private Q_SLOTS:
         QCOMPARE(countRows(other, QStringLiteral("GEWNR = 'scoped'")), 1);
     }
 
+    // One prepared statement run many times keeps its input message while
+    // the values fit it: a NULL between values of a type, a value of
+    // another type, a text longer than the room the message had must all
+    // still arrive as bound (by name or by position).
+    void oneStatementRunWithChangingValues()
+    {
+        SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, ERGAENZALLG) "
+                                             "VALUES (:NR, :NAME, :VON, :TEXT)"));
+        QCOMPARE(insert.paramIndex(QStringLiteral("name")), 1);
+        QCOMPARE(insert.paramIndex(QStringLiteral("NICHTDA")), -1);
+        const QString lang = QString(120, QChar(0xFC));  // 240 bytes in UTF-8
+        const QVariant laenger = QString(2000, QLatin1Char('t'));
+        const QList<QVariantList> zeilen = {
+            {QStringLiteral("a"), 1, QStringLiteral("kurz")},
+            {QVariant(), QVariant(), QVariant()},
+            {lang, 3.0, laenger},
+            {QStringLiteral("b"), QStringLiteral("4"), QVariant()},
+            {5, 5, QStringLiteral("wieder kurz")},
+            {QVariant(), qlonglong(6), laenger},
+        };
+        for (int i = 0; i < zeilen.size(); ++i) {
+            if (i % 2 == 0) {
+                insert.setParam(QStringLiteral("NR"), QString::number(i));
+                insert.setParam(QStringLiteral("NAME"), zeilen[i][0]);
+            } else {
+                insert.setParam(0, QString::number(i));
+                insert.setParam(1, zeilen[i][0]);
+            }
+            insert.setParam(2, zeilen[i][1]);
+            insert.setParam(QStringLiteral("TEXT"), zeilen[i][2]);
+            QCOMPARE(insert.execute(), 1);
+        }
+        SqlQuery select(db(), QStringLiteral("SELECT GEWNAME, VONSTATION, ERGAENZALLG FROM GSKGEWAESSER "
+                                             "WHERE GEWNR = :NR"));
+        for (int i = 0; i < zeilen.size(); ++i) {
+            select.setParam(0, QString::number(i));
+            const DataSet r = select.open();
+            QCOMPARE(r.recordCount(), 1);
+            const QVariant &name = zeilen[i][0];
+            QCOMPARE(r.value(0, 0).isNull(), name.isNull());
+            if (!name.isNull())
+                QCOMPARE(r.value(0, 0).toString(), name.toString());
+            QCOMPARE(r.value(0, 1).isNull(), zeilen[i][1].isNull());
+            if (!zeilen[i][1].isNull())
+                QCOMPARE(r.value(0, 1).toInt(), zeilen[i][1].toInt());
+            QCOMPARE(r.value(0, 2).isNull(), zeilen[i][2].isNull());
+            if (!zeilen[i][2].isNull())
+                QCOMPARE(r.value(0, 2).toString(), zeilen[i][2].toString());
+        }
+        // A text too long for its column is still refused after shorter ones.
+        insert.setParam(0, QStringLiteral("zu lang"));
+        insert.setParam(1, QString(121, QLatin1Char('x')));
+        QVERIFY_THROWS_EXCEPTION(DbError, insert.execute());
+    }
+
     void errorsCarryTheDatabaseMessage()
     {
         SqlQuery insert(db(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR) VALUES (:GEWNR)"));

@@ -546,19 +546,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("sitzungEnv"); // of the program's start; none: login dialog
         QTest::addColumn<QString>("anmeldung");      // typed into the login dialog ("" keeps its proposal)
         QTest::addColumn<bool>("alleRechte");        // the demo's administrator holds all nine rights
+        QTest::addColumn<QString>("server");         // the creator as the server names him in create's report
         QTest::newRow("ISC_USER") << QStringList{} << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}
-                                  << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << false;
+                                  << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << false
+                                  << QStringLiteral("SYSDBA");
         QTest::newRow("ISC_USER in other case") << QStringList{} << QStringList{"ISC_USER=anna-lena", "ISC_PASSWORD=x"}
                                                 << QStringList{"ISC_USER=ANNA-LENA", "ISC_PASSWORD=y"} << QString()
-                                                << false;
+                                                << false << QStringLiteral("ANNA-LENA");
         QTest::newRow("--user") << QStringList{"--user", "gis_admin"} << QStringList{}
-                                << QStringList{} << QStringLiteral("GIS_ADMIN") << false;
+                                << QStringList{} << QStringLiteral("GIS_ADMIN") << false << QStringLiteral("GIS_ADMIN");
         QTest::newRow("embedded default, logon name proposed by the dialog")
-            << QStringList{} << QStringList{} << QStringList{} << QString() << false;
+            << QStringList{} << QStringList{} << QStringList{} << QString() << false << QStringLiteral("SYSDBA");
         QTest::newRow("embedded default, logging in as SYSDBA")
-            << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("sysdba") << false;
+            << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("sysdba") << false
+            << QStringLiteral("SYSDBA");
         QTest::newRow("demo") << QStringList{"--demo"} << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"}
-                              << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << true;
+                              << QStringList{"ISC_USER=SYSDBA", "ISC_PASSWORD=masterkey"} << QString() << true
+                              << QStringLiteral("SYSDBA");
     }
     void erstellerDarfBearbeiten()
     {
@@ -567,9 +571,12 @@ private Q_SLOTS:
         QFETCH(QStringList, sitzungEnv);
         QFETCH(QString, anmeldung);
         QFETCH(bool, alleRechte);
+        QFETCH(QString, server);
         const QString path = neuerName();
         const Lauf erstellt = fluvdb(QStringList{"create", path} + argumente, toolEnv);
         QVERIFY2(erstellt.exitCode == 0, qPrintable(beschreiben(erstellt)));
+        QVERIFY2(erstellt.zeilen.contains(QStringLiteral("%1: Rolle FLUV_VERWALTEN, W_GEWRECHTE = J").arg(server)),
+                 qPrintable(beschreiben(erstellt)));
         const Lauf konfiguriert = fluvdb({"configure", path});
         QVERIFY2(konfiguriert.exitCode == 0, qPrintable(beschreiben(konfiguriert)));
 

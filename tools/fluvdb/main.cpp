@@ -126,13 +126,21 @@ void demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
     RechteLaden(dm, RechteName(a.benutzer()), rechte);
 }
 
-void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe)
+// wieServer: the line names the user as the server has him (the role is
+// his), not as his rights row spells him.
+void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe, bool wieServer = false)
 {
     QString text;
     if (!RechteStufeVergeben(dm, name, stufe, text))
         throw DbError(text);
+    QString wer = RechteName(name);
+    if (wieServer) {
+        const QString benutzer = Zugriffsrechte::serverBenutzer(wer);
+        if (benutzer.size() > 2)
+            wer = benutzer.mid(1, benutzer.size() - 2);
+    }
     ausgabe(QStringLiteral("%1: Rolle %2, W_GEWRECHTE = %3")
-                .arg(RechteName(name), Zugriffsrechte::rolle(stufe),
+                .arg(wer, Zugriffsrechte::rolle(stufe),
                      stufe == RechteStufe::Lesen ? QStringLiteral("N") : QStringLiteral("J")));
 }
 
@@ -145,7 +153,7 @@ void erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
     if (a.vorgabe() && !namen.contains(RechteName(PlatformDirs::logonName())))
         namen << RechteName(PlatformDirs::logonName());
     for (const QString &name : namen)
-        stufeVergeben(dm, name, RechteStufe::Verwalten);
+        stufeVergeben(dm, name, RechteStufe::Verwalten, true);
 }
 
 int rechtSetzen(const QString &ort, const QString &name, RechteStufe stufe, const Anmeldung &a)
