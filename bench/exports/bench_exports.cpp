@@ -31,7 +31,7 @@ void erzeugen(const QString &path)
     std::printf("generating %d sections into %s ...\n", kAbschnitte, qPrintable(path));
     std::fflush(stdout);
     TRAVODB_DataModule dm;
-    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
+    TestDatabase::createWithCatalogue(dm.datenbank(), tmp);
     dm.SqlVorbereiten();
     DemoDaten::Gewaesser g{kGewNr, QStringLiteral("Langer Bach"), kAbschnitte, 100};
     DemoDaten::gewaesserErzeugen(dm, g, 7, -1, [](int n) {
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             {
                 t.start();
-                const std::vector<typGsgkSulgGelesen> rows = modul.SulgZeilenFuerGewaesser(kGewNr, -1);
+                const std::vector<typGsgkSulgGelesen> rows = modul.SulgZeilenFuerGewaesser(kGewNr, -1).wert();
                 select_ms.push_back(double(t.nsecsElapsed()) / 1e6);
                 zeilen = int(rows.size());
             } // freed before the listing, so the peak is the listing's own
@@ -93,9 +93,9 @@ int main(int argc, char **argv)
         {
             QElapsedTimer t;
             t.start();
-            const std::vector<typGsgkSulgGelesen> werte = modul.SulgZeilenFuerGewaesser(kGewNr, -1);
+            const std::vector<typGsgkSulgGelesen> werte = modul.SulgZeilenFuerGewaesser(kGewNr, -1).wert();
             laden_ms = double(t.nsecsElapsed()) / 1e6;
-            AbschnittAuswertung auswertung(modul.AlleKatalogeLaden());
+            AbschnittAuswertung auswertung(modul.AlleKatalogeLaden().wert());
             std::vector<typGsgkSulgGelesen> eigene;
             t.restart();
             for (size_t i = 0; i < werte.size();) {

@@ -38,7 +38,7 @@ struct Lage
 
 std::vector<Lage> netzSchreiben(const QString &datei)
 {
-    GisAbfrage abfrage(sitzung().dataModule->RAVODB_Database);
+    GisAbfrage abfrage(sitzung().dataModule->datenbank());
     std::vector<Lage> lagen;
     for (const GisAbfrage::Gewaesser &g : abfrage.gewaesserMitAbschnitten(-1)) {
         int bis = 0;

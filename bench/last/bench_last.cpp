@@ -88,7 +88,7 @@ void sitzungLaufen(Sitzung &s, const QString &ort, const QString &passwort, qint
 {
     TRAVODB_DataModule dm;
     TestDatabase::connect(dm, ort, LoopbackServer::user(), passwort);
-    AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
+    AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
     std::mt19937 rng(static_cast<unsigned>(1000 + s.nr));
     ++bereit;
     while (bereit.load() >= 0 && bereit.load() < 1000)
@@ -103,24 +103,22 @@ void sitzungLaufen(Sitzung &s, const QString &ort, const QString &passwort, qint
     };
     while (uhr.elapsed() < dauerMs) {
         const int id = s.abschnitte[std::uniform_int_distribution<size_t>(0, s.abschnitte.size() - 1)(rng)];
-        std::vector<typGsgkSulgGelesen> zeilen;
-        int version = -1;
-        const bool gelesen = dm.AbschnittWerteLesen(id, zeilen, version);
-        if (!gelesen || version < 0) {
+        const Ergebnis<AbschnittWerte> gelesen = dm.AbschnittWerteLesen(id);
+        if (!gelesen || gelesen->version < 0) {
             ++s.ladefehler;
             merken(gelesen ? QStringLiteral("laden: Abschnitt %1 nicht gefunden").arg(id)
-                           : QStringLiteral("laden (Art %1): ").arg(int(dm.letzterFehlerArt())) + dm.letzterFehler());
+                           : QStringLiteral("laden (Art %1): ").arg(int(gelesen.art())) + gelesen.text());
             QThread::msleep(100);
             continue;
         }
-        auswertung.AbschnittLaden(id, zeilen);
+        const int version = gelesen->version;
+        auswertung.AbschnittLaden(id, gelesen->zeilen);
         const Versuch v{QStringLiteral("S%1-%2").arg(s.nr).arg(++zaehler), ankreuzen(auswertung, zaehler)};
-        int neueVersion = -1;
         QElapsedTimer t;
         t.start();
-        const SpeicherStatus status = dm.AbschnittSpeichern(id, version, true, auswertung, v.marke, zaehler % 8, neueVersion);
+        const Ergebnis<int> status = dm.AbschnittSpeichern(id, version, auswertung, v.marke, zaehler % 8);
         const double dauer = ms(t);
-        if (status == SpeicherStatus::Gespeichert) {
+        if (status) {
             ++s.gespeichert;
             s.latenzen.push_back(dauer);
             s.quittiert[id] = v;
@@ -128,19 +126,19 @@ void sitzungLaufen(Sitzung &s, const QString &ort, const QString &passwort, qint
             continue;
         }
         s.offen[id].push_back(v);
-        if (status == SpeicherStatus::FremdGespeichert || status == SpeicherStatus::Geloescht) {
+        if (status.art() == FehlerArt::Geaendert || status.art() == FehlerArt::Geloescht) {
             ++s.fremd;
             merken(QStringLiteral("fremd gespeichert: Abschnitt %1").arg(id));
-        } else if (dm.letzterFehlerArt() == FehlerArt::Sperre) {
+        } else if (status.art() == FehlerArt::Sperre) {
             ++s.sperren;
-            merken(QStringLiteral("Sperre: ") + dm.letzterFehler());
-        } else if (dm.letzterFehlerArt() == FehlerArt::Verbindung) {
+            merken(QStringLiteral("Sperre: ") + status.text());
+        } else if (status.art() == FehlerArt::Verbindung) {
             ++s.verbindung;
-            merken(QStringLiteral("Verbindung: ") + dm.letzterFehler());
+            merken(QStringLiteral("Verbindung: ") + status.text());
             QThread::msleep(100);
         } else {
             ++s.fehler;
-            merken(QStringLiteral("Fehler: ") + dm.letzterFehler());
+            merken(QStringLiteral("Fehler: ") + status.text());
             QThread::msleep(100);
         }
     }
@@ -165,9 +163,10 @@ Pruefung pruefen(const QString &ort, const QString &passwort, const std::vector<
     for (const Sitzung &s : sitzungen) {
         if (marken.count(s.gewNr))
             continue;
-        DataSet liste;
-        if (!dm.AbschnittListeLesen(s.gewNr, -1, liste))
-            throw DbError(dm.letzterFehler());
+        const Ergebnis<Tabelle> gelesen = dm.AbschnittListeLesen(s.gewNr, -1);
+        if (!gelesen)
+            throw DbError(gelesen.text());
+        const Tabelle &liste = *gelesen;
         for (int r = 0; r < liste.recordCount(); ++r)
             marken[s.gewNr][liste.value(r, QStringLiteral("ID")).toInt()] = liste.value(r, QStringLiteral("ERGAENZPOT")).toString();
     }
@@ -179,12 +178,11 @@ Pruefung pruefen(const QString &ort, const QString &passwort, const std::vector<
             ids.insert(id);
         for (const int id : ids) {
             const QString gespeichert = marken[s.gewNr][id];
-            std::vector<typGsgkSulgGelesen> zeilen;
-            int version = -1;
-            if (!dm.AbschnittWerteLesen(id, zeilen, version))
-                throw DbError(dm.letzterFehler());
+            const Ergebnis<AbschnittWerte> werte = dm.AbschnittWerteLesen(id);
+            if (!werte)
+                throw DbError(werte.text());
             std::set<int> angekreuzt;
-            for (const typGsgkSulgGelesen &z : zeilen)
+            for (const typGsgkSulgGelesen &z : werte->zeilen)
                 if (z.TYPID == kListe && z.WERT_M.value_or(0) > 0)
                     angekreuzt.insert(z.TEMPLATEID);
             const auto stimmt = [&](const Versuch &v) {
@@ -237,9 +235,10 @@ bool laufen(const QString &vorlage, const ZustandsDaten::Ergebnis &bestand, cons
     {
         TRAVODB_DataModule dm;
         TestDatabase::connect(dm, ort, LoopbackServer::user(), passwort);
-        DataSet gewaesser;
-        if (!dm.GewaesserListeLesen(gewaesser))
-            throw DbError(dm.letzterFehler());
+        const Ergebnis<Tabelle> gewaesserGelesen = dm.GewaesserListeLesen();
+        if (!gewaesserGelesen)
+            throw DbError(gewaesserGelesen.text());
+        const Tabelle &gewaesser = *gewaesserGelesen;
         if (gewaesser.recordCount() < lauf.sitzungen) {
             std::printf("the database has only %d water bodies\n", gewaesser.recordCount());
             return false;
@@ -248,9 +247,10 @@ bool laufen(const QString &vorlage, const ZustandsDaten::Ergebnis &bestand, cons
             Sitzung &s = sitzungen[static_cast<size_t>(i)];
             s.nr = i;
             s.gewNr = gewaesser.value(std::max(0, i - 1), QStringLiteral("GEWNR")).toString();
-            DataSet liste;
-            if (!dm.AbschnittListeLesen(s.gewNr, -1, liste))
-                throw DbError(dm.letzterFehler());
+            const Ergebnis<Tabelle> gelesen = dm.AbschnittListeLesen(s.gewNr, -1);
+            if (!gelesen)
+                throw DbError(gelesen.text());
+            const Tabelle &liste = *gelesen;
             for (int r = 0; r < liste.recordCount(); ++r)
                 if (i > 1 || r % 2 == i)
                     s.abschnitte.push_back(liste.value(r, QStringLiteral("ID")).toInt());

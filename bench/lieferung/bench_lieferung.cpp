@@ -40,9 +40,9 @@ void erzeugen(const QString &pfad, int n)
     QElapsedTimer t;
     t.start();
     TRAVODB_DataModule dm;
-    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
+    TestDatabase::createWithCatalogue(dm.datenbank(), tmp);
     dm.SqlVorbereiten();
-    Database &db = dm.RAVODB_Database;
+    Database &db = dm.datenbank();
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kVorlageAbschnitte, 100}, 11);
     const QStringList spalten = Bench::sectionColumns(
         db, {QStringLiteral("ID"), QStringLiteral("GEWNR"), QStringLiteral("ROWVERSION"), QStringLiteral("VONSTATION"),
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         {
             auto dm = std::make_unique<TRAVODB_DataModule>();
             TestDatabase::connect(*dm, quelle);
-            Bench::refreshIndexStatistics(dm->RAVODB_Database);
+            Bench::refreshIndexStatistics(dm->datenbank());
             sitzung().dataModule = std::move(dm);
             Bench::SectionListing listing;
             liste = messen([&] { listing.list(kLos.toLatin1()); });

@@ -48,9 +48,9 @@ void erzeugen(const QString &pfad)
     QElapsedTimer t;
     t.start();
     TRAVODB_DataModule dm;
-    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
+    TestDatabase::createWithCatalogue(dm.datenbank(), tmp);
     dm.SqlVorbereiten();
-    Database &db = dm.RAVODB_Database;
+    Database &db = dm.datenbank();
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kVorlageAbschnitte, 100}, 11);
 
     const QStringList spalten = Bench::sectionColumns(
@@ -107,20 +107,19 @@ void verderben(Database &db, const QString &gewNr)
 // transaction of its own, as the window's save did.
 int einzelnSpeichern(TRAVODB_DataModule &dm, const QString &gewNr)
 {
-    DataSet liste;
-    if (!dm.AbschnittListeLesen(gewNr, -1, liste))
-        throw DbError(dm.letzterFehler());
-    AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
+    const Ergebnis<Tabelle> gelesen = dm.AbschnittListeLesen(gewNr, -1);
+    if (!gelesen)
+        throw DbError(gelesen.text());
+    const Tabelle &liste = *gelesen;
+    AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
     int gespeichert = 0;
     for (const auto &r : liste.rows()) {
         const int id = r[size_t(liste.fieldIndex(QStringLiteral("ID")))].toInt();
-        std::vector<typGsgkSulgGelesen> werte;
-        int version = 0;
-        if (!dm.AbschnittWerteLesen(id, werte, version))
-            throw DbError(dm.letzterFehler());
-        auswertung.AbschnittLaden(id, werte);
-        int neueVersion = 0;
-        if (dm.AbschnittSpeichern(id, version, true, auswertung, QString(), 0, neueVersion) == SpeicherStatus::Gespeichert)
+        const Ergebnis<AbschnittWerte> werte = dm.AbschnittWerteLesen(id);
+        if (!werte)
+            throw DbError(werte.text());
+        auswertung.AbschnittLaden(id, werte->zeilen);
+        if (dm.AbschnittSpeichern(id, werte->version, auswertung, QString(), 0))
             ++gespeichert;
     }
     return gespeichert;
@@ -143,7 +142,7 @@ int main(int argc, char **argv)
         auto dmBesitz = std::make_unique<TRAVODB_DataModule>();
         TRAVODB_DataModule &dm = *dmBesitz;
         TestDatabase::connect(dm, pfad);
-        Database &db = dm.RAVODB_Database;
+        Database &db = dm.datenbank();
         sitzung().dataModule = std::move(dmBesitz);
         Bench::refreshIndexStatistics(db);
 

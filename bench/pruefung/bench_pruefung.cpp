@@ -43,9 +43,9 @@ void erzeugen(const QString &pfad, int gewaesser)
     QElapsedTimer t;
     t.start();
     TRAVODB_DataModule dm;
-    TestDatabase::createWithCatalogue(dm.RAVODB_Database, tmp);
+    TestDatabase::createWithCatalogue(dm.datenbank(), tmp);
     dm.SqlVorbereiten();
-    Database &db = dm.RAVODB_Database;
+    Database &db = dm.datenbank();
     DemoDaten::gewaesserErzeugen(dm, {kVorlage, QStringLiteral("Vorlage"), kJeGewaesser, 100}, 11);
     std::printf("template river in %.0f s\n", ms(t) / 1000);
 
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         if (!QFile::exists(pfad))
             erzeugen(pfad, gewaesser);
         auto dm = TestDatabase::connected(pfad);
-        Database &db = dm->RAVODB_Database;
+        Database &db = dm->datenbank();
         sitzung().dataModule = std::move(dm);
         Bench::refreshIndexStatistics(db);
 

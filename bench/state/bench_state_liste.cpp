@@ -2,6 +2,8 @@
 // (strgHoleAbschnitte, water body by water body, as a GIS host does) and
 // reports the time and the peak resident memory. Run bench_state first: it
 // builds the database.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "bench/support/benchsupport.h"
 #include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
@@ -24,9 +26,10 @@ int main(int argc, char **argv)
     }
     try {
         auto dm = TestDatabase::connected(pfad);
-        DataSet gewaesser;
-        if (!dm->GewaesserListeLesen(gewaesser))
-            throw DbError(dm->letzterFehler());
+        const Ergebnis<Tabelle> gelesen = dm->GewaesserListeLesen();
+        if (!gelesen)
+            throw DbError(gelesen.text());
+        const Tabelle gewaesser = *gelesen;
         sitzung().dataModule = std::move(dm);
         const long vorher = Bench::peakResidentKb();
         double summe = 0;

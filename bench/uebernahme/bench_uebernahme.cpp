@@ -74,7 +74,7 @@ int main(int argc, char **argv)
         double listeCpu = 0;
         {
             auto dm = TestDatabase::connected(pfad);
-            Database &db = dm->RAVODB_Database;
+            Database &db = dm->datenbank();
             sitzung().dataModule = std::move(dm);
             Bench::refreshIndexStatistics(db);
             for (const auto &g : PruefAbfragen(db).gewaesser())

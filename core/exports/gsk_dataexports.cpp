@@ -34,7 +34,7 @@ FLUV_EXPORT FluvBool FLUV_STDCALL strgHoleGewaesser(TStrgGewaesserProc proc)
         TRAVODB_DataModule *dm = sitzungsModul();
         if (!dm)
             return 0;
-        ExportQueries abfragen(dm->RAVODB_Database);
+        ExportQueries abfragen(dm->datenbank());
         const DataSet gewaesser = abfragen.gewaesserMitAnzahl();
         for (const DataSet::Row &row : gewaesser.rows()) {
             const QByteArray nummer = exportText(row[0].toString());
@@ -54,12 +54,13 @@ FLUV_EXPORT std::int32_t FLUV_STDCALL strgHoleArchivListe(TStrgArchivProc proc)
         TRAVODB_DataModule *dm = sitzungsModul();
         if (!dm)
             return 0;
-        DataSet liste;
-        if (!dm->ArchivSchluesselLesen(liste))
+        const Ergebnis<Tabelle> archive = dm->ArchivSchluesselLesen();
+        if (!archive)
             return 0;
+        const Tabelle &liste = *archive;
         const int cKey = liste.fieldIndex(QStringLiteral("HISTKEY"));
         const int cText = liste.fieldIndex(QStringLiteral("BESCHREIBUNG"));
-        for (const DataSet::Row &row : liste.rows()) {
+        for (const Tabelle::Zeile &row : liste.rows()) {
             const QVariant key = row[size_t(cKey)];
             const int histKey = key.isNull() || key.toInt() == 0 ? -1 : key.toInt();
             const QByteArray text = exportText(row[size_t(cText)].toString());
@@ -86,8 +87,7 @@ FLUV_EXPORT std::int32_t FLUV_STDCALL strgHoleAbschnitte(const char *gewNr, std:
             if (histKey < 0)
                 return 0;
         }
-        AbschnitteAuflisten(*dm, Cp1252::toUnicode(QByteArray(gewNr ? gewNr : "")), histKey, proc);
-        return 1;
+        return AbschnitteAuflisten(*dm, Cp1252::toUnicode(QByteArray(gewNr ? gewNr : "")), histKey, proc) ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -100,7 +100,7 @@ FLUV_EXPORT std::int32_t FLUV_STDCALL strgArchivVersionenVerwalten()
         // The dialog needs the widget application that strgstart provides.
         if (!dm || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return -1;
-        return THistoryDefForm::ArchivWaehlen(dm->RAVODB_Database, QApplication::activeWindow());
+        return THistoryDefForm::ArchivWaehlen(dm->datenbank(), QApplication::activeWindow());
     } catch (...) {
         return -1;
     }

@@ -110,7 +110,7 @@ GeoPaketErgebnis Schreiber::laufen()
         return ergebnis();
     TRAVODB_DataModule *dm = &m_dm;
     try {
-        GisAbfrage abfrage(dm->RAVODB_Database);
+        GisAbfrage abfrage(dm->datenbank());
         const std::optional<QString> archivName = abfrage.archivName(m_o.archiv);
         if (!archivName) {
             m_e.fehler = QStringLiteral("Es gibt kein Archiv mit dem Schlüssel %1.").arg(m_o.archiv);
@@ -254,11 +254,8 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
     std::vector<BandSection> baender;
     {
         SectionCollector sammler(baender);
-        try {
-            AbschnitteAuflisten(m_dm, g.gewNr, m_o.archiv, SectionCollector::callback());
-        } catch (const DbError &) {
+        if (!AbschnitteAuflisten(m_dm, g.gewNr, m_o.archiv, SectionCollector::callback()))
             throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 konnten nicht gelesen werden.").arg(g.gewNr));
-        }
     }
     if (baender.size() != zeilen.size())
         throw Schreibfehler(QStringLiteral("Die Abschnitte von %1 haben sich während des Exports geändert.").arg(g.gewNr));

@@ -1,7 +1,7 @@
 #include "core/report/tabellenexport.h"
 
 #include "core/assessment/gsk_scale.h"
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 #include "core/platform/cp1252.h"
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
@@ -38,14 +38,14 @@ bool istText(const QVariant &v)
 
 // A field is floating-point by its declared type, or, where the set does
 // not know it, when its values are.
-std::vector<bool> gleitkommaSpalten(const DataSet &set)
+std::vector<bool> gleitkommaSpalten(const Tabelle &set)
 {
     std::vector<bool> spalten(std::size_t(set.columnCount()), false);
     for (int c = 0; c < set.columnCount(); ++c) {
         const int typ = set.columnType(c);
         spalten[std::size_t(c)] = typ == QMetaType::Double || typ == QMetaType::Float;
     }
-    for (const DataSet::Row &row : set.rows()) {
+    for (const Tabelle::Zeile &row : set.rows()) {
         for (std::size_t c = 0; c < row.size() && c < spalten.size(); ++c) {
             if (istGleitkomma(row[c]))
                 spalten[c] = true;
@@ -83,13 +83,13 @@ private:
 class FrierenBisEnde
 {
 public:
-    explicit FrierenBisEnde(DataSet &set) : m_set(set) { m_set.freeze(); }
+    explicit FrierenBisEnde(Tabelle &set) : m_set(set) { m_set.freeze(); }
     ~FrierenBisEnde() { m_set.release(); }
     FrierenBisEnde(const FrierenBisEnde &) = delete;
     FrierenBisEnde &operator=(const FrierenBisEnde &) = delete;
 
 private:
-    DataSet &m_set;
+    Tabelle &m_set;
 };
 
 } // namespace
@@ -134,7 +134,7 @@ QString FeldText(const QVariant &wert)
     }
 }
 
-bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel, DataSet &uebersicht, QString *fehler)
+bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel, Tabelle &uebersicht, QString *fehler)
 {
     lxw_workbook *mappe = workbook_new(QFile::encodeName(datei).constData());
     if (!mappe) {
@@ -175,7 +175,7 @@ bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel,
         FrierenBisEnde gefroren(uebersicht);
         lxw_row_t zeile = 3;
         for (uebersicht.first(); !uebersicht.eof(); uebersicht.next(), ++zeile) {
-            const DataSet::Row &row = uebersicht.row(uebersicht.recNo());
+            const Tabelle::Zeile &row = uebersicht.row(uebersicht.recNo());
             for (int c = 0; c < spaltenAnzahl; ++c) {
                 const QVariant wert = std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant();
                 int &breite = breiten[std::size_t(c)];
@@ -211,7 +211,7 @@ bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel,
     return true;
 }
 
-bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner,
+bool QueryAlsTextSpeichern(Tabelle &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner,
                            const QStringList &felder)
 {
     std::vector<int> spalten;
@@ -241,7 +241,7 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
 
         QByteArray inhalt = Cp1252::fromUnicode(namen.join(trenner)) + "\r\n";
         for (query.first(); !query.eof(); query.next()) {
-            const DataSet::Row &row = query.row(query.recNo());
+            const Tabelle::Zeile &row = query.row(query.recNo());
             QStringList zeile;
             for (int c : spalten)
                 zeile << feld(std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant(),
@@ -259,7 +259,7 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
     return oeffnen ? DateiOeffnen(owner, datei) : true;
 }
 
-bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, DataSet &uebersicht, DataSet &abschnitte,
+bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, Tabelle &uebersicht, Tabelle &abschnitte,
                          QWidget *owner)
 {
     const QString verzeichnis = PlatformDirs::privateTempDirectory();

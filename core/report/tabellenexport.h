@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class DataSet;
+class Tabelle;
 class QWidget;
 
 // Excel's default colour palette: red, green, blue of colour index 1 … 56
@@ -22,7 +22,7 @@ QString FeldText(const QVariant &wert);
 // format "#,##0.00" (German display "#.##0,00"), all other fields are text
 // ("@"). Walks the set from its first row and leaves it on its first row.
 // False with fehler set when the file cannot be written.
-bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel, DataSet &uebersicht,
+bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel, Tabelle &uebersicht,
                                      QString *fehler = nullptr);
 
 // Writes every row of a set to a delimited text file (Windows-1252, CRLF):
@@ -32,7 +32,7 @@ bool UebersichtArbeitsmappeSchreiben(const QString &datei, const QString &titel,
 // box. With oeffnen the file is then opened with DateiOeffnen. felder, when
 // given, are the fields written, in their order (a field the set lacks is
 // left out); otherwise every field of the set.
-bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner = nullptr,
+bool QueryAlsTextSpeichern(Tabelle &query, const QString &datei, QChar trenner, bool oeffnen, QWidget *owner = nullptr,
                            const QStringList &felder = {});
 
 // "nach Excel exportieren" of the overview: writes the workbook into the
@@ -41,5 +41,5 @@ bool QueryAlsTextSpeichern(DataSet &query, const QString &datei, QChar trenner, 
 // list goes to "queryexport.csv" (tab-separated, the section list's own
 // fields) in the same directory and that file is opened instead. The overview is frozen during the run.
 // True when a file was opened.
-bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, DataSet &uebersicht, DataSet &abschnitte,
+bool UebersichtNachExcel(const QString &gewNr, const QString &gewName, Tabelle &uebersicht, Tabelle &abschnitte,
                          QWidget *owner = nullptr);

@@ -2,7 +2,6 @@
 
 #include "core/session/usernames.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/zugriffsrechte.h"
 
 #include <algorithm>
 
@@ -20,16 +19,14 @@ bool Rechte::gewaehrt(const QVariant &stored)
 void RechteLaden(TRAVODB_DataModule &dm, const QString &user, Rechte &rechte)
 {
     // An unreadable table counts as a missing row.
-    QStringList werte;
-    if (!dm.RechteLesen(user, werte))
-        werte.clear();
+    QStringList werte = dm.RechteLesen(user).wertOder({});
     if (werte.isEmpty()) {
         const bool ohneRechte = std::none_of(rechte.flags.begin(), rechte.flags.end(), [](bool f) { return f; });
         for (int f = 0; f < Rechte::Anzahl; ++f)
             werte << (rechte.flags[f] ? QStringLiteral("J") : QStringLiteral("N"));
         // A database older than the procedure still lets users insert their row.
         if (!ohneRechte || !dm.EigeneRechteAnlegen(user))
-            dm.RechteAnlegen(user, werte);
+            (void)dm.RechteAnlegen(user, werte);
         rechte.flags[Rechte::W_GEWRECHTE] = rechte.flags[Rechte::W_GEWRECHTE] && dm.ServerSchreibrecht();
         return;
     }
@@ -46,5 +43,8 @@ QString RechteName(const QString &anmeldename)
 
 bool RechteStufeVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, RechteStufe stufe, QString &fehler)
 {
-    return Zugriffsrechte::stufeSetzen(dm.RAVODB_Database, RechteName(anmeldename), stufe, fehler);
+    const Ergebnis<void> gesetzt = dm.RechteStufeSetzen(RechteName(anmeldename), stufe);
+    if (!gesetzt)
+        fehler = gesetzt.text();
+    return gesetzt.ok();
 }

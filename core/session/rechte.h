@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/zugriffsrechte.h"
+#include "core/store/rechtestufe.h"
 
 #include <QString>
 #include <QVariant>

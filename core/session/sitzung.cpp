@@ -146,16 +146,14 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort)
     dm->UserName = benutzer;
     dm->Password = passwort;
     for (int versuch = 0; versuch < 3; ++versuch) {
-        try {
-            dm->Connect();
+        const Ergebnis<void> verbunden = dm->Connect();
+        if (verbunden)
             break;
-        } catch (const DbError &e) {
-            const QString frage = QStringLiteral("Benutzer ") + benutzer + QLatin1Char('\r')
-                                  + QStringLiteral("Fehler beim Verbindungsaufbau") + QLatin1Char('\r') + e.message()
-                                  + QLatin1Char('\r') + QStringLiteral("erneut versuchen?");
-            if (!Messages::errorQuestion(frage))
-                break;
-        }
+        const QString frage = QStringLiteral("Benutzer ") + benutzer + QLatin1Char('\r')
+                              + QStringLiteral("Fehler beim Verbindungsaufbau") + QLatin1Char('\r') + verbunden.text()
+                              + QLatin1Char('\r') + QStringLiteral("erneut versuchen?");
+        if (!Messages::errorQuestion(frage))
+            break;
     }
     if (!dm->Connected())
         return false;

@@ -1,8 +1,10 @@
 #include "core/store/demodaten.h"
 
 #include "core/assessment/abschnittauswertung.h"
+#include "core/db/database.h"
 #include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/speicherintern.h"
 #include "core/store/wertwahl.h"
 
 #include <QBuffer>
@@ -114,13 +116,6 @@ QByteArray fotoBild(int nummer)
     return bytes;
 }
 
-// The data module's writes report by result; the demo data aborts as a whole.
-void erfolgreich(const TRAVODB_DataModule &dm, bool ok)
-{
-    if (!ok)
-        throw DbError(dm.letzterFehler());
-}
-
 } // namespace
 
 QList<Gewaesser> standardGewaesser()
@@ -137,8 +132,8 @@ QList<Gewaesser> standardGewaesser()
 void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed, int histKey,
                        const std::function<void(int)> &progress)
 {
-    Database &db = dm.RAVODB_Database;
-    const std::vector<typGsgkTypKatalog> kataloge = dm.AlleKatalogeLaden();
+    Database &db = dm.datenbank();
+    const std::vector<typGsgkTypKatalog> kataloge = wertOderAusnahme(dm.AlleKatalogeLaden());
     AbschnittAuswertung auswertung(kataloge);
     Wertwahl w(seed);
 
@@ -149,7 +144,8 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         kopf.GewNr = g.nummer;
         kopf.GewName = g.name;
         kopf.GewBis = g.abschnitte * g.abschnittLaenge;
-        erfolgreich(dm, dm.GewaesserAnlegen(kopf));
+        // The data module reports by result; the demo data aborts as a whole.
+        wertOderAusnahme(dm.GewaesserAnlegen(kopf));
         typGewaesserHauptDaten haupt;
         haupt.LageLinks = 4;
         haupt.LageRechts = 2;
@@ -160,7 +156,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         haupt.TkBlatt = QStringLiteral("4712");
         haupt.ErgaenzAllg = QStringLiteral("Kartiert im Vor-Ort-Verfahren.");
         haupt.Potential = 3;
-        erfolgreich(dm, dm.GewaesserHauptDatenSchreiben(g.nummer, haupt));
+        wertOderAusnahme(dm.GewaesserHauptDatenSchreiben(g.nummer, haupt));
     }
 
     SqlQuery archiv(db, QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = :HISTKEY WHERE ID = :ID"));
@@ -170,7 +166,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         niveau = std::clamp(niveau + (w.zufall01() - 0.5) * 0.8, 1.0, 6.8);
         const bool ortslage = (a / 15) % 4 == 2;
         const double n = ortslage ? std::min(7.0, niveau + 2.0) : niveau;
-        const int id = dm.NeueAbschnittId();
+        const int id = wertOderAusnahme(dm.NeueAbschnittId());
         typGsgkAbschnittStruc rec;
         rec.GewNr = g.nummer;
         rec.AbschnittId = id;
@@ -184,7 +180,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         rec.Groessenklasse = 1;
         rec.Gewaessertyp = gewaessertyp;
         rec.Verrohrt = false;
-        erfolgreich(dm, dm.AbschnittAnlegen(rec));
+        wertOderAusnahme(dm.AbschnittAnlegen(rec));
         if (histKey >= 0) {
             archiv.setParam(QStringLiteral("HISTKEY"), histKey);
             archiv.setParam(QStringLiteral("ID"), id);
@@ -210,7 +206,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
 
 void erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
 {
-    Database &db = dm.RAVODB_Database;
+    Database &db = dm.datenbank();
     const QList<Gewaesser> liste = standardGewaesser();
     int geschrieben = 0;
     unsigned seed = 11;

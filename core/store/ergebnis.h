@@ -25,6 +25,13 @@ struct Fehler
     QString text;
 };
 
+// The text of a result without failure.
+inline const QString &keinText()
+{
+    static const QString leer;
+    return leer;
+}
+
 // What an operation of the store came to: its value or why it failed. The
 // store throws nothing across its border; callers test the result.
 template <typename T>
@@ -50,7 +57,8 @@ public:
     // Only on failure.
     const Fehler &fehler() const { return std::get<1>(m_inhalt); }
     FehlerArt art() const { return fehler().art; }
-    const QString &text() const { return fehler().text; }
+    // The failure's text; empty on success.
+    const QString &text() const { return ok() ? keinText() : fehler().text; }
 
 private:
     std::variant<T, Fehler> m_inhalt;
@@ -69,8 +77,18 @@ public:
     // Only on failure.
     const Fehler &fehler() const { return *m_fehler; }
     FehlerArt art() const { return m_fehler->art; }
-    const QString &text() const { return m_fehler->text; }
+    // The failure's text; empty on success.
+    const QString &text() const { return ok() ? keinText() : m_fehler->text; }
 
 private:
     std::optional<Fehler> m_fehler;
 };
+
+// Only whether an operation succeeded, and why not.
+template <typename T>
+Ergebnis<void> ohneWert(const Ergebnis<T> &ergebnis)
+{
+    if (!ergebnis)
+        return ergebnis.fehler();
+    return {};
+}

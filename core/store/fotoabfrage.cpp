@@ -2,18 +2,14 @@
 
 #include "core/db/database.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/spalten.h"
 
 #include <QBuffer>
 #include <QScopeGuard>
 
-namespace {
-// Day 0 of the date numbers the program passes as "no limit".
-const QDate kTagNull(1899, 12, 30);
-}
-
 FotoAbfrage::FotoAbfrage(TRAVODB_DataModule &dm)
-    : m_dm(dm), FotoSelectQuery(dm.RAVODB_Database), m_objektLesen(dm.RAVODB_Database),
-      m_objektEinfuegen(dm.RAVODB_Database), m_objektAendern(dm.RAVODB_Database)
+    : m_dm(dm), FotoSelectQuery(dm.datenbank()), m_objektLesen(dm.datenbank()),
+      m_objektEinfuegen(dm.datenbank()), m_objektAendern(dm.datenbank())
 {
     FotoAbfrageAufbauen();
     m_objektLesen.setSql(QStringLiteral("SELECT OBJECT FROM GSKOBJECT WHERE ID = :ID"));
@@ -50,7 +46,8 @@ QDate FotoAbfrage::ohneZeitBis()
 
 QDate FotoAbfrage::tagNull()
 {
-    return kTagNull;
+    // Day 0 of the date numbers the program passes as "no limit".
+    return Spalten::nullDatum();
 }
 
 DataSet FotoAbfrage::FotosLesen(const Filter &filter)
@@ -112,7 +109,7 @@ FotoAbfrage::Stand FotoAbfrage::ObjektAendern(int id, int station, const QString
 
 bool FotoAbfrage::ObjektVorhanden(int id)
 {
-    SqlQuery q(m_dm.RAVODB_Database, QStringLiteral("SELECT 1 FROM GSKOBJECT WHERE ID = :ID"));
+    SqlQuery q(m_dm.datenbank(), QStringLiteral("SELECT 1 FROM GSKOBJECT WHERE ID = :ID"));
     q.setParam(QStringLiteral("ID"), id);
     return !q.open().isEmpty();
 }
@@ -132,7 +129,7 @@ QString FotoAbfrage::standText(Stand stand, int id)
 
 bool FotoAbfrage::ObjektLoeschen(int id)
 {
-    Database &db = m_dm.RAVODB_Database;
+    Database &db = m_dm.datenbank();
     SqlQuery loeschen(db);
     for (const char *zeile : {"DELETE FROM", "GSKOBJECT", "WHERE", "ID=:ID"})
         loeschen.addLine(QString::fromUtf8(zeile));

@@ -1,6 +1,7 @@
 #include "core/store/gisabfrage.h"
 
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/spalten.h"
 
 namespace {
 double zahl(const QVariant &v)
@@ -11,9 +12,8 @@ double zahl(const QVariant &v)
 
 GisAbfrage::GisAbfrage(Database &db)
     : m_gewaesserListe(db, QStringLiteral("SELECT G.GEWNR, G.GEWNAME FROM GSKGEWAESSER G\n"
-                                          "WHERE EXISTS (SELECT 1 FROM GSKGEWPARTS P WHERE P.GEWNR = G.GEWNR AND\n"
-                                          "  ((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0)))\n"
-                                          "ORDER BY G.GEWNR")),
+                                          "WHERE EXISTS (SELECT 1 FROM GSKGEWPARTS P WHERE P.GEWNR = G.GEWNR AND\n  ")
+                                + Spalten::archivFilter(QStringLiteral("P")) + QStringLiteral(")\nORDER BY G.GEWNR")),
       m_gewaesser(db, QStringLiteral("SELECT GEWNR, GEWNAME FROM GSKGEWAESSER WHERE GEWNR = :GEWNR")),
       m_archiv(db, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = :HISTKEY")),
       // Same filter and order as the listing of the data exports, so that both

@@ -6,6 +6,7 @@
 #include "core/db/sqlquery.h"
 #include "core/store/pruefabfragen.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/spalten.h"
 
 #include <cmath>
 #include <memory>
@@ -13,7 +14,7 @@
 namespace {
 
 // Current data is an empty key, or a negative one in older rows.
-const QString kArchivFilter = QStringLiteral("((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))");
+const QString kArchivFilter = Spalten::archivFilter(QStringLiteral("P"));
 const QString kAuswahl = QStringLiteral("P.GEWNR IS NOT NULL AND (P.GEWNR = :GEWNR OR :ALLE = 1) AND ");
 
 struct Abschnitt
@@ -51,19 +52,6 @@ bool gleich(const typAbschnittErgebnisse &x, const typAbschnittErgebnisse &y)
     return true;
 }
 
-QString ergebnisSpaltenListe(const QString &praefix)
-{
-    return praefix + PruefAbfragen::ergebnisSpalten().join(QStringLiteral(", ") + praefix);
-}
-
-QString ergebnisZuweisungen()
-{
-    QStringList teile;
-    for (const QString &s : PruefAbfragen::ergebnisSpalten())
-        teile << s + QStringLiteral(" = :") + s;
-    return teile.join(QStringLiteral(", "));
-}
-
 enum class Ausgang { Geschrieben, Unveraendert, Geloescht };
 
 } // namespace
@@ -84,7 +72,7 @@ struct Neuberechnung::Lauf
     Lauf(Database &d, const std::vector<typGsgkTypKatalog> &kataloge)
         : db(d), auswertung(kataloge),
           abschnitte(d, QStringLiteral("SELECT P.ID, P.VONSTATION, P.BISSTATION, COALESCE(P.ROWVERSION, 0), ")
-                            + ergebnisSpaltenListe(QStringLiteral("P."))
+                            + Spalten::ergebnisListe(QStringLiteral("P"))
                             + QStringLiteral(" FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND ") + kArchivFilter
                             + QStringLiteral(" ORDER BY P.VONSTATION, P.BISSTATION, P.ID")),
           werte(d, QStringLiteral("SELECT S.GEWPARTID, S.TYPID, S.TEMPLATEID, S.WERT_L, S.WERT_M, S.WERT_R, S.KEINEDATEN "
@@ -93,10 +81,10 @@ struct Neuberechnung::Lauf
                        + kArchivFilter + QStringLiteral(" ORDER BY S.GEWPARTID")),
           werteEinesAbschnitts(d, QStringLiteral("SELECT GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN "
                                                  "FROM GSKDATENSULG WHERE GEWPARTID = :ID")),
-          schreibenMitVersion(d, QStringLiteral("UPDATE GSKGEWPARTS SET ") + ergebnisZuweisungen()
+          schreibenMitVersion(d, QStringLiteral("UPDATE GSKGEWPARTS SET ") + Spalten::ergebnisZuweisungen()
                                      + QStringLiteral(" WHERE ID = :ID AND COALESCE(ROWVERSION, 0) = :VERSION")),
-          schreiben(d, QStringLiteral("UPDATE GSKGEWPARTS SET ") + ergebnisZuweisungen() + QStringLiteral(" WHERE ID = :ID")),
-          sperren(d, QStringLiteral("SELECT COALESCE(ROWVERSION, 0), ") + ergebnisSpaltenListe(QString())
+          schreiben(d, QStringLiteral("UPDATE GSKGEWPARTS SET ") + Spalten::ergebnisZuweisungen() + QStringLiteral(" WHERE ID = :ID")),
+          sperren(d, QStringLiteral("SELECT COALESCE(ROWVERSION, 0), ") + Spalten::ergebnisListe()
                          + QStringLiteral(" FROM GSKGEWPARTS WHERE ID = :ID WITH LOCK"))
     {
     }

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/spalten.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 // Current data is an empty key, or a negative one in older rows; the same
 // condition as every other list of one version.
-const char *const kArchivFilter = "((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))";
+const QString kArchivFilter = Spalten::archivFilter(QStringLiteral("P"));
 
 int alsInt(const QVariant &v)
 {
@@ -28,29 +29,18 @@ bool istBezeichner(const QString &name)
 
 const QStringList &PruefAbfragen::ergebnisSpalten()
 {
-    static const QStringList spalten = {
-        QStringLiteral("HP1"),          QStringLiteral("HP2"),           QStringLiteral("HP3"),
-        QStringLiteral("HP4"),          QStringLiteral("HP5"),           QStringLiteral("HP5L"),
-        QStringLiteral("HP5R"),         QStringLiteral("HP6"),           QStringLiteral("HP6L"),
-        QStringLiteral("HP6R"),         QStringLiteral("UFERGESAMT"),    QStringLiteral("LANDGESAMT"),
-        QStringLiteral("GESAMT"),       QStringLiteral("LAUFENTW"),      QStringLiteral("LAENGSPROFIL"),
-        QStringLiteral("QUERPROFIL"),   QStringLiteral("SOHLE"),         QStringLiteral("SOHLEGESAMT"),
-        QStringLiteral("UFERLINKS"),    QStringLiteral("UFERRECHTS"),    QStringLiteral("UMFELDLINKS"),
-        QStringLiteral("UMFELDRECHTS"), QStringLiteral("MITTELWERT"),    QStringLiteral("MITTELWERTLINKS"),
-        QStringLiteral("MITTELWERTRECHTS"), QStringLiteral("MITTELWERTUFER"), QStringLiteral("MITTELWERTLAND")};
+    static const QStringList spalten = [] {
+        QStringList namen;
+        for (const Spalten::ErgebnisSpalte &s : Spalten::ergebnisse())
+            namen << QString::fromLatin1(s.name);
+        return namen;
+    }();
     return spalten;
 }
 
 double &PruefAbfragen::ergebnisFeld(typAbschnittErgebnisse &e, int spalte)
 {
-    double *felder[] = {&e.HP1,         &e.HP2,          &e.HP3,        &e.HP4,          &e.HP5,
-                        &e.HP5L,        &e.HP5R,         &e.HP6,        &e.HP6L,         &e.HP6R,
-                        &e.UFERGESAMT,  &e.LANDGESAMT,   &e.GESAMT,     &e.LAUFENTW,     &e.LAENGSPROFIL,
-                        &e.QUERPROFIL,  &e.SOHLE,        &e.SOHLEGESAMT, &e.UFERLINKS,   &e.UFERRECHTS,
-                        &e.UMFELDLINKS, &e.UMFELDRECHTS, &e.MITTELWERT, &e.MITTELWERTLINKS, &e.MITTELWERTRECHTS,
-                        &e.MITTELWERTUFER, &e.MITTELWERTLAND};
-    static_assert(sizeof(felder) / sizeof(felder[0]) == 27);
-    return *felder[std::clamp(spalte, 0, 26)];
+    return e.*Spalten::ergebnisse()[size_t(std::clamp(spalte, 0, int(Spalten::ergebnisse().size()) - 1))].feld;
 }
 
 double PruefAbfragen::ergebnisFeld(const typAbschnittErgebnisse &e, int spalte)
@@ -117,7 +107,7 @@ std::vector<PruefAbfragen::Abschnitt> PruefAbfragen::abschnitte(const QString &g
     SqlQuery q(m_db, QStringLiteral("SELECT P.ID, P.GEWNR, P.VONSTATION, P.BISSTATION, P.DATUMERHBG, P.")
                          + spalten.join(QStringLiteral(", P."))
                          + QStringLiteral(" FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND ")
-                         + QLatin1String(kArchivFilter) + QStringLiteral(" ORDER BY P.VONSTATION, P.BISSTATION, P.ID"));
+                         + kArchivFilter + QStringLiteral(" ORDER BY P.VONSTATION, P.BISSTATION, P.ID"));
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
     std::vector<Abschnitt> result;
@@ -143,7 +133,7 @@ std::vector<typGsgkSulgGelesen> PruefAbfragen::werte(const QString &gewNr, int h
     SqlQuery q(m_db, QStringLiteral("SELECT S.GEWPARTID, S.TYPID, S.TEMPLATEID, S.WERT_L, S.WERT_M, S.WERT_R, S.KEINEDATEN "
                                     "FROM GSKGEWPARTS P JOIN GSKDATENSULG S ON S.GEWPARTID = P.ID "
                                     "WHERE P.GEWNR = :GEWNR AND ")
-                         + QLatin1String(kArchivFilter) + QStringLiteral(" ORDER BY S.GEWPARTID"));
+                         + kArchivFilter + QStringLiteral(" ORDER BY S.GEWPARTID"));
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
     std::vector<typGsgkSulgGelesen> result;
@@ -218,7 +208,7 @@ bool PruefAbfragen::szenarioKopieren(const QString &gewNr, int histKey, const QS
         return false;
     }
     SqlQuery quellen(m_db, QStringLiteral("SELECT P.ID FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND ")
-                               + QLatin1String(kArchivFilter) + QStringLiteral(" ORDER BY P.VONSTATION, P.BISSTATION, P.ID"));
+                               + kArchivFilter + QStringLiteral(" ORDER BY P.VONSTATION, P.BISSTATION, P.ID"));
     quellen.setParam(QStringLiteral("GEWNR"), gewNr);
     quellen.setParam(QStringLiteral("HISTKEYPARAM"), -1);
     std::vector<int> ids;

@@ -1,13 +1,16 @@
 #include "core/store/ravodb_datamodule.h"
 
+#include "core/db/database.h"
+#include "core/store/abschnittdaten.h"
+#include "core/store/gewaesserdaten.h"
+#include "core/store/katalogdaten.h"
+#include "core/store/rechtedaten.h"
+#include "core/store/sitzungen.h"
+#include "core/store/speicherintern.h"
 #include "core/store/uebernahme.h"
 #include "core/store/zugriffsrechte.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-constexpr qint64 kDelphiEpochJulian = 2415019; // 30 December 1899
 
 const QString kKeinSchreibrecht = QStringLiteral("Sie haben kein Recht, Daten dieser Datenbank zu ändern.\r"
                                                  "Die Verwaltung vergibt es mit \"fluvdb grant\".");
@@ -18,54 +21,36 @@ int asInt(const QVariant &v)
     return v.isNull() ? 0 : static_cast<int>(std::llround(v.toDouble()));
 }
 
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
-}
-
-std::vector<typGsgkSulgGelesen> sulgRows(const DataSet &rows)
-{
-    const int cPart = rows.fieldIndex(QStringLiteral("GEWPARTID"));
-    const int cTyp = rows.fieldIndex(QStringLiteral("TYPID"));
-    const int cTempl = rows.fieldIndex(QStringLiteral("TEMPLATEID"));
-    const int cL = rows.fieldIndex(QStringLiteral("WERT_L"));
-    const int cM = rows.fieldIndex(QStringLiteral("WERT_M"));
-    const int cR = rows.fieldIndex(QStringLiteral("WERT_R"));
-    const int cK = rows.fieldIndex(QStringLiteral("KEINEDATEN"));
-    std::vector<typGsgkSulgGelesen> result;
-    result.reserve(static_cast<size_t>(rows.recordCount()));
-    for (const DataSet::Row &r : rows.rows()) {
-        typGsgkSulgGelesen z;
-        z.GEWPARTID = r[static_cast<size_t>(cPart)].toInt();
-        z.TYPID = r[static_cast<size_t>(cTyp)].toInt();
-        z.TEMPLATEID = r[static_cast<size_t>(cTempl)].toInt();
-        z.WERT_L = optionalInt(r[static_cast<size_t>(cL)]);
-        z.WERT_M = optionalInt(r[static_cast<size_t>(cM)]);
-        z.WERT_R = optionalInt(r[static_cast<size_t>(cR)]);
-        z.KEINEDATEN = optionalInt(r[static_cast<size_t>(cK)]);
-        result.push_back(z);
-    }
-    return result;
-}
-
 QString anzahlText(int n, const char *einzahl, const char *mehrzahl)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? einzahl : mehrzahl));
 }
 
-// The text a user exception of a trigger carries, without Firebird's frame
-// around it ("exception 1", its name, the trigger's line).
-QString ausnahmeText(const QString &meldung)
+Database::Options datenbankOptionen(const VerbindungsEinstellungen &e)
 {
-    const QStringList zeilen = meldung.split(QLatin1Char('\n'));
-    for (int i = 0; i + 1 < zeilen.size(); ++i)
-        if (zeilen[i].trimmed() == QLatin1String("-GSK_GEWAESSER_BELEGT"))
-            return zeilen[i + 1].trimmed().mid(1);
-    return meldung;
+    Database::Options o;
+    o.connectTimeoutSeconds = e.connectTimeoutSeconds;
+    o.wireEncryption = e.wireEncryption;
+    o.operationTimeoutSeconds = e.operationTimeoutSeconds;
+    o.rolle = e.rolle;
+    return o;
 }
 
 } // namespace
+
+// The data module as the evaluation's writer of single values.
+class TRAVODB_DataModule::WerteSchreiber : public SulgSchreiber
+{
+public:
+    explicit WerteSchreiber(TRAVODB_DataModule &dm) : m_dm(dm) {}
+    bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
+    {
+        return m_dm.SulgErsetzen(gewPartId, typId, zeilen).ok();
+    }
+
+private:
+    TRAVODB_DataModule &m_dm;
+};
 
 QString gewaesserBelegtText(const QString &gewNr, int aktuelle, int archivierte, int objekte)
 {
@@ -88,25 +73,6 @@ QString gewaesserBelegtText(const QString &gewNr, int aktuelle, int archivierte,
            + QStringLiteral(" löschen.");
 }
 
-double datumAlsZahl(const QDate &date)
-{
-    if (!date.isValid())
-        return 0;
-    return static_cast<double>(date.toJulianDay() - kDelphiEpochJulian);
-}
-
-QDate zahlAlsDatum(double days)
-{
-    if (days == 0)
-        return QDate();
-    return QDate::fromJulianDay(kDelphiEpochJulian + static_cast<qint64>(std::floor(days)));
-}
-
-QString archivFilter()
-{
-    return QStringLiteral("((HISTKEY = :HISTKEYPARAM) OR (HISTKEY IS NULL AND :HISTKEYPARAM < 0))");
-}
-
 bool gewNrAntwortGueltig(const QString &antwort, const QString &altNr)
 {
     // The column holds 50 characters, not 50 UTF-16 units.
@@ -114,642 +80,370 @@ bool gewNrAntwortGueltig(const QString &antwort, const QString &altNr)
 }
 
 TRAVODB_DataModule::TRAVODB_DataModule()
-    : RAVORechteSelectQuery(RAVODB_Database), RAVORechteInsertQuery(RAVODB_Database),
-      gskTemplVorgabeSelecrQuery(RAVODB_Database), gskGewAbschDatenSelectQuery(RAVODB_Database),
-      gskSelectGewQuery(RAVODB_Database), gskSelectGewPartsQuery(RAVODB_Database),
-      gskSelectTypIDvorgabenQuery(RAVODB_Database), gskGewINSERTQuery(RAVODB_Database),
-      gskGewUPDATEQuery(RAVODB_Database), gskGewAbschnittINSERTQuery(RAVODB_Database),
-      gskGewAbschnittUPDATEQuery(RAVODB_Database), gskDeleteSulgByGewPartTypIdQuery(RAVODB_Database),
-      gskSulgINSERTQuery(RAVODB_Database), gskGewTypUPDATEQuery(RAVODB_Database),
-      QueryUebersicht(RAVODB_Database), gskQuerySelectUsedHistKey(RAVODB_Database),
-      gskGewAbschArchivUpdateQuery(RAVODB_Database), gskSulgByGewPartSelectQuery(RAVODB_Database),
-      gskSulgByGewNrHistSelectQuery(RAVODB_Database), gskGewPartGenQuery(RAVODB_Database),
-      UpdateWerteQuery(RAVODB_Database), gskAbschnittVersionQuery(RAVODB_Database),
-      gskAbschnittSperrenQuery(RAVODB_Database), gskGewVersionQuery(RAVODB_Database),
-      gskGewVersionSperrenQuery(RAVODB_Database), gskGewBelegungQuery(RAVODB_Database),
-      gskAbschnittZeileQuery(RAVODB_Database), gskUebersichtZeileQuery(RAVODB_Database),
-      gskGewZeileQuery(RAVODB_Database)
+    : m_db(std::make_unique<Database>()), m_gewaesser(std::make_unique<GewaesserDaten>(*m_db)),
+      m_abschnitte(std::make_unique<AbschnittDaten>(*m_db)), m_katalog(std::make_unique<KatalogDaten>(*m_db)),
+      m_rechte(std::make_unique<RechteDaten>(*m_db)), m_werteSchreiber(std::make_unique<WerteSchreiber>(*this))
 {
 }
 
 TRAVODB_DataModule::~TRAVODB_DataModule()
 {
     Disconnect();
+    // The statements go before their connection.
+    m_rechte.reset();
+    m_katalog.reset();
+    m_abschnitte.reset();
+    m_gewaesser.reset();
 }
 
-void TRAVODB_DataModule::Connect()
+Ergebnis<void> TRAVODB_DataModule::Connect()
 {
-    // A role counts only when named at attach; the server says which are granted.
-    Zugriffsrechte::mitHoechsterRolleVerbinden(RAVODB_Database, DatabaseName, UserName, Password,
-                                               Verbindungsoptionen);
+    try {
+        // A role counts only when named at attach; the server says which are granted.
+        Zugriffsrechte::mitHoechsterRolleVerbinden(*m_db, DatabaseName, UserName, Password,
+                                                   datenbankOptionen(Verbindungsoptionen));
+    } catch (const DbError &e) {
+        return Fehler{e.isConnectionLost() ? FehlerArt::Verbindung : FehlerArt::Datenbank, e.message()};
+    }
     // Texts stored in another character set would be read wrongly and
     // written back in UTF-8 beside them: such a database is taken over first.
-    if (const QString hinweis = Uebernahme::zeichensatzHinweis(RAVODB_Database); !hinweis.isEmpty()) {
-        RAVODB_Database.detach();
-        throw DbError(hinweis);
+    if (const QString hinweis = Uebernahme::zeichensatzHinweis(*m_db); !hinweis.isEmpty()) {
+        m_db->detach();
+        return Fehler{FehlerArt::Abgelehnt, hinweis};
     }
     // Unknown counts as allowed: the server refuses what it does not grant anyway.
     m_serverSchreibrecht = true;
     try {
-        m_serverSchreibrecht = Zugriffsrechte::darfSchreiben(RAVODB_Database);
+        m_serverSchreibrecht = Zugriffsrechte::darfSchreiben(*m_db);
     } catch (const DbError &) {
     }
     m_schreibrecht = m_serverSchreibrecht;
-}
-
-bool TRAVODB_DataModule::schreibenVerweigert()
-{
-    fehlerZuruecksetzen();
-    if (m_schreibrecht)
-        return false;
-    m_letzterFehler = kKeinSchreibrecht;
-    m_fehlerArt = FehlerArt::KeinRecht;
-    return true;
-}
-
-void TRAVODB_DataModule::fehlerZuruecksetzen()
-{
-    m_letzterFehler.clear();
-    m_fehlerArt = FehlerArt::Datenbank;
-}
-
-bool TRAVODB_DataModule::abschnittStandPruefen(int abschnittId, GeladeneVersion geladen)
-{
-    // Locked even without a check: two writes of one section cannot interleave.
-    const int version = AbschnittVersion(abschnittId, true);
-    if (!geladen)
-        return true;
-    if (version < 0) {
-        m_fehlerArt = FehlerArt::Geloescht;
-        m_letzterFehler = QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.");
-        return false;
-    }
-    if (version != *geladen) {
-        m_fehlerArt = FehlerArt::Geaendert;
-        m_letzterFehler = QStringLiteral("Der Abschnitt wurde nach dem Laden von einem anderen Benutzer geändert.");
-        return false;
-    }
-    return true;
-}
-
-bool TRAVODB_DataModule::gewaesserStandPruefen(const QString &gewNr, GeladeneVersion geladen)
-{
-    if (!geladen)
-        return true;
-    const int version = GewaesserVersion(gewNr, true);
-    if (version < 0) {
-        m_fehlerArt = FehlerArt::Geloescht;
-        m_letzterFehler = QStringLiteral("Das Gewässer %1 wurde inzwischen von einem anderen Benutzer gelöscht oder umbenannt.").arg(gewNr);
-        return false;
-    }
-    if (version != *geladen) {
-        m_fehlerArt = FehlerArt::Geaendert;
-        m_letzterFehler = QStringLiteral("Das Gewässer %1 wurde nach dem Laden von einem anderen Benutzer geändert.").arg(gewNr);
-        return false;
-    }
-    return true;
-}
-
-int TRAVODB_DataModule::GewaesserVersion(const QString &gewNr, bool sperren)
-{
-    SqlQuery &q = sperren ? gskGewVersionSperrenQuery : gskGewVersionQuery;
-    q.setParam(QStringLiteral("GEWNR"), gewNr);
-    const DataSet r = q.open();
-    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
+    return {};
 }
 
 void TRAVODB_DataModule::Disconnect()
 {
     try {
-        RAVODB_Database.detach();
+        m_db->detach();
     } catch (...) {
     }
 }
 
-void TRAVODB_DataModule::SqlSetzen(SqlQuery &query, const QStringList &lines)
+bool TRAVODB_DataModule::Connected() const
 {
-    query.clearSql();
-    for (const QString &line : lines)
-        query.addLine(line);
-}
-
-void TRAVODB_DataModule::RechteSqlVorbereiten()
-{
-    SqlSetzen(RAVORechteSelectQuery, {QStringLiteral("SELECT * FROM RECHTE"), QStringLiteral("WHERE NAME = :NAME")});
-    SqlSetzen(RAVORechteInsertQuery,
-              {QStringLiteral("INSERT INTO RECHTE (NAME, V_KATASTER, V_UNTHLTG, W_KATASTER, W_UNTHLTG, W_GEWRECHTE,"),
-               QStringLiteral("  W_GIS1, W_GIS2, W_GIS3, W_SYSDATEN)"),
-               QStringLiteral("VALUES (:NAME, :V_KATASTER, :V_UNTHLTG, :W_KATASTER, :W_UNTHLTG, :W_GEWRECHTE,"),
-               QStringLiteral("  :W_GIS1, :W_GIS2, :W_GIS3, :W_SYSDATEN)")});
+    return m_db->isConnected();
 }
 
 void TRAVODB_DataModule::SqlVorbereiten()
 {
-    RechteSqlVorbereiten();
-    SqlSetzen(gskTemplVorgabeSelecrQuery,
-              {QStringLiteral("SELECT KEINEDATEN, WERT_L, WERT_M, WERT_R, VORGABE, BESCHREIBUNG, UNIQUEID, GESPERRT, ID, TYPID"),
-               QStringLiteral("FROM GSKTEMPLATE"),
-               QStringLiteral("WHERE TYPID=:TYPID AND ((GESPERRT<>1) or (GESPERRT is null))"),
-               QStringLiteral("ORDER BY ID")});
-    SqlSetzen(gskGewAbschDatenSelectQuery,
-              {QStringLiteral("SELECT * FROM GSKDATENSULG"), QStringLiteral("WHERE GEWPARTID=:GEWPARTID AND TYPID=:TYPID")});
-    SqlSetzen(gskSelectGewQuery, {QStringLiteral("SELECT * FROM GSKGEWAESSER"), QStringLiteral("ORDER BY GEWNR")});
-    // The section list and the overview, each also by a single row: a save
-    // refreshes only the row it wrote.
-    const QStringList abschnittSpalten{
-        QStringLiteral("SELECT VONSTATION, BISSTATION, GEWNR, GESAMT, MITTELWERTLINKS, MITTELWERTRECHTS,"),
-        QStringLiteral("  SOHLEGESAMT, UFERGESAMT, LANDGESAMT, (HP5L+HP6L)/2 AS LU_L, (HP5R+HP6R)/2 AS LU_R,"),
-        QStringLiteral("  UFERLINKS, UFERRECHTS, LAUFENTW, LAENGSPROFIL, SOHLE AS SOHLENSTRUKTUR, QUERPROFIL,"),
-        QStringLiteral("  HP5, HP5L, HP5R, HP6, HP6L, HP6R, ID, LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL,"),
-        QStringLiteral("  GEWTYP, DATUMERHBG, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, COALESCE(ROWVERSION, 0) AS ROWVERSION"),
-        QStringLiteral("FROM GSKGEWPARTS")};
-    const QStringList uebersichtSpalten{
-        QStringLiteral("SELECT VONSTATION AS von, BISSTATION AS bis, GESAMT, 0, MITTELWERTLINKS AS MwLinks,"),
-        QStringLiteral("  MITTELWERTRECHTS AS MwRechts, 0, SOHLEGESAMT AS SOHLE, UFERGESAMT AS UFER,"),
-        QStringLiteral("  LANDGESAMT AS LAND, 0, LAUFENTW AS HP1, LAENGSPROFIL AS HP2, SOHLE AS HP4,"),
-        QStringLiteral("  QUERPROFIL AS HP3, HP5, HP6, 0, HP5L, HP5R, 0, HP6L, HP6R, ID"),
-        QStringLiteral("FROM GSKGEWPARTS")};
-    const QStringList proGewaesser{QStringLiteral("WHERE GEWNR = :GEWNR AND ") + archivFilter(),
-                                   QStringLiteral("ORDER BY VONSTATION, BISSTATION, ID")};
-    const QStringList proId{QStringLiteral("WHERE ID = :ID")};
-    SqlSetzen(gskSelectGewPartsQuery, abschnittSpalten + proGewaesser);
-    SqlSetzen(gskAbschnittZeileQuery, abschnittSpalten + proId);
-    SqlSetzen(QueryUebersicht, uebersichtSpalten + proGewaesser);
-    SqlSetzen(gskUebersichtZeileQuery, uebersichtSpalten + proId);
-    SqlSetzen(gskGewZeileQuery, {QStringLiteral("SELECT * FROM GSKGEWAESSER"), QStringLiteral("WHERE GEWNR = :GEWNR")});
-    SqlSetzen(gskSelectTypIDvorgabenQuery, {QStringLiteral("SELECT * FROM GSKGLOBALID"), QStringLiteral("WHERE ID = :ID")});
-    SqlSetzen(gskGewAbschArchivUpdateQuery,
-              {QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = :HISTKEY"), QStringLiteral("WHERE ID = :ID")});
-    SqlSetzen(gskQuerySelectUsedHistKey,
-              {QStringLiteral("SELECT P.HISTKEY,"),
-               QStringLiteral("  CASE WHEN COALESCE(P.HISTKEY, -1) = -1 THEN 'aktuelle Daten'"),
-               QStringLiteral("  ELSE (SELECT H.BESCHREIBUNG FROM GSKHISTORY H WHERE H.HISTKEY = P.HISTKEY) END AS BESCHREIBUNG"),
-               QStringLiteral("FROM GSKGEWPARTS P"),
-               QStringLiteral("GROUP BY P.HISTKEY"),
-               QStringLiteral("ORDER BY P.HISTKEY")});
-    SqlSetzen(gskGewINSERTQuery,
-              {QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION)"),
-               QStringLiteral("VALUES (:GEWNR, :GEWNAME, :VONSTATION, :BISSTATION)")});
-    SqlSetzen(gskGewUPDATEQuery,
-              {QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = :GEWNAME, VONSTATION = :VONSTATION, BISSTATION = :BISSTATION"),
-               QStringLiteral("WHERE GEWNR = :GEWNR")});
-    SqlSetzen(gskGewTypUPDATEQuery,
-              {QStringLiteral("UPDATE GSKGEWAESSER SET LAGELINKS = :LAGELINKS, LAGERECHTS = :LAGERECHTS, NUTZUNG = :NUTZUNG,"),
-               QStringLiteral("  GROESSENKL = :GROESSENKL, GEWTYP = :GEWTYP, DATUMERHBG = :DATUMERHBG, TKBLATTNR = :TKBLATTNR,"),
-               QStringLiteral("  RDL = :RDL, ERGAENZALLG = :ERGAENZALLG, ERGAENZPOT = :ERGAENZPOT, POTENTIAL = :POTENTIAL"),
-               QStringLiteral("WHERE GEWNR = :GEWNR")});
-    SqlSetzen(gskGewAbschnittINSERTQuery,
-              {QStringLiteral("INSERT INTO GSKGEWPARTS (ID, LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL, GEWTYP, DATUMERHBG,"),
-               QStringLiteral("  TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, GEWNR, VONSTATION, BISSTATION)"),
-               QStringLiteral("VALUES (:ID, :LAGELINKS, :LAGERECHTS, :NUTZUNG, :GROESSENKL, :GEWTYP, :DATUMERHBG,"),
-               QStringLiteral("  :TKBLATTNR, :RDL, NULL, NULL, :GEWNR, :VONSTATION, :BISSTATION)")});
-    SqlSetzen(gskGewAbschnittUPDATEQuery,
-              {QStringLiteral("UPDATE GSKGEWPARTS SET GEWNR = :GEWNR, LAGELINKS = :LAGELINKS, LAGERECHTS = :LAGERECHTS,"),
-               QStringLiteral("  NUTZUNG = :NUTZUNG, GROESSENKL = :GROESSENKL, GEWTYP = :GEWTYP, DATUMERHBG = :DATUMERHBG,"),
-               QStringLiteral("  TKBLATTNR = :TKBLATTNR, RDL = :RDL, VONSTATION = :VONSTATION, BISSTATION = :BISSTATION"),
-               QStringLiteral("WHERE ID = :ID")});
-    SqlSetzen(gskDeleteSulgByGewPartTypIdQuery,
-              {QStringLiteral("DELETE FROM GSKDATENSULG"), QStringLiteral("WHERE GEWPARTID = :GEWPARTID AND TYPID = :TYPID")});
-    SqlSetzen(gskSulgINSERTQuery,
-              {QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, KEINEDATEN, WERT_R)"),
-               QStringLiteral("VALUES (:GEWPARTID, :TYPID, :TEMPLATEID, :WERT_L, :WERT_M, :KEINEDATEN, :WERT_R)")});
-    SqlSetzen(gskSulgByGewPartSelectQuery,
-              {QStringLiteral("SELECT GEWPARTID, TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R, KEINEDATEN FROM GSKDATENSULG"),
-               QStringLiteral("WHERE GEWPARTID = :GEWPARTID")});
-    SqlSetzen(gskSulgByGewNrHistSelectQuery,
-              {QStringLiteral("SELECT S.GEWPARTID, S.TYPID, S.TEMPLATEID, S.WERT_L, S.WERT_M, S.WERT_R, S.KEINEDATEN"),
-               QStringLiteral("FROM GSKGEWPARTS P JOIN GSKDATENSULG S ON S.GEWPARTID = P.ID"),
-               QStringLiteral("WHERE P.GEWNR = :GEWNR AND ((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))"),
-               QStringLiteral("ORDER BY S.GEWPARTID")});
-    SqlSetzen(gskGewPartGenQuery, {QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN")});
-    SqlSetzen(gskAbschnittVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID")});
-    SqlSetzen(gskAbschnittSperrenQuery,
-              {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWPARTS WHERE ID = :ID WITH LOCK")});
-    SqlSetzen(gskGewVersionQuery, {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR")});
-    SqlSetzen(gskGewVersionSperrenQuery,
-              {QStringLiteral("SELECT COALESCE(ROWVERSION, 0) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR WITH LOCK")});
-    // Current data is stored as an empty key (older rows: a negative one).
-    SqlSetzen(gskGewBelegungQuery,
-              {QStringLiteral("SELECT"),
-               QStringLiteral("  (SELECT COUNT(*) FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND COALESCE(P.HISTKEY, -1) < 0) AS AKTUELLE,"),
-               QStringLiteral("  (SELECT COUNT(*) FROM GSKGEWPARTS P WHERE P.GEWNR = :GEWNR AND P.HISTKEY >= 0) AS ARCHIVIERTE,"),
-               QStringLiteral("  (SELECT COUNT(*) FROM GSKOBJECT O WHERE O.GEWNR = :GEWNR) AS OBJEKTE"),
-               QStringLiteral("FROM RDB$DATABASE")});
-    SqlSetzen(UpdateWerteQuery,
-              {QStringLiteral("UPDATE GSKGEWPARTS SET HP1 = :HP1, HP2 = :HP2, HP3 = :HP3, HP4 = :HP4,"),
-               QStringLiteral("  HP5 = :HP5, HP5L = :HP5L, HP5R = :HP5R, HP6 = :HP6, HP6L = :HP6L, HP6R = :HP6R,"),
-               QStringLiteral("  UFERGESAMT = :UFERGESAMT, LANDGESAMT = :LANDGESAMT, GESAMT = :GESAMT,"),
-               QStringLiteral("  LAUFENTW = :LAUFENTW, LAENGSPROFIL = :LAENGSPROFIL, QUERPROFIL = :QUERPROFIL, SOHLE = :SOHLE,"),
-               QStringLiteral("  SOHLEGESAMT = :SOHLEGESAMT, UFERLINKS = :UFERLINKS, UFERRECHTS = :UFERRECHTS,"),
-               QStringLiteral("  UMFELDLINKS = :UMFELDLINKS, UMFELDRECHTS = :UMFELDRECHTS, MITTELWERT = :MITTELWERT,"),
-               QStringLiteral("  MITTELWERTLINKS = :MITTELWERTLINKS, MITTELWERTRECHTS = :MITTELWERTRECHTS,"),
-               QStringLiteral("  MITTELWERTUFER = :MITTELWERTUFER, MITTELWERTLAND = :MITTELWERTLAND,"),
-               QStringLiteral("  ERGAENZPOT = :ERGAENZPOT, POTENTIAL = :POTENTIAL"),
-               QStringLiteral("WHERE ID = :ID")});
+    m_gewaesser->sqlVorbereiten();
+    m_abschnitte->sqlVorbereiten();
+    m_katalog->sqlVorbereiten();
+    m_rechte->sqlVorbereiten();
 }
 
-bool TRAVODB_DataModule::ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e,
-                                             const QString &ergaenzPot, int potential)
+std::optional<Fehler> TRAVODB_DataModule::schreibenVerweigert() const
 {
-    if (schreibenVerweigert())
-        return false;
-    const std::pair<const char *, double> werte[] = {
-        {"HP1", e.HP1}, {"HP2", e.HP2}, {"HP3", e.HP3}, {"HP4", e.HP4}, {"HP5", e.HP5}, {"HP5L", e.HP5L},
-        {"HP5R", e.HP5R}, {"HP6", e.HP6}, {"HP6L", e.HP6L}, {"HP6R", e.HP6R}, {"UFERGESAMT", e.UFERGESAMT},
-        {"LANDGESAMT", e.LANDGESAMT}, {"GESAMT", e.GESAMT}, {"LAUFENTW", e.LAUFENTW},
-        {"LAENGSPROFIL", e.LAENGSPROFIL}, {"QUERPROFIL", e.QUERPROFIL}, {"SOHLE", e.SOHLE},
-        {"SOHLEGESAMT", e.SOHLEGESAMT}, {"UFERLINKS", e.UFERLINKS}, {"UFERRECHTS", e.UFERRECHTS},
-        {"UMFELDLINKS", e.UMFELDLINKS}, {"UMFELDRECHTS", e.UMFELDRECHTS}, {"MITTELWERT", e.MITTELWERT},
-        {"MITTELWERTLINKS", e.MITTELWERTLINKS}, {"MITTELWERTRECHTS", e.MITTELWERTRECHTS},
-        {"MITTELWERTUFER", e.MITTELWERTUFER}, {"MITTELWERTLAND", e.MITTELWERTLAND}};
-    try {
-        for (const auto &[name, wert] : werte)
-            UpdateWerteQuery.setParam(QString::fromLatin1(name), wert);
-        UpdateWerteQuery.setParam(QStringLiteral("ERGAENZPOT"), ergaenzPot);
-        UpdateWerteQuery.setParam(QStringLiteral("POTENTIAL"), potential);
-        UpdateWerteQuery.setParam(QStringLiteral("ID"), abschnittId);
-        UpdateWerteQuery.execute();
-        return true;
-    } catch (const DbError &e) {
-        m_letzterFehler = e.message();
-        return false;
+    if (m_schreibrecht)
+        return std::nullopt;
+    return Fehler{FehlerArt::KeinRecht, kKeinSchreibrecht};
+}
+
+void TRAVODB_DataModule::AbschnittStrucLesen(StrucTeil teil, typGsgkAbschnittStruc &rec, const Tabelle &liste) const
+{
+    rec.GewNr = liste.fieldString(QStringLiteral("GEWNR"));
+    if (teil == StrucTeil::Gewaesser) {
+        rec.GewName = liste.fieldString(QStringLiteral("GEWNAME"));
+        rec.GewVon = liste.fieldInt(QStringLiteral("VONSTATION"));
+        rec.GewBis = liste.fieldInt(QStringLiteral("BISSTATION"));
+        return;
     }
+    rec.AbschnittId = liste.fieldInt(QStringLiteral("ID"));
+    rec.AbschnittVon = liste.fieldInt(QStringLiteral("VONSTATION"));
+    rec.AbschnittBis = liste.fieldInt(QStringLiteral("BISSTATION"));
+    rec.Erhebungsdatum = Spalten::datumAlsZahl(liste.field(QStringLiteral("DATUMERHBG")).toDate());
+    rec.TkBlatt = liste.fieldString(QStringLiteral("TKBLATTNR"));
+    rec.Nutzung = liste.fieldInt(QStringLiteral("NUTZUNG"));
+    rec.LageLinks = liste.fieldInt(QStringLiteral("LAGELINKS"));
+    rec.LageRechts = liste.fieldInt(QStringLiteral("LAGERECHTS"));
+    rec.Groessenklasse = liste.fieldInt(QStringLiteral("GROESSENKL"));
+    rec.Gewaessertyp = liste.fieldInt(QStringLiteral("GEWTYP"));
+    rec.Verrohrt = liste.fieldInt(QStringLiteral("RDL")) > 0;
 }
 
-int TRAVODB_DataModule::AbschnittVersion(int abschnittId, bool sperren)
+// ---- Single values and results
+
+Ergebnis<void> TRAVODB_DataModule::SulgLoeschen(int gewPartId, int typId)
 {
-    SqlQuery &q = sperren ? gskAbschnittSperrenQuery : gskAbschnittVersionQuery;
-    q.setParam(QStringLiteral("ID"), abschnittId);
-    const DataSet r = q.open();
-    return r.isEmpty() ? -1 : r.value(0, 0).toInt();
+    return m_abschnitte->sulgLoeschen(gewPartId, typId);
 }
 
-std::vector<typGsgkTypKatalog> TRAVODB_DataModule::AlleKatalogeLaden()
+Ergebnis<void> TRAVODB_DataModule::SulgEinfuegen(const typGsgkSulgZeile &zeile)
 {
-    std::vector<typGsgkTypKatalog> kataloge;
-    for (int typ : AbschnittAuswertung::listenTypen())
-        kataloge.push_back(TypKatalogLaden(typ));
-    return kataloge;
+    return m_abschnitte->sulgEinfuegen(zeile);
 }
 
-bool TRAVODB_DataModule::AbschnittStrucLesen(int art, typGsgkAbschnittStruc &rec, const DataSet &query) const
+Ergebnis<void> TRAVODB_DataModule::SulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen)
 {
-    rec.GewNr = query.fieldString(QStringLiteral("GEWNR"));
-    if (art == 1) {
-        rec.GewName = query.fieldString(QStringLiteral("GEWNAME"));
-        rec.GewVon = query.fieldInt(QStringLiteral("VONSTATION"));
-        rec.GewBis = query.fieldInt(QStringLiteral("BISSTATION"));
-    } else if (art == 2) {
-        rec.AbschnittId = query.fieldInt(QStringLiteral("ID"));
-        rec.AbschnittVon = query.fieldInt(QStringLiteral("VONSTATION"));
-        rec.AbschnittBis = query.fieldInt(QStringLiteral("BISSTATION"));
-        rec.Erhebungsdatum = datumAlsZahl(query.field(QStringLiteral("DATUMERHBG")).toDate());
-        rec.TkBlatt = query.fieldString(QStringLiteral("TKBLATTNR"));
-        rec.Nutzung = query.fieldInt(QStringLiteral("NUTZUNG"));
-        rec.LageLinks = query.fieldInt(QStringLiteral("LAGELINKS"));
-        rec.LageRechts = query.fieldInt(QStringLiteral("LAGERECHTS"));
-        rec.Groessenklasse = query.fieldInt(QStringLiteral("GROESSENKL"));
-        rec.Gewaessertyp = query.fieldInt(QStringLiteral("GEWTYP"));
-        rec.Verrohrt = query.fieldInt(QStringLiteral("RDL")) > 0;
-    }
-    return true;
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->sulgErsetzen(gewPartId, typId, zeilen);
 }
 
-bool TRAVODB_DataModule::AbschnittStrucSetzen(int art, const typGsgkAbschnittStruc &rec, SqlQuery &query) const
+SulgSchreiber &TRAVODB_DataModule::werteSchreiber()
 {
-    query.setParam(QStringLiteral("GEWNR"), rec.GewNr);
-    if (art == 1) {
-        query.setParam(QStringLiteral("GEWNAME"), rec.GewName);
-        query.setParam(QStringLiteral("VONSTATION"), rec.GewVon);
-        query.setParam(QStringLiteral("BISSTATION"), rec.GewBis);
-    } else if (art == 2) {
-        query.setParam(QStringLiteral("ID"), rec.AbschnittId);
-        query.setParam(QStringLiteral("VONSTATION"), rec.AbschnittVon);
-        query.setParam(QStringLiteral("BISSTATION"), rec.AbschnittBis);
-        const QDate datum = zahlAlsDatum(rec.Erhebungsdatum);
-        query.setParam(QStringLiteral("DATUMERHBG"), datum.isValid() ? QVariant(datum) : QVariant());
-        query.setParam(QStringLiteral("TKBLATTNR"), rec.TkBlatt);
-        query.setParam(QStringLiteral("NUTZUNG"), rec.Nutzung);
-        query.setParam(QStringLiteral("LAGELINKS"), rec.LageLinks);
-        query.setParam(QStringLiteral("LAGERECHTS"), rec.LageRechts);
-        query.setParam(QStringLiteral("GROESSENKL"), rec.Groessenklasse);
-        query.setParam(QStringLiteral("GEWTYP"), rec.Gewaessertyp);
-        query.setParam(QStringLiteral("RDL"), rec.Verrohrt ? 1 : 0);
-    }
-    return true;
+    return *m_werteSchreiber;
 }
 
-bool TRAVODB_DataModule::SulgLoeschen(int gewPartId, int typId)
+Ergebnis<void> TRAVODB_DataModule::ErgebnisseSpeichern(int abschnittId, const typAbschnittErgebnisse &e,
+                                                       const QString &ergaenzPot, int potential)
 {
-    try {
-        gskDeleteSulgByGewPartTypIdQuery.setParam(QStringLiteral("GEWPARTID"), gewPartId);
-        gskDeleteSulgByGewPartTypIdQuery.setParam(QStringLiteral("TYPID"), typId);
-        gskDeleteSulgByGewPartTypIdQuery.execute();
-        return true;
-    } catch (const DbError &e) {
-        m_letzterFehler = e.message();
-        return false;
-    }
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->ergebnisseSpeichern(abschnittId, e, ergaenzPot, potential);
 }
 
-bool TRAVODB_DataModule::SulgEinfuegen(const typGsgkSulgZeile &z)
+// ---- The water body
+
+Ergebnis<Tabelle> TRAVODB_DataModule::GewaesserListeLesen()
 {
-    try {
-        gskSulgINSERTQuery.setParam(QStringLiteral("GEWPARTID"), z.GEWPARTID);
-        gskSulgINSERTQuery.setParam(QStringLiteral("TYPID"), z.TYPID);
-        gskSulgINSERTQuery.setParam(QStringLiteral("TEMPLATEID"), z.TEMPLATEID);
-        gskSulgINSERTQuery.setParam(QStringLiteral("WERT_L"), z.WERT_L);
-        gskSulgINSERTQuery.setParam(QStringLiteral("WERT_M"), z.WERT_M);
-        gskSulgINSERTQuery.setParam(QStringLiteral("WERT_R"), z.WERT_R);
-        gskSulgINSERTQuery.setParam(QStringLiteral("KEINEDATEN"), z.KEINEDATEN);
-        gskSulgINSERTQuery.execute();
-        return true;
-    } catch (const DbError &e) {
-        m_letzterFehler = e.message();
-        return false;
-    }
+    return m_gewaesser->liste();
 }
 
-bool TRAVODB_DataModule::sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen)
+Ergebnis<Tabelle> TRAVODB_DataModule::GewaesserZeileLesen(const QString &gewNr)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        // Inside the caller's transaction a failure leaves it to be rolled back.
-        ScopedTransaction t(RAVODB_Database);
-        bool ok = SulgLoeschen(gewPartId, typId);
-        for (size_t i = 0; ok && i < zeilen.size(); ++i)
-            ok = SulgEinfuegen(zeilen[i]);
-        if (!ok) {
-            // The single-value write noted the database's message; it runs
-            // inside a transaction, so the connection is not rebuilt there.
-            m_fehlerArt = FehlerArt::Datenbank;
-            return false;
-        }
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    return m_gewaesser->zeile(gewNr);
 }
 
-bool TRAVODB_DataModule::AbschnittEntfernen(int abschnittId, GeladeneVersion geladen)
+Ergebnis<void> TRAVODB_DataModule::GewaesserAnlegen(const typGsgkAbschnittStruc &rec)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (!abschnittStandPruefen(abschnittId, geladen))
-            return false;
-        SqlQuery werte(RAVODB_Database, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID"));
-        werte.setParam(QStringLiteral("ID"), abschnittId);
-        werte.execute();
-        SqlQuery abschnitt(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE ID = :ID"));
-        abschnitt.setParam(QStringLiteral("ID"), abschnittId);
-        abschnitt.execute();
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_gewaesser->anlegen(rec);
 }
 
-QString TRAVODB_DataModule::gewaesserBelegung(const QString &gewNr)
+Ergebnis<void> TRAVODB_DataModule::GewaesserAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen)
 {
-    gskGewBelegungQuery.setParam(QStringLiteral("GEWNR"), gewNr);
-    const DataSet r = gskGewBelegungQuery.open();
-    return gewaesserBelegtText(gewNr, r.value(0, 0).toInt(), r.value(0, 1).toInt(), r.value(0, 2).toInt());
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_gewaesser->aendern(rec, geladen);
 }
 
-bool TRAVODB_DataModule::GewaesserLoeschbar(const QString &gewNr, QString *grund)
+Ergebnis<int> TRAVODB_DataModule::GewaesserHauptDatenSchreiben(const QString &gewNr, const typGewaesserHauptDaten &daten,
+                                                               GeladeneVersion geladen)
 {
-    QString text;
-    try {
-        text = gewaesserBelegung(gewNr);
-    } catch (const DbError &e) {
-        m_letzterFehler = e.message();
-        text = e.message();
-    }
-    if (grund)
-        *grund = text;
-    return text.isEmpty();
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_gewaesser->hauptDatenSchreiben(gewNr, daten, geladen);
 }
 
-bool TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr, GeladeneVersion geladen)
+Ergebnis<void> TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString &neuNr, GeladeneVersion geladen)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (!gewaesserStandPruefen(gewNr, geladen))
-            return false;
-        const QString belegt = gewaesserBelegung(gewNr);
-        if (!belegt.isEmpty()) {
-            m_letzterFehler = belegt;
-            return false;
-        }
-        SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"));
-        q.setParam(QStringLiteral("GEWNR"), gewNr);
-        q.execute();
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        fehlerMerken(e);
-        // Another user's section written since the check: the database's own refusal.
-        if (m_fehlerArt == FehlerArt::Datenbank)
-            m_letzterFehler = ausnahmeText(e.message());
-        return false;
-    }
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_gewaesser->umbenennen(altNr, neuNr, geladen);
 }
 
-bool TRAVODB_DataModule::GewaesserUmbenennen(const QString &altNr, const QString &neuNr, GeladeneVersion geladen)
+Ergebnis<void> TRAVODB_DataModule::GewaesserEntfernen(const QString &gewNr, GeladeneVersion geladen)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (!gewaesserStandPruefen(altNr, geladen))
-            return false;
-        for (const char *table : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKOBJECT"}) {
-            SqlQuery q(RAVODB_Database,
-                       QStringLiteral("UPDATE %1 SET GEWNR = :NEU WHERE GEWNR = :ALT").arg(QLatin1String(table)));
-            q.setParam(QStringLiteral("NEU"), neuNr);
-            q.setParam(QStringLiteral("ALT"), altNr);
-            q.execute();
-        }
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_gewaesser->entfernen(gewNr, geladen);
 }
 
-bool TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId, GeladeneVersion zielGeladen)
+Ergebnis<void> TRAVODB_DataModule::GewaesserLoeschbar(const QString &gewNr)
 {
-    if (schreibenVerweigert())
-        return false;
-    // Copying a section onto itself would delete its values and copy nothing.
-    if (quelleId == zielId)
-        return true;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (!abschnittStandPruefen(zielId, zielGeladen))
-            return false;
-        SqlQuery loeschen(RAVODB_Database, QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ZIEL"));
-        loeschen.setParam(QStringLiteral("ZIEL"), zielId);
-        loeschen.execute();
-        ZeilenKopieren(QStringLiteral("GSKDATENSULG"), QStringLiteral("GSKDATENSULG"), QStringLiteral("GEWPARTID"), zielId,
-                       QStringLiteral("SELECT * FROM GSKDATENSULG WHERE GEWPARTID = :QUELLE"),
-                       {{QStringLiteral("QUELLE"), quelleId}});
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    Ergebnis<QString> belegt = m_gewaesser->belegung(gewNr);
+    if (!belegt)
+        return belegt.fehler();
+    if (!belegt->isEmpty())
+        return Fehler{FehlerArt::Abgelehnt, *belegt};
+    return {};
 }
 
-bool TRAVODB_DataModule::ZeilenKopieren(const QString &quelle, const QString &ziel, const QString &schluesselSpalte,
-                                        const QVariant &neuerSchluessel, const QString &selectText,
-                                        const QHash<QString, QVariant> &selectParameter)
+Ergebnis<int> TRAVODB_DataModule::GewaesserVersion(const QString &gewNr, bool sperren)
 {
-    if (quelle.isEmpty())
-        return false;
-    // Table and column names come from the program, never from data; refuse anything else.
-    if (!isIdentifier(quelle) || !isIdentifier(ziel) || !isIdentifier(schluesselSpalte))
-        throw DbError(QStringLiteral("Ungültiger Tabellen- oder Spaltenname."));
-    SqlQuery lesen(RAVODB_Database, selectText.isEmpty() ? QStringLiteral("SELECT * FROM ") + quelle : selectText);
-    for (auto it = selectParameter.constBegin(); it != selectParameter.constEnd(); ++it)
-        lesen.setParam(it.key(), it.value());
-    const DataSet zeilen = lesen.open();
-    if (zeilen.isEmpty())
-        return true;
-    const int schluessel = zeilen.fieldIndex(schluesselSpalte);
-    if (schluessel < 0)
-        throw DbError(QStringLiteral("Spalte %1 fehlt in der Auswahl.").arg(schluesselSpalte));
-    QStringList spalten;
-    QStringList parameter;
-    for (int c = 0; c < zeilen.columnCount(); ++c) {
-        if (!isIdentifier(zeilen.columns()[c]))
-            throw DbError(QStringLiteral("Ungültiger Spaltenname in der Auswahl."));
-        spalten << zeilen.columns()[c];
-        parameter << QStringLiteral(":P%1").arg(c);
-    }
-    SqlQuery schreiben(RAVODB_Database, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(ziel, spalten.join(QLatin1String(", ")), parameter.join(QLatin1String(", "))));
-    for (const DataSet::Row &zeile : zeilen.rows()) {
-        for (int c = 0; c < zeilen.columnCount(); ++c)
-            schreiben.setParam(QStringLiteral("P%1").arg(c), c == schluessel ? neuerSchluessel : zeile[static_cast<size_t>(c)]);
-        schreiben.execute();
-    }
-    return true;
+    return m_gewaesser->version(gewNr, sperren);
 }
 
-bool TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv, GeladeneVersion geladen)
+// ---- The section with its values and results
+
+Ergebnis<Tabelle> TRAVODB_DataModule::AbschnittListeLesen(const QString &gewNr, int archiv)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (!abschnittStandPruefen(abschnittId, geladen))
-            return false;
-        gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("HISTKEY"), archiv < 0 ? QVariant() : QVariant(archiv));
-        gskGewAbschArchivUpdateQuery.setParam(QStringLiteral("ID"), abschnittId);
-        gskGewAbschArchivUpdateQuery.execute();
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    return m_abschnitte->liste(gewNr, archiv);
 }
 
-bool TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv,
-                                                 const std::optional<QHash<int, int>> &geladen)
+Ergebnis<Tabelle> TRAVODB_DataModule::UebersichtLesen(const QString &gewNr, int archiv)
 {
-    if (schreibenVerweigert())
-        return false;
-    try {
-        ScopedTransaction t(RAVODB_Database);
-        if (geladen) {
-            // Only what was listed, each as it was listed; what is left is
-            // somebody else's since.
-            SqlQuery einer(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE ID = :ID AND HISTKEY = :HISTKEY "
-                                                           "AND GEWNR = :GEWNR AND COALESCE(ROWVERSION, 0) = :VERSION"));
-            bool unveraendert = true;
-            for (auto it = geladen->cbegin(); unveraendert && it != geladen->cend(); ++it) {
-                einer.setParam(QStringLiteral("ID"), it.key());
-                einer.setParam(QStringLiteral("HISTKEY"), archiv);
-                einer.setParam(QStringLiteral("GEWNR"), gewNr);
-                einer.setParam(QStringLiteral("VERSION"), it.value());
-                unveraendert = einer.execute() == 1;
-            }
-            SqlQuery rest(RAVODB_Database,
-                          QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
-            rest.setParam(QStringLiteral("HISTKEY"), archiv);
-            rest.setParam(QStringLiteral("GEWNR"), gewNr);
-            // Leaving the scope rolls back what was deleted.
-            if (!unveraendert || rest.open().value(0, 0).toInt() > 0) {
-                m_fehlerArt = FehlerArt::Geaendert;
-                m_letzterFehler = QStringLiteral("Die Abschnitte des Gewässers %1 im Archiv %2 wurden nach dem Laden von "
-                                                 "einem anderen Benutzer geändert, verschoben oder gelöscht.")
-                                      .arg(gewNr)
-                                      .arg(archiv);
-                return false;
-            }
-        } else {
-            SqlQuery q(RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE HISTKEY = :HISTKEY AND GEWNR = :GEWNR"));
-            q.setParam(QStringLiteral("HISTKEY"), archiv);
-            q.setParam(QStringLiteral("GEWNR"), gewNr);
-            q.execute();
-        }
-        t.commit();
-        return true;
-    } catch (const DbError &e) {
-        return fehlerMerken(e);
-    }
+    return m_abschnitte->uebersicht(gewNr, archiv);
 }
 
-typGsgkTypKatalog TRAVODB_DataModule::TypKatalogLaden(int typId)
+Ergebnis<Tabelle> TRAVODB_DataModule::ArchivSchluesselLesen()
 {
-    typGsgkTypKatalog katalog;
-    gskSelectTypIDvorgabenQuery.setParam(QStringLiteral("ID"), typId);
-    const DataSet typ = gskSelectTypIDvorgabenQuery.open();
-    katalog.typ.ID = typId;
-    if (!typ.isEmpty()) {
-        katalog.typ.KURZTEXT = typ.fieldString(QStringLiteral("KURZTEXT"));
-        katalog.typ.ANZ = typ.fieldInt(QStringLiteral("ANZ"));
-        katalog.typ.ART = typ.fieldInt(QStringLiteral("ART"));
-        katalog.typ.LMR = typ.fieldInt(QStringLiteral("LMR"));
-        katalog.typ.MATH = typ.fieldInt(QStringLiteral("MATH"));
-        katalog.typ.ABW = typ.fieldInt(QStringLiteral("ABW"));
-    }
-    gskTemplVorgabeSelecrQuery.setParam(QStringLiteral("TYPID"), typId);
-    const DataSet zeilen = gskTemplVorgabeSelecrQuery.open();
-    for (const DataSet::Row &r : zeilen.rows()) {
-        katalog.zeilen.push_back(katalogZeileLesen(r));
-    }
-    return katalog;
+    return m_abschnitte->archivSchluessel();
 }
 
-std::vector<typGsgkSulgGelesen> TRAVODB_DataModule::SulgZeilenLaden(int gewPartId)
+Ergebnis<AbschnittZeilen> TRAVODB_DataModule::AbschnittZeilenLesen(int abschnittId)
 {
-    gskSulgByGewPartSelectQuery.setParam(QStringLiteral("GEWPARTID"), gewPartId);
-    return sulgRows(gskSulgByGewPartSelectQuery.open());
+    return m_abschnitte->zeilen(abschnittId);
 }
 
-std::vector<typGsgkSulgGelesen> TRAVODB_DataModule::SulgZeilenFuerGewaesser(const QString &gewNr, int histKey)
+Ergebnis<AbschnittWerte> TRAVODB_DataModule::AbschnittWerteLesen(int abschnittId)
 {
-    gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("GEWNR"), gewNr);
-    gskSulgByGewNrHistSelectQuery.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
-    // A big river has hundreds of thousands of rows: convert while fetching.
-    std::vector<typGsgkSulgGelesen> result;
-    gskSulgByGewNrHistSelectQuery.forEachRow([&](const DataSet::Row &r) { result.push_back(sulgZeileLesen(r)); });
-    return result;
+    return m_abschnitte->werteLesen(abschnittId);
 }
 
-int TRAVODB_DataModule::NeueAbschnittId()
+Ergebnis<void> TRAVODB_DataModule::AbschnittAnlegen(const typGsgkAbschnittStruc &rec)
 {
-    return gskGewPartGenQuery.executeProcedure().value(0, QStringLiteral("ID")).toInt();
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->anlegen(rec);
 }
+
+Ergebnis<void> TRAVODB_DataModule::AbschnittAendern(const typGsgkAbschnittStruc &rec, GeladeneVersion geladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->aendern(rec, geladen);
+}
+
+Ergebnis<void> TRAVODB_DataModule::AbschnittEntfernen(int abschnittId, GeladeneVersion geladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->entfernen(abschnittId, geladen);
+}
+
+Ergebnis<void> TRAVODB_DataModule::AbschnittWerteKopieren(int quelleId, int zielId, GeladeneVersion zielGeladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->werteKopieren(quelleId, zielId, zielGeladen);
+}
+
+Ergebnis<void> TRAVODB_DataModule::ZeilenKopieren(const QString &quelle, const QString &ziel,
+                                                  const QString &schluesselSpalte, const QVariant &neuerSchluessel,
+                                                  const QString &selectText,
+                                                  const QHash<QString, QVariant> &selectParameter)
+{
+    return m_abschnitte->zeilenKopieren(quelle, ziel, schluesselSpalte, neuerSchluessel, selectText, selectParameter);
+}
+
+Ergebnis<void> TRAVODB_DataModule::AbschnittArchivSetzen(int abschnittId, int archiv, GeladeneVersion geladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->archivSetzen(abschnittId, archiv, geladen);
+}
+
+Ergebnis<void> TRAVODB_DataModule::ArchivGewaesserLoeschen(const QString &gewNr, int archiv,
+                                                           const std::optional<QHash<int, int>> &geladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->archivGewaesserLoeschen(gewNr, archiv, geladen);
+}
+
+Ergebnis<int> TRAVODB_DataModule::AbschnittSpeichern(int abschnittId, GeladeneVersion geladen,
+                                                     AbschnittAuswertung &auswertung, const QString &ergaenzPot,
+                                                     int potential)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->speichern(abschnittId, geladen, auswertung, ergaenzPot, potential,
+                                   [this](int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) {
+                                       return SulgErsetzen(gewPartId, typId, zeilen);
+                                   });
+}
+
+Ergebnis<int> TRAVODB_DataModule::AbschnittKlonen(int quelleId)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->klonen(quelleId);
+}
+
+Ergebnis<int> TRAVODB_DataModule::AbschnitteInArchivKopieren(const QList<int> &ids, int archiv,
+                                                             const QHash<int, int> &geladen)
+{
+    if (auto nein = schreibenVerweigert())
+        return *nein;
+    return m_abschnitte->inArchivKopieren(ids, archiv, geladen);
+}
+
+Ergebnis<int> TRAVODB_DataModule::AbschnittVersion(int abschnittId, bool sperren)
+{
+    return m_abschnitte->version(abschnittId, sperren);
+}
+
+Ergebnis<std::vector<typGsgkSulgGelesen>> TRAVODB_DataModule::SulgZeilenLaden(int gewPartId)
+{
+    return m_abschnitte->sulgZeilen(gewPartId);
+}
+
+Ergebnis<std::vector<typGsgkSulgGelesen>> TRAVODB_DataModule::SulgZeilenFuerGewaesser(const QString &gewNr, int histKey)
+{
+    return m_abschnitte->sulgZeilenFuerGewaesser(gewNr, histKey);
+}
+
+Ergebnis<int> TRAVODB_DataModule::NeueAbschnittId()
+{
+    return m_abschnitte->neueId();
+}
+
+// ---- The catalogue
+
+Ergebnis<typGsgkTypKatalog> TRAVODB_DataModule::TypKatalogLaden(int typId)
+{
+    return m_katalog->typKatalog(typId);
+}
+
+Ergebnis<std::vector<typGsgkTypKatalog>> TRAVODB_DataModule::AlleKatalogeLaden()
+{
+    return m_katalog->alle();
+}
+
+// ---- Rights
+
+const QStringList &TRAVODB_DataModule::rechteSpalten()
+{
+    return RechteDaten::spalten();
+}
+
+Ergebnis<QStringList> TRAVODB_DataModule::RechteLesen(const QString &name)
+{
+    return m_rechte->lesen(name);
+}
+
+Ergebnis<void> TRAVODB_DataModule::RechteAnlegen(const QString &name, const QStringList &werte)
+{
+    return m_rechte->anlegen(name, werte);
+}
+
+Ergebnis<void> TRAVODB_DataModule::EigeneRechteAnlegen(const QString &name)
+{
+    return m_rechte->eigeneAnlegen(name);
+}
+
+Ergebnis<QStringList> TRAVODB_DataModule::BearbeiterLesen()
+{
+    return m_rechte->bearbeiter();
+}
+
+Ergebnis<void> TRAVODB_DataModule::RechteStufeSetzen(const QString &rechteName, RechteStufe stufe)
+{
+    QString fehler;
+    if (!Zugriffsrechte::stufeSetzen(*m_db, rechteName, stufe, fehler))
+        return Fehler{FehlerArt::Abgelehnt, fehler};
+    return {};
+}
+
+QString TRAVODB_DataModule::SperrHinweis()
+{
+    return Sitzungen::sperrHinweis(*m_db);
+}
+
+// ---- Row readers
 
 std::optional<int> optionalInt(const QVariant &v)
 {
@@ -758,7 +452,7 @@ std::optional<int> optionalInt(const QVariant &v)
     return v.toInt();
 }
 
-typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r)
+typGsgkSulgGelesen sulgZeileLesen(const std::vector<QVariant> &r)
 {
     typGsgkSulgGelesen z;
     z.GEWPARTID = r[0].toInt();
@@ -771,7 +465,7 @@ typGsgkSulgGelesen sulgZeileLesen(const DataSet::Row &r)
     return z;
 }
 
-typGsgkKatalogZeile katalogZeileLesen(const DataSet::Row &r)
+typGsgkKatalogZeile katalogZeileLesen(const std::vector<QVariant> &r)
 {
     typGsgkKatalogZeile z;
     z.KEINEDATEN = optionalInt(r[0]);

@@ -2,12 +2,13 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/spalten.h"
 
 namespace {
 
 // In the order of StatistikGroesse.
 const char *const kSpalten = "P.GESAMT, P.HP1, P.HP2, P.HP3, P.HP4, P.HP5, P.HP6, P.SOHLEGESAMT, P.UFERGESAMT, P.LANDGESAMT";
-const char *const kArchivFilter = "((P.HISTKEY = :HISTKEYPARAM) OR (P.HISTKEY IS NULL AND :HISTKEYPARAM < 0))";
+const QString kArchivFilter = Spalten::archivFilter(QStringLiteral("P"));
 
 struct Abgebrochen
 {
@@ -18,7 +19,7 @@ struct Abgebrochen
 bool StatistikAbfrage::lesen(const QStringList &gewNrs, int histKey, const Zeile &zeile)
 {
     const QString text = QStringLiteral("SELECT P.ID, P.GEWNR, P.VONSTATION, P.BISSTATION, ") + QLatin1String(kSpalten)
-        + QStringLiteral(" FROM GSKGEWPARTS P WHERE (P.GEWNR = :GEWNR OR :ALLE = 1) AND ") + QLatin1String(kArchivFilter);
+        + QStringLiteral(" FROM GSKGEWPARTS P WHERE (P.GEWNR = :GEWNR OR :ALLE = 1) AND ") + kArchivFilter;
     SqlQuery q(m_db, text);
     const QStringList liste = gewNrs.isEmpty() ? QStringList{QString()} : gewNrs;
     StatistikAbschnitt a;

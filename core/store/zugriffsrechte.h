@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/store/rechtestufe.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@
 // normalises it ("Mueller"); the server keys him by his user name without
 // regard to case ("MUELLER"). Both sides compare case-insensitively, so the
 // server name is the rights name in upper case.
-enum class RechteStufe { Lesen, Bearbeiten, Verwalten };
 
 namespace Zugriffsrechte {
 

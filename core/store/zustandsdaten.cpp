@@ -5,6 +5,7 @@
 #include "core/db/sicherung.h"
 #include "core/db/sqlquery.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/speicherintern.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/wertwahl.h"
 
@@ -35,11 +36,9 @@ const QStringList kNebenIndizes = {QStringLiteral("IX_GSKGEWPARTS_GEWNR"), QStri
 
 // Every stored column of a section apart from key, water body, place,
 // archive, survey date and row version: what a copy takes from its prototype.
-const QString kAbschnittSpalten = QStringLiteral(
-    "LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL, GEWTYP, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, "
-    "HP1, HP2, HP3, HP4, HP5, HP6, HP5L, HP5R, HP6L, HP6R, LAUFENTW, LAENGSPROFIL, QUERPROFIL, SOHLE, "
-    "SOHLEGESAMT, UFERGESAMT, LANDGESAMT, UFERLINKS, UFERRECHTS, UMFELDLINKS, UMFELDRECHTS, GESAMT, "
-    "MITTELWERT, MITTELWERTLINKS, MITTELWERTRECHTS, MITTELWERTUFER, MITTELWERTLAND");
+const QString kAbschnittSpalten =
+    QStringLiteral("LAGELINKS, LAGERECHTS, NUTZUNG, GROESSENKL, GEWTYP, TKBLATTNR, RDL, ERGAENZPOT, POTENTIAL, ")
+    + Spalten::ergebnisListe();
 
 const QDate kErhebung(2016, 4, 4);
 const QDate kErstErhebung(2004, 5, 10);
@@ -130,16 +129,16 @@ void schalten(Database &db, const QStringList &namen, const char *art, const cha
 // data module, under a water number of their own.
 std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
 {
-    const std::vector<typGsgkTypKatalog> kataloge = dm.AlleKatalogeLaden();
+    const std::vector<typGsgkTypKatalog> kataloge = wertOderAusnahme(dm.AlleKatalogeLaden());
     AbschnittAuswertung auswertung(kataloge);
     std::vector<std::vector<int>> muster(7);
-    ScopedTransaction t(dm.RAVODB_Database);
+    ScopedTransaction t(dm.datenbank());
     for (int stufe = 0; stufe < 7; ++stufe) {
         for (int v = 0; v < kMusterJeStufe; ++v) {
             const double niveau = 1.0 + stufe + w.zufall01();
             typGsgkAbschnittStruc rec;
             rec.GewNr = kMusterNr;
-            rec.AbschnittId = dm.NeueAbschnittId();
+            rec.AbschnittId = wertOderAusnahme(dm.NeueAbschnittId());
             rec.AbschnittBis = 100;
             rec.Erhebungsdatum = datumAlsZahl(kErhebung);
             rec.TkBlatt = QString::number(7000 + v);
@@ -148,18 +147,15 @@ std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
             rec.LageRechts = stufe >= 4 ? 1 : 2;
             rec.Groessenklasse = v % 3;
             rec.Gewaessertyp = v % 10;
-            if (!dm.AbschnittAnlegen(rec))
-                throw DbError(dm.letzterFehler());
+            wertOderAusnahme(dm.AbschnittAnlegen(rec));
             std::vector<typGsgkSulgGelesen> gelesen;
             for (typGsgkSulgZeile z : musterWerte(w, kataloge, niveau)) {
                 z.GEWPARTID = rec.AbschnittId;
-                if (!dm.SulgEinfuegen(z))
-                    throw DbError(dm.letzterFehler());
+                wertOderAusnahme(dm.SulgEinfuegen(z));
                 gelesen.push_back({z.GEWPARTID, z.TYPID, z.TEMPLATEID, z.WERT_L, z.WERT_M, z.WERT_R, z.KEINEDATEN});
             }
             auswertung.AbschnittLaden(rec.AbschnittId, gelesen);
-            if (!dm.ErgebnisseSpeichern(rec.AbschnittId, auswertung.AbschnittErgebnisse(), QString(), (stufe + v) % 8))
-                throw DbError(dm.letzterFehler());
+            wertOderAusnahme(dm.ErgebnisseSpeichern(rec.AbschnittId, auswertung.AbschnittErgebnisse(), QString(), (stufe + v) % 8));
             muster[static_cast<size_t>(stufe)].push_back(rec.AbschnittId);
         }
     }
@@ -233,9 +229,9 @@ Ergebnis erzeugen(const QString &pfad, const QString &benutzer, const QString &p
     dm.DatabaseName = pfad;
     dm.UserName = benutzer;
     dm.Password = passwort;
-    dm.Connect();
+    wertOderAusnahme(dm.Connect());
     dm.SqlVorbereiten();
-    Database &db = dm.RAVODB_Database;
+    Database &db = dm.datenbank();
     Wertwahl w(u.seed);
     const std::vector<std::vector<int>> muster = musterAnlegen(dm, w);
     const auto musterWahl = [&](int stufe) {

@@ -91,7 +91,7 @@ QString AbschnittKopf::gewaessertypText() const
     return m_gewaessertyp->currentText();
 }
 
-typGewaesserHauptDaten AbschnittKopf::ausAbschnitt(const DataSet &a)
+typGewaesserHauptDaten AbschnittKopf::ausAbschnitt(const Tabelle &a)
 {
     typGewaesserHauptDaten k;
     k.Nutzung = a.fieldInt(QStringLiteral("NUTZUNG"));
@@ -100,8 +100,7 @@ typGewaesserHauptDaten AbschnittKopf::ausAbschnitt(const DataSet &a)
     k.Groessenklasse = a.fieldInt(QStringLiteral("GROESSENKL"));
     k.Gewaessertyp = a.fieldInt(QStringLiteral("GEWTYP"));
     const QDate datum = a.field(QStringLiteral("DATUMERHBG")).toDate();
-    // Day 0 of the stored date format stands for "no date" as NULL does.
-    k.Erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate::currentDate();
+    k.Erhebungsdatum = Spalten::keinDatum(datum) ? QDate::currentDate() : datum;
     k.TkBlatt = a.fieldString(QStringLiteral("TKBLATTNR"));
     k.Verrohrt = a.fieldInt(QStringLiteral("RDL")) == 1;
     return k;

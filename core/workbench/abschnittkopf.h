@@ -26,7 +26,7 @@ public:
 
     // A section row's header as shown: a survey date of none or day 0 shows
     // today; only RDL = 1 ticks "verrohrt".
-    static typGewaesserHauptDaten ausAbschnitt(const DataSet &abschnitt);
+    static typGewaesserHauptDaten ausAbschnitt(const Tabelle &abschnitt);
 
 private:
     QCheckBox *m_nutzung[5] = {};

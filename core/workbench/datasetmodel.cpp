@@ -9,14 +9,14 @@
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void DataSetModel::setDataSet(DataSet &&data)
+void DataSetModel::setDataSet(Tabelle &&data)
 {
     beginResetModel();
     m_data.assign(std::move(data));
     endResetModel();
 }
 
-bool DataSetModel::replaceRow(const QString &keyField, const DataSet &fresh)
+bool DataSetModel::replaceRow(const QString &keyField, const Tabelle &fresh)
 {
     if (fresh.recordCount() != 1 || fresh.columns() != m_data.columns())
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-// A read-only table model over a query's rows. The view's current row and
-// the data set's current row are kept equal by the window.
+// A read-only table model over a list the store read (a Tabelle). The view's
+// current row and the list's current row are kept equal by the window.
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -17,14 +17,14 @@ class DataSetModel : public QAbstractTableModel
 public:
     explicit DataSetModel(QObject *parent = nullptr);
 
-    const DataSet &dataSet() const { return m_data; }
-    DataSet &dataSet() { return m_data; }
+    const Tabelle &dataSet() const { return m_data; }
+    Tabelle &dataSet() { return m_data; }
     // Replaces the rows (a reopen): one model reset.
-    void setDataSet(DataSet &&data);
+    void setDataSet(Tabelle &&data);
     // Puts fresh's single row in place of the row with the same keyField:
     // one row repainted instead of a reset. False (nothing changed) when
     // there is no such row or the columns differ.
-    bool replaceRow(const QString &keyField, const DataSet &fresh);
+    bool replaceRow(const QString &keyField, const Tabelle &fresh);
 
     void setTitle(const QString &field, const QString &title);
     void setTitleAlignment(const QString &field, Qt::Alignment alignment);
@@ -46,7 +46,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    DataSet m_data;
+    Tabelle m_data;
     QHash<QString, QString> m_titles;
     QHash<QString, int> m_titleAlignments;
     QHash<QString, QColor> m_titleBackgrounds;

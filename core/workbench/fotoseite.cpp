@@ -340,7 +340,7 @@ void FotoSeite::zeitraumAktivSetzen()
     dtpZeitBis->setEnabled(chkBxAktiv->isChecked());
 }
 
-const DataSet &FotoSeite::fotos() const
+const Tabelle &FotoSeite::fotos() const
 {
     return m_model->dataSet();
 }
@@ -418,7 +418,7 @@ void FotoSeite::FotosAbfragen()
 
 void FotoSeite::spaltenSetzen()
 {
-    const DataSet &ds = m_model->dataSet();
+    const Tabelle &ds = m_model->dataSet();
     const std::pair<QString, int> sichtbar[] = {{kGewNr, 125}, {kStation, 55}, {kRichtung, 61}, {kDatum, 75}};
     for (int c = 0; c < ds.columnCount(); ++c)
         FotoGrid->setColumnHidden(c, true);
@@ -441,7 +441,7 @@ void FotoSeite::spaltenSetzen()
 
 void FotoSeite::aktuellerEintragWechsel()
 {
-    const DataSet &ds = m_model->dataSet();
+    const Tabelle &ds = m_model->dataSet();
     if (ds.isEmpty() || ds.recNo() < 0)
         return;
     const QString dateiname = ds.fieldString(kDateiname);
@@ -521,7 +521,7 @@ QSize FotoSeite::listenVorschauGroesse()
 
 QVariant FotoSeite::listenVorschau(int zeile)
 {
-    const DataSet &ds = m_model->dataSet();
+    const Tabelle &ds = m_model->dataSet();
     if (m_listenVorschauAus || zeile < 0 || zeile >= ds.recordCount())
         return QVariant();
     // Only what the file name calls a picture is read from the database.
@@ -709,7 +709,7 @@ void FotoSeite::EintragHinzufuegen()
 
 void FotoSeite::EintragBearbeiten()
 {
-    const DataSet &ds = m_model->dataSet();
+    const Tabelle &ds = m_model->dataSet();
     if (!m_bearbeitbar || ds.isEmpty() || ds.recNo() < 0)
         return;
     const int id = ds.fieldInt(kId);
@@ -750,7 +750,7 @@ void FotoSeite::EintragBearbeiten()
 
 void FotoSeite::EintragLoeschen()
 {
-    const DataSet &ds = m_model->dataSet();
+    const Tabelle &ds = m_model->dataSet();
     if (!m_bearbeitbar || ds.isEmpty() || ds.recNo() < 0)
         return;
     const int id = ds.fieldInt(kId);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 
 #include <QDate>
 #include <QCache>
@@ -55,7 +55,7 @@ public:
 
     const QString &gewNr() const { return m_gewNr; }
     // The listed entries (all columns of GSKOBJECT) with the current row.
-    const DataSet &fotos() const;
+    const Tabelle &fotos() const;
     // True when the preview shows the entry as a picture (false: type icon).
     bool vorschauIstBild() const { return m_vorschauIstBild; }
     // Size of the pictures' thumbnails in the list.

@@ -102,7 +102,11 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     setWindowTitle(QStringLiteral("Strukturgütekartierung * "));
 
     // 8. the 33 value lists (before the widgets that show them)
-    m_auswertung = std::make_unique<AbschnittAuswertung>(m_dm.AlleKatalogeLaden());
+    Ergebnis<std::vector<typGsgkTypKatalog>> kataloge = m_dm.AlleKatalogeLaden();
+    // Without its catalogue the window cannot show a section: strgdlg reports it.
+    if (!kataloge)
+        throw std::runtime_error(kataloge.text().toStdString());
+    m_auswertung = std::make_unique<AbschnittAuswertung>(*kataloge);
     m_auswertung->setObserver(this);
     m_nav = new ListenNavigation(m_dm, this);
     m_befehle = std::make_unique<HauptfensterBefehle>(*this);
@@ -414,11 +418,11 @@ void TravoGsgkMainForm::navigationVerbinden()
     connect(m_nav, &ListenNavigation::gewaesserListeLeer, this, &TravoGsgkMainForm::statusZeileFuellen);
     connect(m_nav, &ListenNavigation::gewaesserGewechselt, this, [this] {
         PageControl2->setCurrentIndex(0);
-        const DataSet &g = m_nav->gewaesserModel()->dataSet();
+        const Tabelle &g = m_nav->gewaesserModel()->dataSet();
         m_fotoSeite->setGewaesser(aktuelleGewNr(), g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
         gewaesserZeileZeigen();
     });
-    connect(m_nav, &ListenNavigation::abschnittListeGelesen, this, [this](const DataSet &abschnitte, const DataSet &uebersicht) {
+    connect(m_nav, &ListenNavigation::abschnittListeGelesen, this, [this](const Tabelle &abschnitte, const Tabelle &uebersicht) {
         m_aktionen->listenGelesen(aktuelleGewNr(), gewaehlterArchivSchluessel(), abschnitte, uebersicht);
     });
     connect(m_nav, &ListenNavigation::abschnittGeleert, this, [this] {
@@ -444,7 +448,7 @@ void TravoGsgkMainForm::navigationVerbinden()
 
 void TravoGsgkMainForm::statusZeileFuellen()
 {
-    const DataSet &g = m_nav->gewaesserModel()->dataSet();
+    const Tabelle &g = m_nav->gewaesserModel()->dataSet();
     m_statusLeiste->gewaesserZeigen(
         aktuelleGewNr(), g.fieldString(QStringLiteral("ANGELEGT")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("ANGELEGTAM"))),
         g.fieldString(QStringLiteral("BEARBEITET")) + QLatin1Char(' ') + datumZeit(g.field(QStringLiteral("BEARBEITETAM"))));
@@ -452,7 +456,7 @@ void TravoGsgkMainForm::statusZeileFuellen()
 
 void TravoGsgkMainForm::gewaesserZeileZeigen()
 {
-    const DataSet &g = m_nav->gewaesserModel()->dataSet();
+    const Tabelle &g = m_nav->gewaesserModel()->dataSet();
     statusZeileFuellen();
     m_ergaenzungsBlatt->anzeigen({g.fieldString(QStringLiteral("ERGAENZALLG")), g.fieldString(QStringLiteral("ERGAENZPOT")),
                                   g.fieldInt(QStringLiteral("POTENTIAL"))});
@@ -461,7 +465,7 @@ void TravoGsgkMainForm::gewaesserZeileZeigen()
 
 void TravoGsgkMainForm::abschnittKopfZeigen()
 {
-    const DataSet &a = m_nav->abschnittModel()->dataSet();
+    const Tabelle &a = m_nav->abschnittModel()->dataSet();
     m_abschnittKopf->anzeigen(AbschnittKopf::ausAbschnitt(a));
     m_abschnittErgaenzung->anzeigen({QString(), a.fieldString(QStringLiteral("ERGAENZPOT")), a.fieldInt(QStringLiteral("POTENTIAL"))});
     m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
@@ -469,12 +473,13 @@ void TravoGsgkMainForm::abschnittKopfZeigen()
 
 void TravoGsgkMainForm::AbschnittLaden()
 {
-    std::vector<typGsgkSulgGelesen> zeilen;
-    m_abschnittGeladen = m_dm.AbschnittWerteLesen(aktuelleAbschnittId(), zeilen, m_abschnittVersion);
+    Ergebnis<AbschnittWerte> werte = m_dm.AbschnittWerteLesen(aktuelleAbschnittId());
+    m_abschnittGeladen = werte.ok();
+    m_abschnittVersion = werte ? werte->version : -1;
     // Empty lists must never be saved over the stored section.
-    if (!m_abschnittGeladen)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + m_dm.letzterFehler());
-    m_auswertung->AbschnittLaden(aktuelleAbschnittId(), zeilen);
+    if (!werte)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht geladen werden.\r") + werte.text());
+    m_auswertung->AbschnittLaden(aktuelleAbschnittId(), werte ? werte->zeilen : std::vector<typGsgkSulgGelesen>());
 }
 
 void TravoGsgkMainForm::btnBerechnenClick()

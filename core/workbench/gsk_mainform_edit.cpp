@@ -68,18 +68,18 @@ bool TravoGsgkMainForm::speichern()
         return false;
     }
     const QString nichtGespeichert = QStringLiteral("Die Daten konnten nicht gespeichert werden. Ihre Eingaben bleiben erhalten.");
-    auto fehlerText = [this] {
-        switch (m_dm.letzterFehlerArt()) {
+    auto fehlerText = [](const Fehler &fehler) {
+        switch (fehler.art) {
         case FehlerArt::Verbindung:
             return QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.\r"
                                   "Speichern Sie erneut, sobald die Datenbank wieder erreichbar ist.\r")
-                   + m_dm.letzterFehler();
+                   + fehler.text;
         case FehlerArt::Sperre:
             return QStringLiteral("Der Abschnitt oder das Gewässer wird gerade von einem anderen Benutzer bearbeitet.\r"
                                   "Bitte versuchen Sie es in einem Moment noch einmal.\r")
-                   + m_dm.letzterFehler();
+                   + fehler.text;
         default:
-            return m_dm.letzterFehler();
+            return fehler.text;
         }
     };
 
@@ -90,11 +90,11 @@ bool TravoGsgkMainForm::speichern()
             return true;
         const QString gewNr = aktuelleGewNr();
         const typGewaesserHauptDaten daten = gewaesserHauptDaten();
-        const Schreibausgang ausgang = mitStandPruefung(m_dm, 
-            [&](GeladeneVersion v) { return m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v); }, m_nav->gewaesserVersion(),
+        const StandAusgang ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) { return ohneWert(m_dm.GewaesserHauptDatenSchreiben(gewNr, daten, v)); }, m_nav->gewaesserVersion(),
             QStringLiteral("Wollen Sie dessen Änderungen mit den Gewässerdaten dieses Fensters überschreiben?"));
         if (ausgang == Schreibausgang::Fehler) {
-            fehlerZeigen(fehlerAnfang, fehlerText());
+            fehlerZeigen(fehlerAnfang, fehlerText(ausgang.fehler));
             return false;
         }
         if (ausgang != Schreibausgang::Geschrieben) {
@@ -118,11 +118,13 @@ bool TravoGsgkMainForm::speichern()
                                        "(Nein: die gespeicherten Daten werden neu geladen, Ihre Eingaben verworfen.)");
     texte.geloescht = QStringLiteral("Der Abschnitt wurde inzwischen von einem anderen Benutzer gelöscht.\r"
                                      "Ihre Eingaben wurden nicht gespeichert.");
-    const Schreibausgang ausgang = mitStandPruefung(m_dm, 
+    const StandAusgang ausgang = mitStandPruefung(
         [&](GeladeneVersion v) {
-            return m_dm.AbschnittSpeichern(id, v.value_or(m_abschnittVersion), v.has_value(), *m_auswertung,
-                                           ergaenzung.potentialText, ergaenzung.potential, neueVersion)
-                   == SpeicherStatus::Gespeichert;
+            Ergebnis<int> gespeichert =
+                m_dm.AbschnittSpeichern(id, v, *m_auswertung, ergaenzung.potentialText, ergaenzung.potential);
+            if (gespeichert)
+                neueVersion = *gespeichert;
+            return ohneWert(gespeichert);
         },
         m_abschnittVersion, QString(), texte);
     if (ausgang == Schreibausgang::Verworfen) {
@@ -131,7 +133,7 @@ bool TravoGsgkMainForm::speichern()
         return false;
     }
     if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(nichtGespeichert, fehlerText());
+        fehlerZeigen(nichtGespeichert, fehlerText(ausgang.fehler));
     if (ausgang != Schreibausgang::Geschrieben)
         return false;
     m_abschnittVersion = neueVersion;
@@ -145,7 +147,7 @@ bool TravoGsgkMainForm::speichern()
 
 bool TravoGsgkMainForm::gewaesserHauptDatenGeaendert() const
 {
-    const DataSet &g = m_nav->gewaesserModel()->dataSet();
+    const Tabelle &g = m_nav->gewaesserModel()->dataSet();
     if (g.recNo() < 0)
         return false;
     const typGewaesserHauptDaten d = gewaesserHauptDaten();

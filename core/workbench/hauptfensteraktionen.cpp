@@ -95,13 +95,13 @@ QMenuBar *HauptfensterAktionen::menueLeisteAufbauen()
     verbinden(pruefung, AktionId::KarteAlsPdf, true, [befehle] { befehle->KarteAlsPdfFragen(); });
     pruefung->addSeparator();
     verbinden(pruefung, AktionId::AenderungsprotokollZeigen, true, [f] {
-        ProtokollFenster::oeffnen(f->dataModule().RAVODB_Database, f->aktuelleGewNr(), f);
+        ProtokollFenster::oeffnen(f->dataModule().datenbank(), f->aktuelleGewNr(), f);
     });
     // A delivery may replace the shown sections: entries first, the lists anew after.
     verbinden(pruefung, AktionId::LieferungEinspielen, true, [f] {
         if (!f->aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
             return;
-        EinspielFenster fenster(f->dataModule().RAVODB_Database, f);
+        EinspielFenster fenster(f->dataModule().datenbank(), f);
         DialogAusfuehren(fenster);
         // Back on the section shown before, unless the delivery took it away.
         f->navigation().listenNeuLaden(f->aktuelleAbschnittId());
@@ -162,14 +162,20 @@ void HauptfensterAktionen::kontextMenuesAufbauen(QTableView *gewaesser, QTableVi
     });
 }
 
-void HauptfensterAktionen::listenGelesen(const QString &gewNr, int archiv, const DataSet &abschnitte, const DataSet &uebersicht)
+void HauptfensterAktionen::listenGelesen(const QString &gewNr, int archiv, const Tabelle &abschnitte, const Tabelle &uebersicht)
 {
     if (QAction *a = aktion(AktionId::ArchivGewaesserLoeschen))
         a->setEnabled(archiv >= 0 && !uebersicht.isEmpty() && m_rechte.bearbeitbar);
     // Sections of any version and objects keep a water body: deleting it would orphan them.
     if (QAction *a = aktion(AktionId::GewaesserLoeschen)) {
         QString grund;
-        const bool loeschbar = abschnitte.isEmpty() && !gewNr.isEmpty() && m_form.dataModule().GewaesserLoeschbar(gewNr, &grund);
+        bool loeschbar = false;
+        if (abschnitte.isEmpty() && !gewNr.isEmpty()) {
+            const Ergebnis<void> frei = m_form.dataModule().GewaesserLoeschbar(gewNr);
+            loeschbar = frei.ok();
+            if (!frei)
+                grund = frei.text();
+        }
         a->setEnabled(loeschbar && m_rechte.bearbeitbar);
         a->setToolTip(grund);
     }

@@ -6,7 +6,7 @@
 #include <map>
 
 class BenutzerLayout;
-class DataSet;
+class Tabelle;
 class HauptfensterBefehle;
 class QAction;
 class QMenu;
@@ -35,7 +35,7 @@ public:
     void kontextMenuesAufbauen(QTableView *gewaesser, QTableView *abschnitte, QTableView *uebersicht);
     // After the lists of a water body were read: deleting it (or its archive
     // data) is offered only when nothing would be left behind.
-    void listenGelesen(const QString &gewNr, int archiv, const DataSet &abschnitte, const DataSet &uebersicht);
+    void listenGelesen(const QString &gewNr, int archiv, const Tabelle &abschnitte, const Tabelle &uebersicht);
 
     QAction *aktion(AktionId id) const;
     QAction *aktion(const QString &caption) const;

@@ -22,7 +22,7 @@ HauptfensterArchiv::HauptfensterArchiv(TravoGsgkMainForm &form)
 
 void HauptfensterArchiv::ArchivVerwalten()
 {
-    THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, &m_form);
+    THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
     m_nav.ArchivListeNeuLaden();
 }
 
@@ -37,21 +37,22 @@ void HauptfensterArchiv::ArchivGewaesserLoeschen()
         return;
     // The sections as listed: one a colleague saved or moved there since is not deleted unasked.
     QHash<int, int> geladen;
-    const DataSet &liste = m_nav.abschnittModel()->dataSet();
+    const Tabelle &liste = m_nav.abschnittModel()->dataSet();
     const int cId = liste.fieldIndex(QStringLiteral("ID"));
     const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
     for (int r = 0; cId >= 0 && cVersion >= 0 && r < liste.recordCount(); ++r)
         geladen.insert(liste.value(r, cId).toInt(), liste.value(r, cVersion).toInt());
-    bool geloescht = m_dm.ArchivGewaesserLoeschen(m_nav.gewNr(), archiv,
-                                                  cVersion >= 0 ? std::optional<QHash<int, int>>(geladen) : std::nullopt);
-    if (!geloescht && m_dm.letzterFehlerArt() == FehlerArt::Geaendert
-        && Messages::question(m_dm.letzterFehler()
+    Ergebnis<void> geloescht = m_dm.ArchivGewaesserLoeschen(m_nav.gewNr(), archiv,
+                                                            cVersion >= 0 ? std::optional<QHash<int, int>>(geladen) : std::nullopt);
+    const bool geaendert = !geloescht && geloescht.art() == FehlerArt::Geaendert;
+    if (geaendert
+        && Messages::question(geloescht.text()
                                   + QStringLiteral("\rWollen Sie alle Abschnitte des Gewässers, die jetzt im Archiv sind, "
                                                    "trotzdem löschen?"),
                               MsgButton::Nein))
         geloescht = m_dm.ArchivGewaesserLoeschen(m_nav.gewNr(), archiv);
-    if (!geloescht && m_dm.letzterFehlerArt() != FehlerArt::Geaendert)
-        Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + m_dm.letzterFehler());
+    if (!geloescht && geloescht.art() != FehlerArt::Geaendert)
+        Messages::error(QStringLiteral("Die Archivdaten konnten nicht gelöscht werden.\r") + geloescht.text());
     // The chosen archive stays chosen (now empty for this water body); its key
     // leaves the selector the next time the list is read.
     m_nav.GewaesserWechsel();
@@ -61,7 +62,7 @@ void HauptfensterArchiv::AbschnitteInArchivKopieren(const QList<int> &ids)
 {
     // The versions as listed: a section a colleague saved since is not moved unasked.
     QHash<int, int> geladen;
-    const DataSet &liste = m_nav.abschnittModel()->dataSet();
+    const Tabelle &liste = m_nav.abschnittModel()->dataSet();
     const int cId = liste.fieldIndex(QStringLiteral("ID"));
     const int cVersion = liste.fieldIndex(QStringLiteral("ROWVERSION"));
     for (int r = 0; cVersion >= 0 && r < liste.recordCount(); ++r)
@@ -71,20 +72,24 @@ void HauptfensterArchiv::AbschnitteInArchivKopieren(const QList<int> &ids)
     // The lists are read anew afterwards.
     if (!m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
     if (archiv < 0)
         return;
     int letzteKopie = -1;
     {
         Sanduhr sanduhr;
         // The shown version keeps identical copies; the sources move into the archive; all or nothing.
-        const Schreibausgang ausgang = mitStandPruefung(m_dm, 
-            [&](GeladeneVersion v) {
-                return m_dm.AbschnitteInArchivKopieren(ids, archiv, &letzteKopie, v ? geladen : QHash<int, int>());
+        const StandAusgang ausgang = mitStandPruefung(
+            [&](GeladeneVersion v) -> Ergebnis<void> {
+                const Ergebnis<int> kopie = m_dm.AbschnitteInArchivKopieren(ids, archiv, v ? geladen : QHash<int, int>());
+                if (!kopie)
+                    return kopie.fehler();
+                letzteKopie = *kopie;
+                return {};
             },
             0, QStringLiteral("Wollen Sie die Abschnitte mit dessen Änderungen in das Archiv kopieren?"));
         if (ausgang == Schreibausgang::Fehler)
-            Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + m_dm.letzterFehler());
+            Messages::error(QStringLiteral("Die Abschnitte konnten nicht in das Archiv kopiert werden.\r") + ausgang.fehler.text);
     }
     m_nav.AbschnittListeNeuLaden(letzteKopie);
 }
@@ -100,7 +105,7 @@ void HauptfensterArchiv::AbschnittInArchivKopieren()
 void HauptfensterArchiv::AlleAbschnitteInArchivKopieren()
 {
     QList<int> ids;
-    const DataSet &a = m_nav.abschnittModel()->dataSet();
+    const Tabelle &a = m_nav.abschnittModel()->dataSet();
     for (int r = 0; r < a.recordCount(); ++r)
         ids << a.value(r, QStringLiteral("ID")).toInt();
     if (ids.isEmpty() || !m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
@@ -114,15 +119,16 @@ void HauptfensterArchiv::AbschnittInArchivVerschieben()
 {
     if (m_nav.abschnittId() == 0 || !m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
     if (archiv < 0)
         return;
     Sanduhr sanduhr;
     const int id = m_nav.abschnittId();
-    if (mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); }, m_form.abschnittVersion(),
-                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
-        == Schreibausgang::Fehler)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
+    const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, archiv, v); },
+                                                  m_form.abschnittVersion(),
+                                                  QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"));
+    if (ausgang == Schreibausgang::Fehler)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + ausgang.fehler.text);
     m_nav.ArchivListeNeuLaden();
     m_nav.GewaesserWechsel();
 }
@@ -132,10 +138,11 @@ void HauptfensterArchiv::AbschnittInAktuelleVerschieben()
     if (m_nav.abschnittId() == 0 || !m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
     const int id = m_nav.abschnittId();
-    if (mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); }, m_form.abschnittVersion(),
-                         QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"))
-        == Schreibausgang::Fehler)
-        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + m_dm.letzterFehler());
+    const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittArchivSetzen(id, -1, v); },
+                                                  m_form.abschnittVersion(),
+                                                  QStringLiteral("Wollen Sie ihn mit dessen Änderungen verschieben?"));
+    if (ausgang == Schreibausgang::Fehler)
+        Messages::error(QStringLiteral("Der Abschnitt konnte nicht verschoben werden.\r") + ausgang.fehler.text);
     m_nav.GewaesserWechsel();
 }
 
@@ -147,10 +154,10 @@ bool HauptfensterArchiv::SzenarioAnlegen()
     Messages::information(QStringLiteral("Das Szenario wird als Archiv angelegt. Im folgenden Fenster „Archiv verwalten“ "
                                          "bitte mit „Datensatz einfügen“ eine neue Zeile anlegen (Schlüssel und "
                                          "Beschreibung) oder ein noch leeres Archiv wählen und mit „übernehmen“ schließen."));
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
     if (archiv < 0)
         return false;
-    Szenario szenario(m_dm.RAVODB_Database);
+    Szenario szenario(m_dm.datenbank());
     if (!szenario.anlegen(m_nav.gewNr(), archiv, QStringLiteral("Szenario ") + m_nav.gewNr())) {
         Messages::error(szenario.fehler());
         return false;

@@ -58,10 +58,10 @@ typGsgkAbschnittStruc HauptfensterBearbeitung::datensatzAusListen() const
 {
     typGsgkAbschnittStruc rec;
     if (m_nav.gewaesserModel()->dataSet().recNo() >= 0)
-        m_dm.AbschnittStrucLesen(1, rec, m_nav.gewaesserModel()->dataSet());
+        m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_nav.gewaesserModel()->dataSet());
     if (m_nav.abschnittModel()->dataSet().recNo() >= 0) {
         typGsgkAbschnittStruc abschnitt;
-        m_dm.AbschnittStrucLesen(2, abschnitt, m_nav.abschnittModel()->dataSet());
+        m_dm.AbschnittStrucLesen(StrucTeil::Abschnitt, abschnitt, m_nav.abschnittModel()->dataSet());
         abschnitt.GewNr = rec.GewNr;
         abschnitt.GewName = rec.GewName;
         abschnitt.GewVon = rec.GewVon;
@@ -78,16 +78,16 @@ void HauptfensterBearbeitung::GewaesserBearbeiten()
     if (!m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_nav.gewaesserModel()->dataSet());
+    m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_nav.gewaesserModel()->dataSet());
     const QString schluessel = rec.GewNr;
     if (GewAbschnittDialog(0, rec, &m_form)) {
         // The key stays the water number that was edited.
         rec.GewNr = schluessel;
-        const Schreibausgang ausgang = mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
+        const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserAendern(rec, v); },
                                                         m_nav.gewaesserVersion(),
                                                         QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
         if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), m_dm.letzterFehler());
+            fehlerZeigen(QStringLiteral("Das Gewässer konnte nicht gespeichert werden."), ausgang.fehler.text);
     }
     m_nav.listenNeuLaden(m_nav.abschnittId());
 }
@@ -99,12 +99,12 @@ bool HauptfensterBearbeitung::NeuesGewaesser()
     typGsgkAbschnittStruc rec;
     if (!GewAbschnittDialog(0, rec, &m_form))
         return false;
-    const bool ok = m_dm.GewaesserAnlegen(rec);
-    if (!ok)
+    const Ergebnis<void> angelegt = m_dm.GewaesserAnlegen(rec);
+    if (!angelegt)
         fehlerZeigen(QStringLiteral("Das Gewässer ") + rec.GewNr + QStringLiteral(" konnte nicht angelegt werden."),
-                     m_dm.letzterFehler());
+                     angelegt.text());
     m_nav.listenNeuLaden(m_nav.abschnittId());
-    return ok;
+    return angelegt.ok();
 }
 
 void HauptfensterBearbeitung::GewaesserNummerAendernClick()
@@ -117,11 +117,11 @@ void HauptfensterBearbeitung::GewaesserNummerAendernClick()
     const std::optional<QString> neu = NeueGewaesserNummerErfragen(alt);
     if (!neu)
         return;
-    const Schreibausgang ausgang = mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
+    const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserUmbenennen(alt, *neu, v); },
                                                     m_nav.gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem umbenennen?"));
     if (ausgang != Schreibausgang::Geschrieben) {
         if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), m_dm.letzterFehler());
+            fehlerZeigen(QStringLiteral("Die neue Nummer konnte nicht vergeben werden"), ausgang.fehler.text);
         m_nav.GewaesserNeuLaden(alt);
         return;
     }
@@ -139,10 +139,10 @@ void HauptfensterBearbeitung::GewaesserLoeschen()
     if (!Messages::question(QStringLiteral("Gewässer ") + m_nav.gewNr() + QStringLiteral(" löschen?")))
         return;
     const QString gewNr = m_nav.gewNr();
-    const Schreibausgang ausgang = mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
+    const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.GewaesserEntfernen(gewNr, v); },
                                                     m_nav.gewaesserVersion(), QStringLiteral("Wollen Sie es trotzdem löschen?"));
     if (ausgang == Schreibausgang::Fehler)
-        Messages::error(m_dm.letzterFehler());
+        Messages::error(ausgang.fehler.text);
     m_nav.GewaesserNeuLaden(ausgang == Schreibausgang::Geschrieben ? QString() : gewNr);
 }
 
@@ -157,11 +157,11 @@ void HauptfensterBearbeitung::AbschnittBearbeiten()
     rec = datensatzAusListen();
     if (GewAbschnittDialog(2, rec, &m_form)) {
         rec.AbschnittId = m_nav.abschnittId();
-        const Schreibausgang ausgang = mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
+        const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittAendern(rec, v); },
                                                         m_form.abschnittVersion(),
                                                         QStringLiteral("Wollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"));
         if (ausgang == Schreibausgang::Fehler)
-            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), m_dm.letzterFehler());
+            fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gespeichert werden."), ausgang.fehler.text);
     }
     m_nav.AbschnittListeNeuLaden(m_nav.abschnittId());
 }
@@ -173,15 +173,16 @@ bool HauptfensterBearbeitung::NeuerAbschnitt()
     if (!m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Abschnitt))
         return false;
     typGsgkAbschnittStruc rec;
-    m_dm.AbschnittStrucLesen(1, rec, m_nav.gewaesserModel()->dataSet());
+    m_dm.AbschnittStrucLesen(StrucTeil::Gewaesser, rec, m_nav.gewaesserModel()->dataSet());
     if (!GewAbschnittDialog(3, rec, &m_form)) {
         m_nav.AbschnittListeNeuLaden(m_nav.abschnittId());
         return false;
     }
     rec.AbschnittId = 0;
-    const bool ok = m_dm.AbschnittAnlegen(rec);
+    const Ergebnis<void> angelegt = m_dm.AbschnittAnlegen(rec);
+    const bool ok = angelegt.ok();
     if (!ok)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), m_dm.letzterFehler());
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht angelegt werden."), angelegt.text());
     // The section that was current stays current.
     m_nav.AbschnittListeNeuLaden(m_nav.abschnittId());
     return ok;
@@ -195,10 +196,10 @@ void HauptfensterBearbeitung::AbschnittLoeschen()
         return;
     // Only the section list is read anew: typed supplement text of the water body stays.
     const int id = m_nav.abschnittId();
-    const Schreibausgang ausgang = mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
+    const StandAusgang ausgang = mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittEntfernen(id, v); },
                                                     m_form.abschnittVersion(), QStringLiteral("Wollen Sie ihn trotzdem löschen?"));
     if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), m_dm.letzterFehler());
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht gelöscht werden."), ausgang.fehler.text);
     m_nav.AbschnittListeNeuLaden(ausgang == Schreibausgang::Geschrieben ? 0 : id);
 }
 
@@ -220,11 +221,11 @@ void HauptfensterBearbeitung::AbschnittParameterEinfuegen()
         return;
     const int quelle = m_gemerkteId;
     const int ziel = m_nav.abschnittId();
-    const Schreibausgang ausgang =
-        mitStandPruefung(m_dm, [&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, m_form.abschnittVersion(),
+    const StandAusgang ausgang =
+        mitStandPruefung([&](GeladeneVersion v) { return m_dm.AbschnittWerteKopieren(quelle, ziel, v); }, m_form.abschnittVersion(),
                          QStringLiteral("Wollen Sie dessen Werte trotzdem durch die kopierten ersetzen?"));
     if (ausgang == Schreibausgang::Fehler)
-        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), m_dm.letzterFehler());
+        fehlerZeigen(QStringLiteral("Die Parameter konnten nicht kopiert werden."), ausgang.fehler.text);
     // Load what is stored now, then store it with its new results.
     m_form.AbschnittLaden();
     if (ausgang == Schreibausgang::Geschrieben)
@@ -245,11 +246,12 @@ int HauptfensterBearbeitung::AbschnittKlonen(bool fragen)
         m_nav.listenNeuLaden(quelle);
         return -1;
     }
-    const int neu = m_dm.AbschnittKlonen(quelle);
-    if (neu < 0) {
-        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), m_dm.letzterFehler());
+    const Ergebnis<int> geklont = m_dm.AbschnittKlonen(quelle);
+    if (!geklont) {
+        fehlerZeigen(QStringLiteral("Der Abschnitt konnte nicht geklont werden."), geklont.text());
         return -1;
     }
+    const int neu = *geklont;
     // The water body is shown anew from its first section.
     m_nav.listenNeuLaden(0);
     return neu;

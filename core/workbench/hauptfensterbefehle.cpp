@@ -44,8 +44,8 @@ bool HauptfensterBefehle::NachExcelExportieren()
 {
     if (m_form.aktuelleGewNr().isEmpty())
         return false;
-    DataSet uebersicht = m_form.navigation().uebersichtModel()->dataSet();
-    DataSet abschnitte = m_form.navigation().abschnittModel()->dataSet();
+    Tabelle uebersicht = m_form.navigation().uebersichtModel()->dataSet();
+    Tabelle abschnitte = m_form.navigation().abschnittModel()->dataSet();
     return UebersichtNachExcel(m_form.aktuelleGewNr(), m_form.aktuellerGewName(), uebersicht, abschnitte, &m_form);
 }
 
@@ -61,7 +61,7 @@ PruefungsFenster *HauptfensterBefehle::Pruefen(bool alle)
     optionen.histKey = m_form.gewaehlterArchivSchluessel();
     {
         Sanduhr sanduhr;
-        if (!fenster->pruefen(m_form.dataModule().RAVODB_Database, optionen)) {
+        if (!fenster->pruefen(m_form.dataModule().datenbank(), optionen)) {
             delete fenster;
             return nullptr;
         }
@@ -88,7 +88,7 @@ VergleichsFenster *HauptfensterBefehle::MitArchivVergleichen()
     {
         Sanduhr sanduhr;
         // Before: the archived survey; after: the current data.
-        if (!fenster->vergleichen(m_form.dataModule().RAVODB_Database, m_form.aktuelleGewNr(), archiv, -1)) {
+        if (!fenster->vergleichen(m_form.dataModule().datenbank(), m_form.aktuelleGewNr(), archiv, -1)) {
             delete fenster;
             return nullptr;
         }
@@ -100,7 +100,7 @@ VergleichsFenster *HauptfensterBefehle::MitArchivVergleichen()
 StatistikFenster *HauptfensterBefehle::StatistikZeigen()
 {
     const QList<QPair<int, QString>> versionen = m_form.navigation().archivVersionen();
-    auto *fenster = new StatistikFenster(m_form.dataModule().RAVODB_Database, m_form.aktuelleGewNr(), versionen, &m_form);
+    auto *fenster = new StatistikFenster(m_form.dataModule().datenbank(), m_form.aktuelleGewNr(), versionen, &m_form);
     fenster->setAttribute(Qt::WA_DeleteOnClose);
     fenster->setVersion(m_form.gewaehlterArchivSchluessel());
     fenster->show();

@@ -49,7 +49,7 @@ void ListenNavigation::ansichtenSetzen(QTableView *gewaesser, QTableView *uebers
 
 GeladeneVersion ListenNavigation::gewaesserVersion() const
 {
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     if (g.recNo() < 0 || g.fieldIndex(QStringLiteral("ROWVERSION")) < 0)
         return std::nullopt;
     return g.fieldInt(QStringLiteral("ROWVERSION"));
@@ -93,8 +93,10 @@ void ListenNavigation::ArchivListeNeuLaden()
 {
     const QVariant vorher = m_archivAuswahl->currentData();
     // An unreadable list leaves the selector as it was.
-    if (!m_dm.ArchivSchluesselLesen(m_archivListe))
+    Ergebnis<Tabelle> archive = m_dm.ArchivSchluesselLesen();
+    if (!archive)
         return;
+    m_archivListe = std::move(archive).wert();
     QSignalBlocker blocker(m_archivAuswahl);
     m_archivAuswahl->clear();
     for (int r = 0; r < m_archivListe.recordCount(); ++r) {
@@ -112,12 +114,12 @@ void ListenNavigation::ArchivListeNeuLaden()
 
 void ListenNavigation::GewaesserNeuLaden(const QString &gewNr)
 {
-    DataSet liste;
-    if (!m_dm.GewaesserListeLesen(liste)) {
-        Messages::error(m_dm.letzterFehler());
+    Ergebnis<Tabelle> liste = m_dm.GewaesserListeLesen();
+    if (!liste) {
+        Messages::error(liste.text());
         return;
     }
-    m_gewModel->setDataSet(std::move(liste));
+    m_gewModel->setDataSet(std::move(liste).wert());
     for (int c = 0; c < m_gewModel->columnCount(); ++c) {
         const QString feld = m_gewModel->dataSet().columns().at(c).toUpper();
         static const QHash<QString, int> breiten{{QStringLiteral("GEWNR"), 225}, {QStringLiteral("GEWNAME"), 400},
@@ -131,8 +133,8 @@ void ListenNavigation::GewaesserNeuLaden(const QString &gewNr)
     if (m_gewModel->rowCount() == 0) {
         m_gewNr.clear();
         m_gewName.clear();
-        m_abschnModel->setDataSet(DataSet());
-        m_uebersichtModel->setDataSet(DataSet());
+        m_abschnModel->setDataSet(Tabelle());
+        m_uebersichtModel->setDataSet(Tabelle());
         abschnittLeeren();
         Q_EMIT gewaesserListeLeer();
         return;
@@ -152,7 +154,7 @@ void ListenNavigation::GewaesserWechsel()
 {
     if (!m_bereit)
         return;
-    const DataSet &g = m_gewModel->dataSet();
+    const Tabelle &g = m_gewModel->dataSet();
     m_gewNr = g.fieldString(QStringLiteral("GEWNR"));
     m_gewName = g.fieldString(QStringLiteral("GEWNAME"));
     Q_EMIT gewaesserGewechselt();
@@ -162,15 +164,17 @@ void ListenNavigation::GewaesserWechsel()
 void ListenNavigation::AbschnittListeNeuLaden(int abschnittId)
 {
     const int archiv = gewaehlterArchivSchluessel();
-    DataSet abschnitte;
-    DataSet uebersicht;
-    if (!m_dm.AbschnittListeLesen(m_gewNr, archiv, abschnitte) || !m_dm.UebersichtLesen(m_gewNr, archiv, uebersicht))
-        Messages::error(m_dm.letzterFehler());
+    Ergebnis<Tabelle> abschnittListe = m_dm.AbschnittListeLesen(m_gewNr, archiv);
+    Ergebnis<Tabelle> uebersichtListe = abschnittListe ? m_dm.UebersichtLesen(m_gewNr, archiv) : abschnittListe.fehler();
+    if (!uebersichtListe)
+        Messages::error(uebersichtListe.text());
+    Tabelle abschnitte = abschnittListe.wertOder(Tabelle());
+    Tabelle uebersicht = uebersichtListe.wertOder(Tabelle());
     Q_EMIT abschnittListeGelesen(abschnitte, uebersicht);
     abschnittListenSetzen(std::move(abschnitte), std::move(uebersicht), abschnittId);
 }
 
-void ListenNavigation::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId)
+void ListenNavigation::abschnittListenSetzen(Tabelle &&abschnitte, Tabelle &&uebersicht, int abschnittId)
 {
     {
         // One reload of each grid; the section change runs once afterwards.
@@ -187,7 +191,7 @@ void ListenNavigation::abschnittListenSetzen(DataSet &&abschnitte, DataSet &&ueb
         return;
     }
     int zeile = 0;
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     if (abschnittId > 0 && a.locate(QStringLiteral("ID"), abschnittId))
         zeile = a.recNo();
     a.moveTo(zeile);
@@ -231,7 +235,7 @@ void ListenNavigation::AbschnittWechsel()
 {
     if (!m_bereit)
         return;
-    const DataSet &a = m_abschnModel->dataSet();
+    const Tabelle &a = m_abschnModel->dataSet();
     const int id = a.fieldInt(QStringLiteral("ID"));
     m_syncGuard = true;
     if (m_uebersichtModel->dataSet().locate(QStringLiteral("ID"), id))
@@ -248,7 +252,7 @@ void ListenNavigation::UebersichtZeileWechsel(int row)
     if (m_syncGuard || !m_bereit)
         return;
     const int id = m_uebersichtModel->dataSet().value(row, QStringLiteral("ID")).toInt();
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     const int vorher = a.recNo();
     if (a.locate(QStringLiteral("ID"), id) && a.recNo() != vorher)
         zeileSetzen(m_abschnGrid, a.recNo());
@@ -256,7 +260,7 @@ void ListenNavigation::UebersichtZeileWechsel(int row)
 
 bool ListenNavigation::abschnittWaehlen(int abschnittId)
 {
-    DataSet &a = m_abschnModel->dataSet();
+    Tabelle &a = m_abschnModel->dataSet();
     if (!a.locate(QStringLiteral("ID"), abschnittId))
         return false;
     if (m_abschnGrid->currentIndex().row() != a.recNo())
@@ -280,14 +284,13 @@ bool ListenNavigation::zeilenAuffrischen(int abschnittId, const QString &gewNr)
     bool ok = true;
     // The move that asked to save may have shown another water body by now.
     if (abschnittId > 0 && m_abschnModel->dataSet().find(QStringLiteral("ID"), abschnittId) >= 0) {
-        DataSet liste;
-        DataSet uebersicht;
-        ok = m_dm.AbschnittZeilenLesen(abschnittId, liste, uebersicht) && m_abschnModel->replaceRow(QStringLiteral("ID"), liste)
-             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), uebersicht);
+        const Ergebnis<AbschnittZeilen> zeilen = m_dm.AbschnittZeilenLesen(abschnittId);
+        ok = zeilen && m_abschnModel->replaceRow(QStringLiteral("ID"), zeilen->liste)
+             && m_uebersichtModel->replaceRow(QStringLiteral("ID"), zeilen->uebersicht);
     }
     if (ok && !gewNr.isEmpty() && gewNr == m_gewNr) {
-        DataSet zeile;
-        ok = m_dm.GewaesserZeileLesen(gewNr, zeile) && m_gewModel->replaceRow(QStringLiteral("GEWNR"), zeile);
+        const Ergebnis<Tabelle> zeile = m_dm.GewaesserZeileLesen(gewNr);
+        ok = zeile && m_gewModel->replaceRow(QStringLiteral("GEWNR"), *zeile);
     }
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/tabelle.h"
 #include "core/store/ravodb_datamodule.h"
 
 #include <QList>
@@ -83,7 +84,7 @@ Q_SIGNALS:
     // Another water body is current; its sections are read next.
     void gewaesserGewechselt();
     // The sections and overview of the current water body were read, before they are shown.
-    void abschnittListeGelesen(const DataSet &abschnitte, const DataSet &uebersicht);
+    void abschnittListeGelesen(const Tabelle &abschnitte, const Tabelle &uebersicht);
     // The section list is shown; the section on its current row follows.
     void abschnittListeGesetzt();
     // No section is current.
@@ -92,7 +93,7 @@ Q_SIGNALS:
     void abschnittGewechselt();
 
 private:
-    void abschnittListenSetzen(DataSet &&abschnitte, DataSet &&uebersicht, int abschnittId);
+    void abschnittListenSetzen(Tabelle &&abschnitte, Tabelle &&uebersicht, int abschnittId);
     void uebersichtSpaltenSetzen();
     void abschnittLeeren();
 
@@ -104,7 +105,7 @@ private:
     QTableView *m_uebersichtGrid = nullptr;
     QTableView *m_abschnGrid = nullptr;
     QComboBox *m_archivAuswahl = nullptr;
-    DataSet m_archivListe;
+    Tabelle m_archivListe;
     int m_archivIndex = -1;
 
     bool m_bereit = false;

@@ -2,25 +2,30 @@
 
 #include "core/platform/messageservice.h"
 
-Schreibausgang mitStandPruefung(TRAVODB_DataModule &dm, const std::function<bool(GeladeneVersion)> &schreiben,
-                                GeladeneVersion geladen, const QString &frage, const StandTexte &texte)
+StandAusgang mitStandPruefung(const std::function<Ergebnis<void>(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
+                              const QString &frage, const StandTexte &texte)
 {
-    if (schreiben(geladen))
-        return Schreibausgang::Geschrieben;
-    switch (dm.letzterFehlerArt()) {
+    const Ergebnis<void> erster = schreiben(geladen);
+    if (erster)
+        return {Schreibausgang::Geschrieben, {}};
+    switch (erster.art()) {
     case FehlerArt::Geloescht:
-        Messages::error(texte.geloescht.isEmpty() ? dm.letzterFehler() + QStringLiteral("\rDie Listen werden neu geladen.")
+        Messages::error(texte.geloescht.isEmpty() ? erster.text() + QStringLiteral("\rDie Listen werden neu geladen.")
                                                   : texte.geloescht);
-        return Schreibausgang::Geloescht;
-    case FehlerArt::Geaendert:
+        return {Schreibausgang::Geloescht, erster.fehler()};
+    case FehlerArt::Geaendert: {
         if (!Messages::question(texte.geaendert.isEmpty()
-                                    ? dm.letzterFehler() + QLatin1Char('\r') + frage
+                                    ? erster.text() + QLatin1Char('\r') + frage
                                           + QStringLiteral("\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")
                                     : texte.geaendert,
                                 MsgButton::Nein))
-            return Schreibausgang::Verworfen;
-        return schreiben(std::nullopt) ? Schreibausgang::Geschrieben : Schreibausgang::Fehler;
+            return {Schreibausgang::Verworfen, {}};
+        const Ergebnis<void> zweiter = schreiben(std::nullopt);
+        if (zweiter)
+            return {Schreibausgang::Geschrieben, {}};
+        return {Schreibausgang::Fehler, zweiter.fehler()};
+    }
     default:
-        return Schreibausgang::Fehler;
+        return {Schreibausgang::Fehler, erster.fehler()};
     }
 }

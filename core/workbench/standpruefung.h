@@ -10,7 +10,15 @@ enum class Schreibausgang {
     Geschrieben,
     Verworfen, // the user chose to reload
     Geloescht, // the row is gone (said)
-    Fehler,    // the caller shows the data module's reason
+    Fehler,    // the caller shows the reason
+};
+
+// How the write ended, and on Fehler why.
+struct StandAusgang
+{
+    Schreibausgang ausgang = Schreibausgang::Fehler;
+    Fehler fehler;
+    bool operator==(Schreibausgang a) const { return ausgang == a; }
 };
 
 // What the user is told instead of the data module's reason when the row
@@ -25,5 +33,5 @@ struct StandTexte
 // row since, asks (frage: what "Ja" does, after the data module's reason) and
 // on "Ja" runs it again without the check. Every write of the workbench that
 // a colleague's change can meet goes through here.
-Schreibausgang mitStandPruefung(TRAVODB_DataModule &dm, const std::function<bool(GeladeneVersion)> &schreiben,
-                                GeladeneVersion geladen, const QString &frage, const StandTexte &texte = {});
+StandAusgang mitStandPruefung(const std::function<Ergebnis<void>(GeladeneVersion)> &schreiben, GeladeneVersion geladen,
+                              const QString &frage, const StandTexte &texte = {});

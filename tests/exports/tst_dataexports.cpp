@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/assessment/abschnittauswertung.h"
 #include "core/exports/gsk_dataexports.h"
 #include "core/platform/cp1252.h"
@@ -166,14 +168,14 @@ private Q_SLOTS:
         TRAVODB_DataModule &dm = f.dm();
         QCOMPARE(strgHoleAbschnitte("583412", -1, &abschnittProc), 1);
 
-        SqlQuery stored(dm.RAVODB_Database,
+        SqlQuery stored(dm.datenbank(),
                         QStringLiteral("SELECT ID, VONSTATION, BISSTATION, UMFELDLINKS, HP5L, LAUFENTW, SOHLE, "
                                        "LAENGSPROFIL, QUERPROFIL, HP5R, UMFELDRECHTS FROM GSKGEWPARTS "
                                        "WHERE GEWNR = '583412' AND HISTKEY IS NULL ORDER BY VONSTATION"));
         const DataSet rows = stored.open();
         QCOMPARE(int(g_empfangen.abschnitte.size()), rows.recordCount());
 
-        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
+        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
         struct Quelle
         {
             int k;
@@ -190,7 +192,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows.recordCount(); ++i) {
             const typGsgkAbschnittWerte &w = g_empfangen.abschnitte[size_t(i)];
             const int id = rows.value(i, 0).toInt();
-            auswertung.AbschnittLaden(id, dm.SulgZeilenLaden(id));
+            auswertung.AbschnittLaden(id, dm.SulgZeilenLaden(id).wert());
             const typAbschnittErgebnisse e = auswertung.AbschnittErgebnisse();
 
             QCOMPARE(w.art, 1);

@@ -1,6 +1,8 @@
 // A separate C program loads the built core library with dlopen and lists a
 // demo water body through the exports; its bytes must be the ones the
 // exports produce in this process, at the offsets the record defines.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/exports/gsk_dataexports.h"
 #include "core/platform/inifile.h"
 #include "core/session/sitzung.h"
@@ -51,7 +53,7 @@ private Q_SLOTS:
             SessionFixture f;
             f.demoGewaesser();
             path = f.path();
-            SqlQuery q(f.dm().RAVODB_Database,
+            SqlQuery q(f.dm().datenbank(),
                        QStringLiteral("SELECT VONSTATION, BISSTATION, UMFELDLINKS, HP5L, LAUFENTW, SOHLE, LAENGSPROFIL, "
                                       "QUERPROFIL, HP5R, UMFELDRECHTS FROM GSKGEWPARTS "
                                       "WHERE GEWNR = '583412' AND HISTKEY = 2006 ORDER BY VONSTATION"));

@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/historydefform.h"
@@ -26,7 +28,7 @@ int zeileVon(const HistoryTableModel &t, int histKey)
 
 int anzahl(SessionFixture &f, const QString &sql)
 {
-    SqlQuery q(f.dm().RAVODB_Database, sql);
+    SqlQuery q(f.dm().datenbank(), sql);
     return q.open().value(0, 0).toInt();
 }
 
@@ -51,7 +53,7 @@ private Q_SLOTS:
     void layout()
     {
         SessionFixture f;
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Archiv verwalten"));
         QCOMPARE(dialog.size(), QSize(650, 424));
         QCOMPARE(dialog.btnClose->text(), QStringLiteral("abbrechen"));
@@ -65,7 +67,7 @@ private Q_SLOTS:
     void newRowDefaultsArePosted()
     {
         SessionFixture f;
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         const QDate heute = QDate::currentDate();
         dialog.nbInsert->click();
         HistoryTableModel &t = *dialog.IBOTable1;
@@ -78,7 +80,7 @@ private Q_SLOTS:
         dialog.DBMemo1->setPlainText(QStringLiteral("Zweitkartierung"));
         dialog.nbPost->click();
         QCOMPARE(t.state(), HistoryTableModel::State::Browse);
-        SqlQuery q(f.dm().RAVODB_Database, QStringLiteral("SELECT HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG FROM GSKHISTORY"));
+        SqlQuery q(f.dm().datenbank(), QStringLiteral("SELECT HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG FROM GSKHISTORY"));
         const DataSet rows = q.open();
         QCOMPARE(rows.recordCount(), 1);
         QCOMPARE(rows.value(0, 0).toInt(), heute.year());
@@ -91,7 +93,7 @@ private Q_SLOTS:
     {
         SessionFixture f;
         f.historieEinfuegen(2006, QStringLiteral("Archiv 2006"));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         dialog.nbInsert->click();
         QCOMPARE(dialog.IBOTable1->rowCount(), 2);
         dialog.nbCancel->click();
@@ -135,7 +137,7 @@ private Q_SLOTS:
         ScopedMessageService scope(&service);
         for (int a : antworten)
             service.addAnswer(MsgButton(a));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         QVERIFY(dialog.IBOTable1->moveTo(zeileVon(*dialog.IBOTable1, histKey)));
         dialog.nbDelete->click();
 
@@ -162,7 +164,7 @@ private Q_SLOTS:
         SessionFixture f;
         f.demoGewaesser();
         f.historieEinfuegen(2010, QStringLiteral("leer"));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         const HistoryTableModel &t = *dialog.IBOTable1;
         const struct
         {
@@ -183,14 +185,14 @@ private Q_SLOTS:
     {
         SessionFixture f;
         f.historieEinfuegen(2006, QStringLiteral("Archiv 2006"));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(t.setData(t.index(0, HistoryTable::ColBeschreibung), QStringLiteral("Erstkartierung")));
         QCOMPARE(t.state(), HistoryTableModel::State::Edit);
         dialog.btnClose->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(t.state(), HistoryTableModel::State::Browse);
-        SqlQuery q(f.dm().RAVODB_Database, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 2006"));
+        SqlQuery q(f.dm().datenbank(), QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 2006"));
         QCOMPARE(q.open().value(0, 0).toString(), QStringLiteral("Erstkartierung"));
     }
 
@@ -212,10 +214,10 @@ private Q_SLOTS:
         ScriptedMessageService service;
         ScopedMessageService scope(&service);
         service.addAnswer(MsgButton(antwort));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(t.setData(t.index(0, HistoryTable::ColBeschreibung), QStringLiteral("Erstkartierung")));
-        SqlQuery kollege(f.dm().RAVODB_Database,
+        SqlQuery kollege(f.dm().datenbank(),
                          QStringLiteral("UPDATE GSKHISTORY SET BESCHREIBUNG = 'vom Kollegen' WHERE HISTKEY = 2006"));
         kollege.execute();
         QVERIFY(t.post());
@@ -225,7 +227,7 @@ private Q_SLOTS:
                                             "gespeicherten Daten werden neu geladen, Ihre Angaben verworfen.)")});
         QCOMPARE(t.state(), HistoryTableModel::State::Browse);
         QCOMPARE(t.feld(HistoryTable::ColBeschreibung).toString(), gespeichert);
-        SqlQuery q(f.dm().RAVODB_Database, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 2006"));
+        SqlQuery q(f.dm().datenbank(), QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = 2006"));
         QCOMPARE(q.open().value(0, 0).toString(), gespeichert);
     }
 
@@ -235,7 +237,7 @@ private Q_SLOTS:
         f.historieEinfuegen(QDate::currentDate().year(), QStringLiteral("schon da"));
         ScriptedMessageService service;
         ScopedMessageService scope(&service);
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.nbInsert->click(); // the same key again
         dialog.btnOk->click();
@@ -272,7 +274,7 @@ private Q_SLOTS:
         g_waehleKey = waehle;
         g_uebernehmen = uebernehmen;
         DialogAntwort<THistoryDefForm> antwort(&dialogBeantworten);
-        QTEST(THistoryDefForm::ArchivWaehlen(f.dm().RAVODB_Database), "ergebnis");
+        QTEST(THistoryDefForm::ArchivWaehlen(f.dm().datenbank()), "ergebnis");
     }
 
     void navigatorFollowsCurrentRow()
@@ -280,7 +282,7 @@ private Q_SLOTS:
         SessionFixture f;
         for (int key : {2006, 2010, 2014})
             f.historieEinfuegen(key, QStringLiteral("Archiv %1").arg(key));
-        THistoryDefForm dialog(f.dm().RAVODB_Database);
+        THistoryDefForm dialog(f.dm().datenbank());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(!dialog.nbPrior->isEnabled());
         dialog.nbLast->click();

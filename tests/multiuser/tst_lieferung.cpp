@@ -159,7 +159,7 @@ private Q_SLOTS:
         DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("100"), QStringLiteral("Aabach"), 5, 100}, 3);
         DemoDaten::gewaesserErzeugen(*dm, {QStringLiteral("300"), QStringLiteral("Dreibach"), 3, 100}, 5);
         QString fehler;
-        QVERIFY2(Zugriffsrechte::stufeSetzen(dm->RAVODB_Database, QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
+        QVERIFY2(Zugriffsrechte::stufeSetzen(dm->datenbank(), QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
                  qPrintable(fehler));
         dm->Disconnect();
         dm.reset();

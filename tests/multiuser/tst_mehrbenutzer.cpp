@@ -345,7 +345,7 @@ private Q_SLOTS:
             return v;
         };
         const std::map<int, int> vorher = versionen();
-        Database &kollegenDb = kollege.dm->RAVODB_Database;
+        Database &kollegenDb = kollege.dm->datenbank();
         kollegenDb.startTransaction();
         SqlQuery q(kollegenDb, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'KOLLEGE' WHERE ID = :ID"));
         q.setParam(QStringLiteral("ID"), ziel);

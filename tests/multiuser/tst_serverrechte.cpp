@@ -59,7 +59,7 @@ private:
 
     int ersterAbschnitt(TRAVODB_DataModule &dm, const QString &gewNr)
     {
-        return wert(dm.RAVODB_Database,
+        return wert(dm.datenbank(),
                     QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GEWNR = '%1'").arg(gewNr))
             .toInt();
     }
@@ -86,10 +86,10 @@ private Q_SLOTS:
         leer.GewBis = 1000;
         QVERIFY(admin->GewaesserAnlegen(leer));
         QString fehler;
-        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
+        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->datenbank(), QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
                  qPrintable(fehler));
         for (const char *name : {"Bearbeiter", "Kollege"})
-            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QString::fromLatin1(name), RechteStufe::Bearbeiten,
+            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->datenbank(), QString::fromLatin1(name), RechteStufe::Bearbeiten,
                                                  fehler),
                      qPrintable(fehler));
     }
@@ -192,23 +192,24 @@ private Q_SLOTS:
         gew.GewBis = 500;
         typGewaesserHauptDaten kopf;
         kopf.TkBlatt = QStringLiteral("5624");
-        const std::vector<std::pair<const char *, std::function<bool()>>> schritte{
+        const std::vector<std::pair<const char *, std::function<Ergebnis<void>()>>> schritte{
             {"section header", [&] { return dm->AbschnittAendern(rec); }},
-            {"water body main data", [&] { return dm->GewaesserHauptDatenSchreiben(QStringLiteral("100"), kopf); }},
+            {"water body main data", [&] { return ohneWert(dm->GewaesserHauptDatenSchreiben(QStringLiteral("100"), kopf)); }},
             {"new water body", [&] { return dm->GewaesserAnlegen(gew); }},
-            {"clone", [&] { return dm->AbschnittKlonen(id) > 0; }},
-            {"archive copy", [&] { return dm->AbschnitteInArchivKopieren({id}, 5); }},
+            {"clone", [&] { return ohneWert(dm->AbschnittKlonen(id)); }},
+            {"archive copy", [&] { return ohneWert(dm->AbschnitteInArchivKopieren({id}, 5)); }},
             {"delete water body", [&] { return dm->GewaesserEntfernen(QStringLiteral("900")); }},
         };
         for (const auto &[name, schritt] : schritte) {
-            QVERIFY2(schritt() == darf, name);
+            const Ergebnis<void> ergebnis = schritt();
+            QVERIFY2(ergebnis.ok() == darf, name);
             if (!darf)
-                QCOMPARE(dm->letzterFehlerArt(), FehlerArt::KeinRecht);
+                QCOMPARE(ergebnis.art(), FehlerArt::KeinRecht);
         }
         if (!darf) {
             QCOMPARE(fingerabdruck(), vorher);
             // Past the program's check, the server refuses the same.
-            SqlQuery roh(dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'x'"));
+            SqlQuery roh(dm->datenbank(), QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = 'x'"));
             QVERIFY_THROWS_EXCEPTION(DbError, roh.execute());
             QCOMPARE(fingerabdruck(), vorher);
         } else {
@@ -234,13 +235,14 @@ private Q_SLOTS:
         QVERIFY(Verbinden(m_ort, benutzer, passwort));
         QVERIFY(!sitzung().rechte.darfBearbeiten());
         QVERIFY(!sitzung().dataModule->Schreibrecht());
-        QStringList werte;
-        QVERIFY(sitzung().dataModule->RechteLesen(QStringLiteral("Neuling"), werte));
-        QCOMPARE(werte, QStringList(Rechte::Anzahl, QStringLiteral("N")));
+        const Ergebnis<QStringList> werte = sitzung().dataModule->RechteLesen(QStringLiteral("Neuling"));
+        QVERIFY(werte);
+        QCOMPARE(*werte, QStringList(Rechte::Anzahl, QStringLiteral("N")));
         // Once more: the row is there, nothing doubles.
         QVERIFY(Verbinden(m_ort, benutzer, passwort));
-        QVERIFY(!sitzung().dataModule->EigeneRechteAnlegen(QStringLiteral("Kollege2")));
-        QVERIFY(sitzung().dataModule->letzterFehler().contains(QStringLiteral("GSK_FREMDE_RECHTE")));
+        const Ergebnis<void> fremde = sitzung().dataModule->EigeneRechteAnlegen(QStringLiteral("Kollege2"));
+        QVERIFY(!fremde);
+        QVERIFY(fremde.text().contains(QStringLiteral("GSK_FREMDE_RECHTE")));
         QVERIFY(sitzung().dataModule->EigeneRechteAnlegen(QStringLiteral("NEULING")));
         SitzungSchliessen();
         Database db;
@@ -269,16 +271,18 @@ private Q_SLOTS:
         const int quelle = ersterAbschnitt(*ich, QStringLiteral("300"));
 
         // Loaded, then the colleague saves.
-        const int geladen = gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id);
+        const int geladen = (gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id)).wertOder(-1);
         QVERIFY(geladen >= 0);
         if (gewaesser) {
             typGewaesserHauptDaten d;
             d.TkBlatt = QStringLiteral("KOLLEGE");
-            QVERIFY2(kollege->GewaesserHauptDatenSchreiben(gewNr, d, geladen), qPrintable(kollege->letzterFehler()));
+            const Ergebnis<int> geschrieben = kollege->GewaesserHauptDatenSchreiben(gewNr, d, geladen);
+            QVERIFY2(geschrieben, qPrintable(geschrieben.text()));
         } else {
             typGsgkAbschnittStruc rec = abschnittVon(*kollege, id);
             rec.TkBlatt = QStringLiteral("KOLLEGE");
-            QVERIFY2(kollege->AbschnittAendern(rec, geladen), qPrintable(kollege->letzterFehler()));
+            const Ergebnis<void> geschrieben = kollege->AbschnittAendern(rec, geladen);
+            QVERIFY2(geschrieben, qPrintable(geschrieben.text()));
         }
         const QString vorher = fingerabdruck();
 
@@ -290,27 +294,28 @@ private Q_SLOTS:
         gew.GewBis = 100;
         typGewaesserHauptDaten kopf;
         kopf.TkBlatt = QStringLiteral("ICH");
-        const std::map<QString, std::function<bool(int)>> schreiben{
+        const std::map<QString, std::function<Ergebnis<void>(int)>> schreiben{
             {"section header", [&](int v) { return ich->AbschnittAendern(rec, v); }},
             {"delete section", [&](int v) { return ich->AbschnittEntfernen(id, v); }},
             {"paste values", [&](int v) { return ich->AbschnittWerteKopieren(quelle, id, v); }},
             {"move to archive", [&](int v) { return ich->AbschnittArchivSetzen(id, 5, v); }},
-            {"copy to archive", [&](int v) { return ich->AbschnitteInArchivKopieren({quelle, id}, 5, nullptr, {{id, v}}); }},
-            {"water body main data", [&](int v) { return ich->GewaesserHauptDatenSchreiben(gewNr, kopf, v); }},
+            {"copy to archive", [&](int v) { return ohneWert(ich->AbschnitteInArchivKopieren({quelle, id}, 5, {{id, v}})); }},
+            {"water body main data", [&](int v) { return ohneWert(ich->GewaesserHauptDatenSchreiben(gewNr, kopf, v)); }},
             {"water body header", [&](int v) { return ich->GewaesserAendern(gew, v); }},
             {"renumber water body", [&](int v) { return ich->GewaesserUmbenennen(gewNr, QStringLiteral("111"), v); }},
             {"delete water body", [&](int v) { return ich->GewaesserEntfernen(gewNr, v); }},
         };
-        QVERIFY(!schreiben.at(pfad)(geladen));
-        QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Geaendert);
-        QVERIFY2(ich->letzterFehler().contains(QStringLiteral("von einem anderen Benutzer geändert")),
-                 qPrintable(ich->letzterFehler()));
+        const Ergebnis<void> abgewiesen = schreiben.at(pfad)(geladen);
+        QVERIFY(!abgewiesen);
+        QCOMPARE(abgewiesen.art(), FehlerArt::Geaendert);
+        QVERIFY2(abgewiesen.text().contains(QStringLiteral("von einem anderen Benutzer geändert")), qPrintable(abgewiesen.text()));
         QCOMPARE(fingerabdruck(), vorher);
 
         // With the version as it is now (what "Ja, überschreiben" or a reload leads to) it goes through.
-        const int jetzt = gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id);
+        const int jetzt = (gewaesser ? ich->GewaesserVersion(gewNr) : ich->AbschnittVersion(id)).wertOder(-1);
         QVERIFY(jetzt > geladen);
-        QVERIFY2(schreiben.at(pfad)(jetzt), qPrintable(ich->letzterFehler()));
+        const Ergebnis<void> ueberschrieben = schreiben.at(pfad)(jetzt);
+        QVERIFY2(ueberschrieben, qPrintable(ueberschrieben.text()));
         QVERIFY(fingerabdruck() != vorher);
     }
 
@@ -336,21 +341,21 @@ private Q_SLOTS:
             admin.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = 7 WHERE ID = (SELECT MIN(ID) FROM GSKGEWPARTS "
                                                   "WHERE GEWNR = '100' AND HISTKEY IS NULL)"));
         }
-        const int objekt = wert(ich->RAVODB_Database, QStringLiteral("SELECT MAX(ID) FROM GSKOBJECT")).toInt();
+        const int objekt = wert(ich->datenbank(), QStringLiteral("SELECT MAX(ID) FROM GSKOBJECT")).toInt();
         FotoAbfrage meineFotos(*ich);
         FotoAbfrage fotosDesKollegen(*kollege);
-        HistoryTable meineArchive(ich->RAVODB_Database);
-        HistoryTable archiveDesKollegen(kollege->RAVODB_Database);
+        HistoryTable meineArchive(ich->datenbank());
+        HistoryTable archiveDesKollegen(kollege->datenbank());
         const auto archivAbschnitte = [&] {
             QHash<int, int> r;
-            SqlQuery q(ich->RAVODB_Database, QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '100' AND HISTKEY = 7"));
+            SqlQuery q(ich->datenbank(), QStringLiteral("SELECT ID, ROWVERSION FROM GSKGEWPARTS WHERE GEWNR = '100' AND HISTKEY = 7"));
             const DataSet d = q.open();
             for (int i = 0; i < d.recordCount(); ++i)
                 r.insert(d.value(i, 0).toInt(), d.value(i, 1).toInt());
             return r;
         };
         const auto objektVersion = [&] {
-            return wert(ich->RAVODB_Database, QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE ID = %1").arg(objekt)).toInt();
+            return wert(ich->datenbank(), QStringLiteral("SELECT ROWVERSION FROM GSKOBJECT WHERE ID = %1").arg(objekt)).toInt();
         };
 
         // Loaded, then the colleague writes.
@@ -369,13 +374,16 @@ private Q_SLOTS:
         } else {
             // He moves another section of the water body into the archive.
             const int weiterer = ersterAbschnitt(*kollege, QStringLiteral("100"));
-            QVERIFY2(kollege->AbschnittArchivSetzen(weiterer, kArchiv, kollege->AbschnittVersion(weiterer)),
-                     qPrintable(kollege->letzterFehler()));
+            const Ergebnis<void> verschoben =
+                kollege->AbschnittArchivSetzen(weiterer, kArchiv, kollege->AbschnittVersion(weiterer).wertOder(-1));
+            QVERIFY2(verschoben, qPrintable(verschoben.text()));
         }
         const QString vorher = fingerabdruck();
 
         HistoryTable::Row meinArchiv = archivGeladen;
         meinArchiv[HistoryTable::ColBeschreibung] = QStringLiteral("ICH");
+        // The data module's answer to the last archive delete.
+        Ergebnis<void> archivGeloescht;
         const std::map<QString, std::function<bool(bool)>> schreiben{
             {"object",
              [&](bool jetzt) {
@@ -396,13 +404,14 @@ private Q_SLOTS:
              }},
             {"delete water body from archive",
              [&](bool jetzt) {
-                 return ich->ArchivGewaesserLoeschen(QStringLiteral("100"), kArchiv,
-                                                     jetzt ? archivAbschnitte() : listeGeladen);
+                 archivGeloescht = ich->ArchivGewaesserLoeschen(QStringLiteral("100"), kArchiv,
+                                                                jetzt ? archivAbschnitte() : listeGeladen);
+                 return archivGeloescht.ok();
              }},
         };
         QVERIFY(!schreiben.at(pfad)(false));
         if (pfad == QLatin1String("delete water body from archive"))
-            QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Geaendert);
+            QCOMPARE(archivGeloescht.art(), FehlerArt::Geaendert);
         QCOMPARE(fingerabdruck(), vorher);
         Database admin;
         admin.attach(m_ort, LoopbackServer::user(), LoopbackServer::password());
@@ -414,7 +423,7 @@ private Q_SLOTS:
                      QStringLiteral("KOLLEGE"));
 
         // With the state as it is now (what "Ja" or a reload leads to) it goes through.
-        QVERIFY2(schreiben.at(pfad)(true), qPrintable(ich->letzterFehler()));
+        QVERIFY2(schreiben.at(pfad)(true), qPrintable(archivGeloescht.text()));
         if (pfad.startsWith(QLatin1String("delete")))
             QCOMPARE(wert(admin, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS WHERE HISTKEY = 7")).toInt(), 0);
         if (pfad == QLatin1String("object"))
@@ -533,10 +542,10 @@ private Q_SLOTS:
         QVERIFY(!connected(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
         // What `fluvdb upgrade` does next for the rows that grant editing.
         const auto admin = connected(m_ort, LoopbackServer::user(), LoopbackServer::password());
-        QCOMPARE(admin->BearbeiterLesen(), (QStringList{QStringLiteral("Bearbeiter"), QStringLiteral("Kollege")}));
+        QCOMPARE(admin->BearbeiterLesen().wertOder({}), (QStringList{QStringLiteral("Bearbeiter"), QStringLiteral("Kollege")}));
         QString fehler;
-        for (const QString &name : admin->BearbeiterLesen())
-            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, name, RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
+        for (const QString &name : admin->BearbeiterLesen().wertOder({}))
+            QVERIFY2(Zugriffsrechte::stufeSetzen(admin->datenbank(), name, RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
         QVERIFY(connected(m_ort, QStringLiteral("kollege"), kPasswort)->Schreibrecht());
     }
 };

@@ -89,9 +89,9 @@ private Q_SLOTS:
         const auto admin = TestDatabase::connected(vorlage, LoopbackServer::user(), LoopbackServer::password());
         DemoDaten::gewaesserErzeugen(*admin, {QStringLiteral("100"), QStringLiteral("Aabach"), 3, 100}, 3);
         QString fehler;
-        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
+        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->datenbank(), QStringLiteral("Leser"), RechteStufe::Lesen, fehler),
                  qPrintable(fehler));
-        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->RAVODB_Database, QStringLiteral("Bearbeiter"),
+        QVERIFY2(Zugriffsrechte::stufeSetzen(admin->datenbank(), QStringLiteral("Bearbeiter"),
                                              RechteStufe::Bearbeiten, fehler),
                  qPrintable(fehler));
     }
@@ -161,12 +161,13 @@ private Q_SLOTS:
 
         // The editor's save meets the lock; he may not see who holds it and is told so.
         const auto ich = TestDatabase::connected(m_ort, QStringLiteral("bearbeiter"), kPasswort);
-        const int id = wert(ich->RAVODB_Database, QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS")).toInt();
+        const int id = wert(ich->datenbank(), QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS")).toInt();
         typGsgkAbschnittStruc rec = abschnittVon(*ich, id);
         rec.TkBlatt = QStringLiteral("5623");
-        QVERIFY(!ich->AbschnittAendern(rec));
-        QCOMPARE(ich->letzterFehlerArt(), FehlerArt::Sperre);
-        QVERIFY2(ich->letzterFehler().contains(QLatin1String("sehen nur Administratoren")), qPrintable(ich->letzterFehler()));
+        const Ergebnis<void> gesperrt = ich->AbschnittAendern(rec);
+        QVERIFY(!gesperrt);
+        QCOMPARE(gesperrt.art(), FehlerArt::Sperre);
+        QVERIFY2(gesperrt.text().contains(QLatin1String("sehen nur Administratoren")), qPrintable(gesperrt.text()));
 
         // An administrator's conflict names the reader and his table lock.
         Database admin;
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 2 && r.fehler.contains(QLatin1String("keine Sitzung")), qPrintable(ToolRun::beschreiben(r)));
 
         // Now the editor saves.
-        QVERIFY2(ich->AbschnittAendern(rec), qPrintable(ich->letzterFehler()));
+        const Ergebnis<void> gespeichert = ich->AbschnittAendern(rec);
+        QVERIFY2(gespeichert, qPrintable(gespeichert.text()));
         isql.closeWriteChannel();
         isql.waitForFinished(10000);
     }

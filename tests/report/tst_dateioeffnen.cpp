@@ -1,5 +1,5 @@
 #include "core/assessment/abschnittauswertung.h"
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
@@ -320,9 +320,9 @@ private Q_SLOTS:
     // With an application for ".xlsx" the workbook itself is opened.
     void uebersichtWirdGeoeffnet()
     {
-        DataSet uebersicht({QStringLiteral("VON"), QStringLiteral("BIS"), QStringLiteral("GESAMT")},
+        Tabelle uebersicht({QStringLiteral("VON"), QStringLiteral("BIS"), QStringLiteral("GESAMT")},
                            {{0, 100, 2.5}, {100, 200, 6.5}});
-        DataSet abschnitte({QStringLiteral("VONSTATION")}, {{0}, {100}});
+        Tabelle abschnitte({QStringLiteral("VONSTATION")}, {{0}, {100}});
         uebersicht.moveTo(1);
         const int vorher = int(m_desktop->protokoll().size());
         ScriptedMessageService messages;

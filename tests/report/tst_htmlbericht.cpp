@@ -67,7 +67,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TRAVODB_DataModule dm;
         TestDatabase::connect(dm, TestDatabase::freshCopy());
-        m_auswertung = std::make_unique<AbschnittAuswertung>(dm.AlleKatalogeLaden());
+        m_auswertung = std::make_unique<AbschnittAuswertung>(dm.AlleKatalogeLaden().wert());
         m_auswertung->AbschnittLaden(1, abschnittWerte());
         m_auswertung->AbschnittErgebnisse();
         QVERIFY(m_ausgabe.isValid());

@@ -1,5 +1,5 @@
 #include "core/assessment/gsk_scale.h"
-#include "core/db/dataset.h"
+#include "core/db/database.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/platformdirs.h"
 #include "core/report/tabellenexport.h"
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         QFETCH(double, wert);
         QFETCH(QString, farbe);
-        DataSet set({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {{0, wert}});
+        Tabelle set({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {{0, wert}});
         const QString datei = mappe(QStringLiteral("palette"));
         QString fehler;
         QVERIFY2(UebersichtArbeitsmappeSchreiben(datei, QStringLiteral("T Titel"), set, &fehler), qPrintable(fehler));
@@ -71,7 +71,7 @@ private Q_SLOTS:
 
     void aufbau()
     {
-        DataSet set({QStringLiteral("VON"), QStringLiteral("BIS"), QStringLiteral("GESAMT"), QStringLiteral("CONSTANT"),
+        Tabelle set({QStringLiteral("VON"), QStringLiteral("BIS"), QStringLiteral("GESAMT"), QStringLiteral("CONSTANT"),
                      QStringLiteral("MWLINKS"), QStringLiteral("ID")},
                     {{0, 100, 0.0, 0, 1.5, 17}, {100, 250, 6.5, 0, QVariant(), 18}});
         set.moveTo(1);
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void ohneAbschnitte()
     {
-        DataSet set({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {});
+        Tabelle set({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {});
         const QString datei = mappe(QStringLiteral("leer"));
         QVERIFY(UebersichtArbeitsmappeSchreiben(datei, QStringLiteral("9 Leer"), set));
         XlsxLeser x;
@@ -133,8 +133,10 @@ private Q_SLOTS:
         TRAVODB_DataModule dm;
         oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T1"), QStringLiteral("Testbach"), 3, 100}, 7);
-        DataSet set;
-        QVERIFY(dm.UebersichtLesen(QStringLiteral("T1"), -1, set));
+        Tabelle set;
+        Ergebnis<Tabelle> setGelesen = dm.UebersichtLesen(QStringLiteral("T1"), -1);
+        QVERIFY(setGelesen);
+        set = std::move(setGelesen).wert();
         QCOMPARE(set.recordCount(), 3);
 
         const QString datei = mappe(QStringLiteral("datenbank"));
@@ -165,11 +167,13 @@ private Q_SLOTS:
         TRAVODB_DataModule dm;
         oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T2"), QStringLiteral("Leerbach"), 2, 100}, 7);
-        dm.RAVODB_Database.executeImmediate(
+        dm.datenbank().executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET TKBLATTNR = NULL, GESAMT = NULL WHERE GEWNR = 'T2'"));
 
-        DataSet abschnitte;
-        QVERIFY(dm.AbschnittListeLesen(QStringLiteral("T2"), -1, abschnitte));
+        Tabelle abschnitte;
+        Ergebnis<Tabelle> abschnitteGelesen = dm.AbschnittListeLesen(QStringLiteral("T2"), -1);
+        QVERIFY(abschnitteGelesen);
+        abschnitte = std::move(abschnitteGelesen).wert();
         QCOMPARE(abschnitte.recordCount(), 2);
         const QString datei = m_desktop->verzeichnis() + QStringLiteral("leer.csv");
         QVERIFY(QueryAlsTextSpeichern(abschnitte, datei, QLatin1Char('\t'), false));
@@ -184,8 +188,10 @@ private Q_SLOTS:
             QCOMPARE(felder.value(gesamt), QByteArray());
         }
 
-        DataSet uebersicht;
-        QVERIFY(dm.UebersichtLesen(QStringLiteral("T2"), -1, uebersicht));
+        Tabelle uebersicht;
+        Ergebnis<Tabelle> uebersichtGelesen = dm.UebersichtLesen(QStringLiteral("T2"), -1);
+        QVERIFY(uebersichtGelesen);
+        uebersicht = std::move(uebersichtGelesen).wert();
         const QString mappeDatei = mappe(QStringLiteral("leer"));
         QVERIFY(UebersichtArbeitsmappeSchreiben(mappeDatei, QStringLiteral("T2 Leerbach"), uebersicht));
         XlsxLeser x;
@@ -197,7 +203,7 @@ private Q_SLOTS:
 
     void textDatei()
     {
-        DataSet set({QStringLiteral("VONSTATION"), QStringLiteral("GEWNR"), QStringLiteral("GESAMT"), QStringLiteral("BEMERKUNG"),
+        Tabelle set({QStringLiteral("VONSTATION"), QStringLiteral("GEWNR"), QStringLiteral("GESAMT"), QStringLiteral("BEMERKUNG"),
                      QStringLiteral("DATUM"), QStringLiteral("LEER")},
                     {{0, QStringLiteral("2734"), 2.35, QStringLiteral("Zeile 1\r\nZeile \"2\"\n"), QDate(2006, 3, 5), QVariant()},
                      {100, QString(300, QChar(u'ä')), 0.0, QString(), QVariant(), QVariant()}});
@@ -215,7 +221,7 @@ private Q_SLOTS:
 
     void textDateiNichtSchreibbar()
     {
-        DataSet set({QStringLiteral("A")}, {{1}});
+        Tabelle set({QStringLiteral("A")}, {{1}});
         const QString datei = m_desktop->verzeichnis() + QStringLiteral("gibt/es/nicht/export.csv");
         ScriptedMessageService messages;
         {
@@ -234,10 +240,14 @@ private Q_SLOTS:
         TRAVODB_DataModule dm;
         oeffnen(dm);
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("T3"), QStringLiteral("Feldbach"), 3, 100}, 7);
-        DataSet uebersicht;
-        DataSet abschnitte;
-        QVERIFY(dm.UebersichtLesen(QStringLiteral("T3"), -1, uebersicht));
-        QVERIFY(dm.AbschnittListeLesen(QStringLiteral("T3"), -1, abschnitte));
+        Tabelle uebersicht;
+        Tabelle abschnitte;
+        Ergebnis<Tabelle> uebersichtGelesen = dm.UebersichtLesen(QStringLiteral("T3"), -1);
+        QVERIFY(uebersichtGelesen);
+        uebersicht = std::move(uebersichtGelesen).wert();
+        Ergebnis<Tabelle> abschnitteGelesen = dm.AbschnittListeLesen(QStringLiteral("T3"), -1);
+        QVERIFY(abschnitteGelesen);
+        abschnitte = std::move(abschnitteGelesen).wert();
         QCOMPARE(abschnitte.recordCount(), 3);
         QVERIFY(abschnitte.fieldIndex(QStringLiteral("ROWVERSION")) >= 0);
 
@@ -267,8 +277,8 @@ private Q_SLOTS:
     // which is opened, and no workbook is left behind.
     void ohneTabellenprogramm()
     {
-        DataSet uebersicht({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {{0, 2.0}, {100, 3.0}});
-        DataSet abschnitte({QStringLiteral("VONSTATION"), QStringLiteral("GEWNR"), QStringLiteral("GESAMT")},
+        Tabelle uebersicht({QStringLiteral("VON"), QStringLiteral("GESAMT")}, {{0, 2.0}, {100, 3.0}});
+        Tabelle abschnitte({QStringLiteral("VONSTATION"), QStringLiteral("GEWNR"), QStringLiteral("GESAMT")},
                            {{0, QStringLiteral("2734"), 2.0}, {100, QStringLiteral("2734"), 3.0}});
         int abschnittWechsel = 0;
         abschnitte.setChangeListener([&] { ++abschnittWechsel; });

@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/platformdirs.h"
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(sitzung().dataModule);
         QVERIFY(!sitzung().rechte.darfBearbeiten());
         {
-            SqlQuery rows(sitzung().dataModule->RAVODB_Database,
+            SqlQuery rows(sitzung().dataModule->datenbank(),
                           QStringLiteral("SELECT W_GEWRECHTE, W_GIS1 FROM RECHTE WHERE NAME = 'Neu'"));
             DataSet r = rows.open();
             QCOMPARE(r.recordCount(), 1);
@@ -240,7 +242,7 @@ private Q_SLOTS:
             admin.DatabaseName = path;
             admin.UserName = TestDatabase::user();
             admin.Password = TestDatabase::password();
-            admin.Connect();
+            QVERIFY(admin.Connect());
             QString fehler;
             QVERIFY2(RechteStufeVergeben(admin, QStringLiteral("neu"), RechteStufe::Bearbeiten, fehler), qPrintable(fehler));
         }

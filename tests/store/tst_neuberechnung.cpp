@@ -38,7 +38,7 @@ struct Fixture
             gewaesserAnlegen(kGew, QStringLiteral("Aabach"));
     }
 
-    Database &db() { return dm.RAVODB_Database; }
+    Database &db() { return dm.datenbank(); }
 
     void gewaesserAnlegen(const QString &nr, const QString &name)
     {
@@ -69,7 +69,7 @@ struct Fixture
     {
         typGsgkAbschnittStruc rec;
         rec.GewNr = kGew;
-        rec.AbschnittId = dm.NeueAbschnittId();
+        rec.AbschnittId = dm.NeueAbschnittId().wertOder(-1);
         rec.AbschnittVon = von;
         rec.AbschnittBis = von + 100;
         if (!dm.AbschnittAnlegen(rec))
@@ -124,15 +124,14 @@ struct Fixture
     // A save of the section as the workbench does it, nothing edited.
     void normalSpeichern(int id)
     {
-        std::vector<typGsgkSulgGelesen> werte;
-        int version = 0;
-        QVERIFY(dm.AbschnittWerteLesen(id, werte, version));
-        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
-        auswertung.AbschnittLaden(id, werte);
-        int neueVersion = 0;
-        QCOMPARE(dm.AbschnittSpeichern(id, version, true, auswertung, feld(QStringLiteral("ERGAENZPOT"), id).toString(),
-                                       feld(QStringLiteral("POTENTIAL"), id).toInt(), neueVersion),
-                 SpeicherStatus::Gespeichert);
+        const Ergebnis<AbschnittWerte> werte = dm.AbschnittWerteLesen(id);
+        QVERIFY(werte);
+        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
+        auswertung.AbschnittLaden(id, werte->zeilen);
+        const Ergebnis<int> gespeichert =
+            dm.AbschnittSpeichern(id, werte->version, auswertung, feld(QStringLiteral("ERGAENZPOT"), id).toString(),
+                                  feld(QStringLiteral("POTENTIAL"), id).toInt());
+        QVERIFY2(gespeichert, qPrintable(gespeichert.text()));
     }
 
     Neuberechnung::Ergebnis neuRechnen(int gruppe = Neuberechnung::kGruppenGroesse, const QString &gewNr = kGew,

@@ -28,7 +28,7 @@ struct Fixture
         ort = TestDatabase::freshCopy();
         TestDatabase::connect(dm, ort);
         DemoDaten::gewaesserErzeugen(dm, {kGew, QStringLiteral("Aabach"), 3, 100}, 3);
-        SqlQuery archiv(dm.RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (:K, :B)"));
+        SqlQuery archiv(dm.datenbank(), QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (:K, :B)"));
         archiv.setParam(QStringLiteral("K"), 7);
         archiv.setParam(QStringLiteral("B"), QStringLiteral("Kartierung 2020"));
         archiv.execute();
@@ -36,7 +36,7 @@ struct Fixture
 
     int ersterAbschnitt()
     {
-        SqlQuery q(dm.RAVODB_Database,
+        SqlQuery q(dm.datenbank(),
                    QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS WHERE HISTKEY IS NULL AND GEWNR = :G"));
         q.setParam(QStringLiteral("G"), kGew);
         return q.open().value(0, 0).toInt();
@@ -44,44 +44,42 @@ struct Fixture
 
     qint64 letzteId()
     {
-        const auto e = Protokoll(dm.RAVODB_Database).lesen({QString(), QDateTime(), 1});
+        const auto e = Protokoll(dm.datenbank()).lesen({QString(), QDateTime(), 1});
         return e.empty() ? 0 : e.front().id;
     }
 
     std::vector<Protokoll::Eintrag> seit(qint64 id)
     {
         std::vector<Protokoll::Eintrag> neu;
-        for (const Protokoll::Eintrag &e : Protokoll(dm.RAVODB_Database).lesen({}))
+        for (const Protokoll::Eintrag &e : Protokoll(dm.datenbank()).lesen({}))
             if (e.id > id)
                 neu.push_back(e);
         return neu;
     }
 
     // A save as the workbench runs it: one value changed, supplement and potential.
-    bool speichern(int id)
+    Ergebnis<void> speichern(int id)
     {
-        std::vector<typGsgkSulgGelesen> werte;
-        int version = 0;
-        if (!dm.AbschnittWerteLesen(id, werte, version))
-            return false;
-        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
-        auswertung.AbschnittLaden(id, werte);
+        const Ergebnis<AbschnittWerte> werte = dm.AbschnittWerteLesen(id);
+        if (!werte)
+            return werte.fehler();
+        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
+        auswertung.AbschnittLaden(id, werte->zeilen);
         clAbschnWertFooList *liste = auswertung.liste(AbschnittAuswertung::listenTypen()[0]);
+        const Fehler keineListe{FehlerArt::Abgelehnt, QStringLiteral("keine Werteliste zum Ändern")};
         if (!liste || liste->zeilenAnzahl() == 0)
-            return false;
+            return keineListe;
         const std::optional<int> alt = liste->zeile(0).WERT_M;
         if (!liste->setWert(0, clAbschnWertFooList::ColWertM, alt.value_or(0) == 1 ? 2 : 1) || !liste->post())
-            return false;
-        int neueVersion = 0;
-        return dm.AbschnittSpeichern(id, version, true, auswertung, QStringLiteral("Ufer neu befestigt"), 4, neueVersion)
-            == SpeicherStatus::Gespeichert;
+            return keineListe;
+        return ohneWert(dm.AbschnittSpeichern(id, werte->version, auswertung, QStringLiteral("Ufer neu befestigt"), 4));
     }
 };
 
 // One case: what to do, and one entry it must leave.
 struct Fall
 {
-    std::function<bool(Fixture &, int)> tun;
+    std::function<Ergebnis<void>(Fixture &, int)> tun;
     QString tabelle;
     QChar aktion;
     std::function<QString(Fixture &, int)> schluessel;
@@ -116,10 +114,10 @@ private Q_SLOTS:
             {QStringLiteral("Einzelwerte geändert (Typ %1)").arg(AbschnittAuswertung::listenTypen()[0])},
             {}};
         QTest::newRow("clone") << Fall{
-            [](Fixture &f, int id) { return f.dm.AbschnittKlonen(id) > 0; }, QStringLiteral("GSKGEWPARTS"),
+            [](Fixture &f, int id) { return ohneWert(f.dm.AbschnittKlonen(id)); }, QStringLiteral("GSKGEWPARTS"),
             QLatin1Char('I'),
             [](Fixture &f, int) {
-                return SqlQuery(f.dm.RAVODB_Database, QStringLiteral("SELECT MAX(ID) FROM GSKGEWPARTS")).open().value(0, 0).toString();
+                return SqlQuery(f.dm.datenbank(), QStringLiteral("SELECT MAX(ID) FROM GSKGEWPARTS")).open().value(0, 0).toString();
             },
             kGew, {QStringLiteral("GEWNR: – → 100"), QStringLiteral("VONSTATION: – → 0"), QStringLiteral("BISSTATION: – → 100")},
             {QStringLiteral("ROWVERSION")}};
@@ -128,7 +126,7 @@ private Q_SLOTS:
             QLatin1Char('U'), abschnittsSchluessel, kGew, {QStringLiteral("HISTKEY: – → 7")},
             {QStringLiteral("VONSTATION")}};
         QTest::newRow("archive copy, moved section") << Fall{
-            [](Fixture &f, int id) { return f.dm.AbschnitteInArchivKopieren({id}, 7); }, QStringLiteral("GSKGEWPARTS"),
+            [](Fixture &f, int id) { return ohneWert(f.dm.AbschnitteInArchivKopieren({id}, 7)); }, QStringLiteral("GSKGEWPARTS"),
             QLatin1Char('U'), abschnittsSchluessel, kGew, {QStringLiteral("HISTKEY: – → 7")}, {}};
         QTest::newRow("section delete") << Fall{
             [](Fixture &f, int id) { return f.dm.AbschnittEntfernen(id); }, QStringLiteral("GSKGEWPARTS"),
@@ -141,7 +139,8 @@ private Q_SLOTS:
                 leer.GewNr = QStringLiteral("900");
                 leer.GewName = QStringLiteral("Leerbach");
                 leer.GewBis = 1000;
-                return f.dm.GewaesserAnlegen(leer) && f.dm.GewaesserEntfernen(QStringLiteral("900"));
+                const Ergebnis<void> angelegt = f.dm.GewaesserAnlegen(leer);
+                return angelegt ? f.dm.GewaesserEntfernen(QStringLiteral("900")) : angelegt;
             },
             QStringLiteral("GSKGEWAESSER"), QLatin1Char('D'), [](Fixture &, int) { return QStringLiteral("900"); },
             QStringLiteral("900"), {QStringLiteral("GEWNR: 900 → –"), QStringLiteral("GEWNAME: Leerbach → –")}, {}};
@@ -161,7 +160,8 @@ private Q_SLOTS:
         Fixture f;
         const int id = f.ersterAbschnitt();
         const qint64 vorher = f.letzteId();
-        QVERIFY2(fall.tun(f, id), qPrintable(f.dm.letzterFehler()));
+        const Ergebnis<void> getan = fall.tun(f, id);
+        QVERIFY2(getan, qPrintable(getan.text()));
         const std::vector<Protokoll::Eintrag> neu = f.seit(vorher);
         QVERIFY(!neu.empty());
         const QString schluessel = fall.schluessel(f, id);
@@ -196,7 +196,7 @@ private Q_SLOTS:
         Fixture f;
         const int id = f.ersterAbschnitt();
         const qint64 vorher = f.letzteId();
-        const int neu = f.dm.AbschnittKlonen(id);
+        const int neu = f.dm.AbschnittKlonen(id).wertOder(-1);
         QVERIFY(neu > 0);
         bool gefunden = false;
         for (const Protokoll::Eintrag &e : f.seit(vorher)) {
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(bool, darf);
         Fixture f;
         const int id = f.ersterAbschnitt();
-        Database &db = f.dm.RAVODB_Database;
+        Database &db = f.dm.datenbank();
         const QString zahl = QStringLiteral("SELECT COUNT(*) FROM GSKDATENSULG WHERE GEWPARTID = %1");
         const int werte = SqlQuery(db, zahl.arg(id)).open().value(0, 0).toInt();
         QVERIFY(werte > 0);
@@ -265,7 +265,7 @@ private Q_SLOTS:
     {
         Fixture f;
         const qint64 vorher = f.letzteId();
-        SqlQuery q(f.dm.RAVODB_Database, QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = GEWNAME WHERE GEWNR = :G"));
+        SqlQuery q(f.dm.datenbank(), QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = GEWNAME WHERE GEWNR = :G"));
         q.setParam(QStringLiteral("G"), kGew);
         QCOMPARE(q.execute(), 1);
         QVERIFY(f.seit(vorher).empty());
@@ -279,7 +279,7 @@ private Q_SLOTS:
         zweiter.GewName = QStringLiteral("Zweibach");
         zweiter.GewBis = 100;
         QVERIFY(f.dm.GewaesserAnlegen(zweiter));
-        Protokoll p(f.dm.RAVODB_Database);
+        Protokoll p(f.dm.datenbank());
         const auto nur200 = p.lesen({QStringLiteral("200"), QDateTime(), 0});
         QCOMPARE(nur200.size(), size_t(1));
         QCOMPARE(nur200.front().tabelle, QStringLiteral("GSKGEWAESSER"));
@@ -308,9 +308,9 @@ private Q_SLOTS:
         QFETCH(QString, rolle);
         QFETCH(bool, darfLoeschen);
         Fixture f;
-        f.dm.RAVODB_Database.executeImmediate(QStringLiteral("GRANT FLUV_BEARBEITEN TO BEARBEITER"));
-        f.dm.RAVODB_Database.executeImmediate(QStringLiteral("GRANT FLUV_VERWALTEN TO VERWALTER"));
-        const int anzahl = int(Protokoll(f.dm.RAVODB_Database).lesen({}).size());
+        f.dm.datenbank().executeImmediate(QStringLiteral("GRANT FLUV_BEARBEITEN TO BEARBEITER"));
+        f.dm.datenbank().executeImmediate(QStringLiteral("GRANT FLUV_VERWALTEN TO VERWALTER"));
+        const int anzahl = int(Protokoll(f.dm.datenbank()).lesen({}).size());
         QVERIFY(anzahl > 0);
 
         Database db;
@@ -364,10 +364,10 @@ private Q_SLOTS:
         const QStringList trigger = {QStringLiteral("GSKGEWPARTS_PROT"), QStringLiteral("GSKDATENSULG_PROT"),
                                      QStringLiteral("GSKGEWAESSER_PROT")};
         for (const QString &t : trigger)
-            f.dm.RAVODB_Database.executeImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(t));
+            f.dm.datenbank().executeImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(t));
         const qint64 ohne = messen();
         for (const QString &t : trigger)
-            f.dm.RAVODB_Database.executeImmediate(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(t));
+            f.dm.datenbank().executeImmediate(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(t));
         QVERIFY(mit >= 0 && ohne >= 0);
         qInfo("20 section saves: %lld ms with the change log, %lld ms without", mit, ohne);
     }

@@ -1,4 +1,6 @@
 #include "core/assessment/abschnittauswertung.h"
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
 #include "core/store/fotoabfrage.h"
@@ -12,10 +14,9 @@ namespace {
 
 // A data module on a fresh database, with the few writes the cases need.
 // One of the two lists of a version's sections, named as the test rows name them.
-bool liste(TRAVODB_DataModule &dm, const QString &welche, const QString &gewNr, int archiv, DataSet &rows)
+Ergebnis<Tabelle> liste(TRAVODB_DataModule &dm, const QString &welche, const QString &gewNr, int archiv)
 {
-    return welche == QLatin1String("Uebersicht") ? dm.UebersichtLesen(gewNr, archiv, rows)
-                                                 : dm.AbschnittListeLesen(gewNr, archiv, rows);
+    return welche == QLatin1String("Uebersicht") ? dm.UebersichtLesen(gewNr, archiv) : dm.AbschnittListeLesen(gewNr, archiv);
 }
 
 class Fixture
@@ -26,7 +27,7 @@ public:
         TestDatabase::connect(dm, TestDatabase::freshCopy());
     }
 
-    Database &db() { return dm.RAVODB_Database; }
+    Database &db() { return dm.datenbank(); }
 
     void gewaesser(const QString &nr)
     {
@@ -34,7 +35,8 @@ public:
         rec.GewNr = nr;
         rec.GewName = QStringLiteral("Bach ") + nr;
         rec.GewBis = 1000;
-        QVERIFY2(dm.GewaesserAnlegen(rec), qPrintable(dm.letzterFehler()));
+        const Ergebnis<void> angelegt = dm.GewaesserAnlegen(rec);
+        QVERIFY2(angelegt, qPrintable(angelegt.text()));
     }
 
     // histKey < 0: current data.
@@ -42,11 +44,11 @@ public:
     {
         typGsgkAbschnittStruc rec;
         rec.GewNr = nr;
-        rec.AbschnittId = dm.NeueAbschnittId();
+        rec.AbschnittId = dm.NeueAbschnittId().wertOder(-1);
         rec.AbschnittVon = von;
         rec.AbschnittBis = von + 100;
-        if (!dm.AbschnittAnlegen(rec))
-            throw DbError(dm.letzterFehler());
+        if (const Ergebnis<void> angelegt = dm.AbschnittAnlegen(rec); !angelegt)
+            throw DbError(angelegt.text());
         if (histKey >= 0)
             exec(QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = %1 WHERE ID = %2").arg(histKey).arg(rec.AbschnittId));
         return rec.AbschnittId;
@@ -222,9 +224,8 @@ private Q_SLOTS:
         f.abschnitt(nachbar, 100, 2006);
         f.objekt(nachbar, 10);
 
-        QString grund = QStringLiteral("alt");
-        QVERIFY(f.dm.GewaesserLoeschbar(nummer, &grund));
-        QCOMPARE(grund, QString());
+        const Ergebnis<void> loeschbar = f.dm.GewaesserLoeschbar(nummer);
+        QVERIFY2(loeschbar, qPrintable(loeschbar.text()));
         QVERIFY(f.dm.GewaesserEntfernen(nummer));
 
         const QString cond = QStringLiteral("GEWNR = :P");
@@ -291,11 +292,14 @@ private Q_SLOTS:
         for (int i = 0; i < objekte; ++i)
             f.objekt(nummer, 10 * i);
 
-        QString grund;
-        QVERIFY(!f.dm.GewaesserLoeschbar(nummer, &grund));
-        QCOMPARE(grund, meldung);
-        QVERIFY(!f.dm.GewaesserEntfernen(nummer));
-        QCOMPARE(f.dm.letzterFehler(), meldung);
+        const Ergebnis<void> loeschbar = f.dm.GewaesserLoeschbar(nummer);
+        QVERIFY(!loeschbar);
+        QCOMPARE(loeschbar.art(), FehlerArt::Abgelehnt);
+        QCOMPARE(loeschbar.text(), meldung);
+        const Ergebnis<void> entfernt = f.dm.GewaesserEntfernen(nummer);
+        QVERIFY(!entfernt);
+        QCOMPARE(entfernt.art(), FehlerArt::Abgelehnt);
+        QCOMPARE(entfernt.text(), meldung);
 
         const QString cond = QStringLiteral("GEWNR = :P");
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), cond, nummer), 1);
@@ -385,9 +389,10 @@ private Q_SLOTS:
                               "VALUES (0, OLD.GEWNR, 0, 100); END"));
 
         QVERIFY(f.dm.GewaesserLoeschbar(nr));
-        QVERIFY(!f.dm.GewaesserEntfernen(nr));
+        const Ergebnis<void> entfernt = f.dm.GewaesserEntfernen(nr);
+        QVERIFY(!entfernt);
 
-        QCOMPARE(f.dm.letzterFehler(), QStringLiteral("Das Gewässer 4711 kann nicht gelöscht werden, solange Abschnitte "
+        QCOMPARE(entfernt.text(), QStringLiteral("Das Gewässer 4711 kann nicht gelöscht werden, solange Abschnitte "
                                                       "(1, aktuelle Daten und Archive) oder Objekte (0) darauf verweisen."));
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWAESSER"), QStringLiteral("GEWNR = :P"), nr), 1);
         QCOMPARE(f.anzahl(QStringLiteral("GSKGEWPARTS"), QStringLiteral("GEWNR = :P"), nr), 0);
@@ -481,7 +486,7 @@ private Q_SLOTS:
             f.fehlerBei(QStringLiteral("GSKDATENSULG"), QStringLiteral("INSERT"),
                         QStringLiteral("NEW.GEWPARTID = %1 AND NEW.TYPID = 120").arg(ziel));
 
-        QCOMPARE(f.dm.AbschnittWerteKopieren(quelle, ziel), !scheitert);
+        QCOMPARE(f.dm.AbschnittWerteKopieren(quelle, ziel).ok(), !scheitert);
 
         QCOMPARE(f.werte(ziel), scheitert ? zielVorher : quelleVorher);
         QCOMPARE(f.werte(quelle), quelleVorher);
@@ -552,11 +557,11 @@ private Q_SLOTS:
         setzen.setParam(QStringLiteral("ID"), id);
         setzen.execute();
 
-        DataSet liste;
-        QVERIFY(f.dm.AbschnittListeLesen(nr, -1, liste));
-        QCOMPARE(liste.recordCount(), 1);
+        const Ergebnis<Tabelle> liste = f.dm.AbschnittListeLesen(nr, -1);
+        QVERIFY(liste);
+        QCOMPARE(liste->recordCount(), 1);
         typGsgkAbschnittStruc rec;
-        QVERIFY(f.dm.AbschnittStrucLesen(2, rec, liste));
+        f.dm.AbschnittStrucLesen(StrucTeil::Abschnitt, rec, *liste);
         QCOMPARE(rec.Verrohrt, verrohrt);
         QCOMPARE(rec.GewNr, nr);
         QCOMPARE(rec.AbschnittId, id);
@@ -570,7 +575,8 @@ private Q_SLOTS:
         QCOMPARE(rec.Groessenklasse, 2);
         QCOMPARE(rec.Gewaessertyp, 9);
 
-        QVERIFY2(f.dm.AbschnittAendern(rec), qPrintable(f.dm.letzterFehler()));
+        const Ergebnis<void> geaendert = f.dm.AbschnittAendern(rec);
+        QVERIFY2(geaendert, qPrintable(geaendert.text()));
 
         SqlQuery lesen(f.db(), QStringLiteral("SELECT RDL, DATUMERHBG, TKBLATTNR, NUTZUNG, GEWTYP, ERGAENZPOT, POTENTIAL, "
                                               "GEWNR FROM GSKGEWPARTS WHERE ID = :ID"));
@@ -619,8 +625,9 @@ private Q_SLOTS:
         f.abschnitt(QStringLiteral("other"), 0);
         f.abschnitt(QStringLiteral("other"), 100, 2006);
 
-        DataSet rows;
-        QVERIFY(liste(f.dm, abfrage, nr, histKey, rows));
+        const Ergebnis<Tabelle> gelesen = liste(f.dm, abfrage, nr, histKey);
+        QVERIFY(gelesen);
+        const Tabelle &rows = *gelesen;
         QList<int> von;
         for (int i = 0; i < rows.recordCount(); ++i)
             von << rows.value(i, 0).toInt();
@@ -707,8 +714,9 @@ private Q_SLOTS:
             *feld = (w += 0.125);
         QVERIFY(f.dm.ErgebnisseSpeichern(id, e, QStringLiteral("E"), 6));
 
-        DataSet rows;
-        QVERIFY(liste(f.dm, abfrage, QStringLiteral("1"), -1, rows));
+        const Ergebnis<Tabelle> gelesen = liste(f.dm, abfrage, QStringLiteral("1"), -1);
+        QVERIFY(gelesen);
+        const Tabelle &rows = *gelesen;
         QStringList namen, quellen;
         for (const QString &s : spalten) {
             namen << s.section(QLatin1Char('='), 0, 0);
@@ -733,10 +741,11 @@ private Q_SLOTS:
         f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Archiv 2006')"));
         f.exec(QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2010, 'ungenutzt')"));
 
-        DataSet rows;
-        QVERIFY(f.dm.ArchivSchluesselLesen(rows));
+        const Ergebnis<Tabelle> archive = f.dm.ArchivSchluesselLesen();
+        QVERIFY(archive);
+        const Tabelle &rows = *archive;
         QStringList gelesen;
-        for (const DataSet::Row &r : rows.rows())
+        for (const Tabelle::Zeile &r : rows.rows())
             gelesen << (r[0].isNull() ? QStringLiteral("-") : r[0].toString()) + QLatin1Char('|') + r[1].toString();
         QCOMPARE(gelesen, (QStringList{"-|aktuelle Daten", "2006|Archiv 2006", "2007|"}));
         QCOMPARE(rows.columns(), (QStringList{"HISTKEY", "BESCHREIBUNG"}));
@@ -767,7 +776,7 @@ private Q_SLOTS:
         if (!leer)
             neu = {{id, 510, 51002, 40, 0, 70, 0}, {id, 510, 51003, 60, 0, 0, 0}, {id, 510, 51004, 0, 0, 30, 1}};
 
-        QCOMPARE(f.dm.sulgErsetzen(id, 510, neu), scheitertBei == 0);
+        QCOMPARE(f.dm.SulgErsetzen(id, 510, neu).ok(), scheitertBei == 0);
 
         QStringList erwartet;
         if (scheitertBei)
@@ -792,7 +801,7 @@ private Q_SLOTS:
         f.wert(id, 110, 11002, 0, 2, 0);
         const QStringList vorher = f.werte(id);
         f.db().startTransaction();
-        QVERIFY(f.dm.sulgErsetzen(id, 110, {{id, 110, 11005, 0, 5, 0, 0}}));
+        QVERIFY(f.dm.SulgErsetzen(id, 110, {{id, 110, 11005, 0, 5, 0, 0}}));
         QVERIFY(f.db().inTransaction());
         f.db().rollback();
         QCOMPARE(f.werte(id), vorher);
@@ -836,10 +845,11 @@ private Q_SLOTS:
         Fixture f;
         const DemoDaten::Gewaesser g{QStringLiteral("2734'1"), QStringLiteral("Kleine Aue"), 12, 100};
         DemoDaten::gewaesserErzeugen(f.dm, g, 23);
-        const std::vector<typGsgkTypKatalog> kataloge = f.dm.AlleKatalogeLaden();
+        const std::vector<typGsgkTypKatalog> kataloge = f.dm.AlleKatalogeLaden().wert();
 
-        DataSet abschnitte;
-        QVERIFY(f.dm.AbschnittListeLesen(g.nummer, -1, abschnitte));
+        const Ergebnis<Tabelle> liste = f.dm.AbschnittListeLesen(g.nummer, -1);
+        QVERIFY(liste);
+        const Tabelle &abschnitte = *liste;
         QCOMPARE(abschnitte.recordCount(), 12);
 
         const std::pair<const char *, double typAbschnittErgebnisse::*> spalten[] = {
@@ -877,7 +887,7 @@ private Q_SLOTS:
             const int id = abschnitte.value(zeile, QStringLiteral("ID")).toInt();
             AbschnittAuswertung frisch(kataloge);
             AbschnittAuswertung &a = gemeinsam ? geteilt : frisch;
-            a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id));
+            a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id).wert());
             const typAbschnittErgebnisse e = a.AbschnittErgebnisse();
             SqlQuery gespeichert(f.db(), QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
             gespeichert.setParam(QStringLiteral("ID"), id);
@@ -902,9 +912,9 @@ private Q_SLOTS:
         Fixture f;
         const DemoDaten::Gewaesser g{QStringLiteral("1"), QStringLiteral("Aue"), 1, 100};
         DemoDaten::gewaesserErzeugen(f.dm, g, 7);
-        const int id = f.dm.SulgZeilenFuerGewaesser(g.nummer, -1).front().GEWPARTID;
-        AbschnittAuswertung a(f.dm.AlleKatalogeLaden());
-        a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id));
+        const int id = f.dm.SulgZeilenFuerGewaesser(g.nummer, -1).wert().front().GEWPARTID;
+        AbschnittAuswertung a(f.dm.AlleKatalogeLaden().wert());
+        a.AbschnittLaden(id, f.dm.SulgZeilenLaden(id).wert());
         const QStringList gespeichert131 = f.werte(id, 131);
 
         // 110 (saved before 131): one other option.
@@ -928,7 +938,7 @@ private Q_SLOTS:
         f.fehlerBei(QStringLiteral("GSKDATENSULG"), QStringLiteral("INSERT"),
                     QStringLiteral("NEW.TEMPLATEID = %1").arg(abgelehnt));
 
-        QVERIFY(!a.WerteSpeichern(f.dm));
+        QVERIFY(!a.WerteSpeichern(f.dm.werteSchreiber()));
 
         QCOMPARE(f.werte(id, 131), gespeichert131);
         QVERIFY(l131->isModified());

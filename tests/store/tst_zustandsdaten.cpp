@@ -75,18 +75,18 @@ private Q_SLOTS:
     {
         TRAVODB_DataModule dm;
         TestDatabase::connect(dm, m_pfad);
-        DataSet liste;
-        QVERIFY(dm.AbschnittListeLesen(ZustandsDaten::langeGewNr(), -1, liste));
+        const Ergebnis<Tabelle> gelesen = dm.AbschnittListeLesen(ZustandsDaten::langeGewNr(), -1);
+        QVERIFY(gelesen);
+        const Tabelle &liste = *gelesen;
         QCOMPARE(liste.recordCount(), 60);
-        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
+        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden().wert());
         int verschieden = 0;
         double vorher = -1;
         for (int r = 0; r < liste.recordCount(); r += 7) {
             const int id = liste.value(r, QStringLiteral("ID")).toInt();
-            std::vector<typGsgkSulgGelesen> zeilen;
-            int version = -1;
-            QVERIFY(dm.AbschnittWerteLesen(id, zeilen, version));
-            auswertung.AbschnittLaden(id, zeilen);
+            const Ergebnis<AbschnittWerte> werte = dm.AbschnittWerteLesen(id);
+            QVERIFY(werte);
+            auswertung.AbschnittLaden(id, werte->zeilen);
             const typAbschnittErgebnisse e = auswertung.AbschnittErgebnisse();
             const double gespeichert = liste.value(r, QStringLiteral("GESAMT")).toDouble();
             QCOMPARE(gespeichert, e.GESAMT);

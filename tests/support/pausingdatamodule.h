@@ -13,9 +13,9 @@ class PausingDataModule : public TRAVODB_DataModule
 public:
     std::function<void()> zwischendurch;
 
-    bool sulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
+    Ergebnis<void> SulgErsetzen(int gewPartId, int typId, const std::vector<typGsgkSulgZeile> &zeilen) override
     {
-        const bool ok = TRAVODB_DataModule::sulgErsetzen(gewPartId, typId, zeilen);
+        Ergebnis<void> ok = TRAVODB_DataModule::SulgErsetzen(gewPartId, typId, zeilen);
         if (zwischendurch) {
             const auto einmal = std::move(zwischendurch);
             zwischendurch = nullptr;

@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "tests/support/sessionfixture.h"
 
 #include "core/session/sitzung.h"
@@ -33,8 +35,8 @@ void SessionFixture::demoGewaesser()
 
 int SessionFixture::leererAbschnitt(const QString &gewNr, int von, int bis, int histKey)
 {
-    const int id = dm().NeueAbschnittId();
-    SqlQuery q(dm().RAVODB_Database, QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION, HISTKEY) "
+    const int id = dm().NeueAbschnittId().wertOder(-1);
+    SqlQuery q(dm().datenbank(), QStringLiteral("INSERT INTO GSKGEWPARTS (ID, GEWNR, VONSTATION, BISSTATION, HISTKEY) "
                                                     "VALUES (:ID, :GEWNR, :VON, :BIS, :HISTKEY)"));
     q.setParam(QStringLiteral("ID"), id);
     q.setParam(QStringLiteral("GEWNR"), gewNr);
@@ -47,7 +49,7 @@ int SessionFixture::leererAbschnitt(const QString &gewNr, int von, int bis, int 
 
 void SessionFixture::historieEinfuegen(int histKey, const QString &beschreibung)
 {
-    SqlQuery q(dm().RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM) "
+    SqlQuery q(dm().datenbank(), QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM) "
                                                     "VALUES (:HISTKEY, :BESCHREIBUNG, :DATUM)"));
     q.setParam(QStringLiteral("HISTKEY"), histKey);
     q.setParam(QStringLiteral("BESCHREIBUNG"), beschreibung);
@@ -57,7 +59,7 @@ void SessionFixture::historieEinfuegen(int histKey, const QString &beschreibung)
 
 void SessionFixture::gewaesserEinfuegen(const QString &gewNr, const QString &name)
 {
-    SqlQuery q(dm().RAVODB_Database, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+    SqlQuery q(dm().datenbank(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                                     "VALUES (:GEWNR, :GEWNAME, 0, 1000)"));
     q.setParam(QStringLiteral("GEWNR"), gewNr);
     q.setParam(QStringLiteral("GEWNAME"), name);
@@ -66,5 +68,5 @@ void SessionFixture::gewaesserEinfuegen(const QString &gewNr, const QString &nam
 
 void SessionFixture::sql(const QString &statement)
 {
-    dm().RAVODB_Database.executeImmediate(statement);
+    dm().datenbank().executeImmediate(statement);
 }

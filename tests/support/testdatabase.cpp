@@ -60,7 +60,9 @@ void connect(TRAVODB_DataModule &dm, const QString &location, const QString &use
     dm.DatabaseName = location;
     dm.UserName = user;
     dm.Password = password;
-    dm.Connect();
+    // A failed attach ends the test as a database error did before.
+    if (const Ergebnis<void> verbunden = dm.Connect(); !verbunden)
+        throw DbError(verbunden.text());
     dm.SqlVorbereiten();
 }
 
@@ -89,11 +91,11 @@ QVariant wert(Database &db, const QString &sql)
 
 typGsgkAbschnittStruc abschnittVon(TRAVODB_DataModule &dm, int id)
 {
-    SqlQuery q(dm.RAVODB_Database, QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
+    SqlQuery q(dm.datenbank(), QStringLiteral("SELECT * FROM GSKGEWPARTS WHERE ID = :ID"));
     q.setParam(QStringLiteral("ID"), id);
-    DataSet r = q.open();
+    const Tabelle r(q.open());
     typGsgkAbschnittStruc rec;
-    dm.AbschnittStrucLesen(2, rec, r);
+    dm.AbschnittStrucLesen(StrucTeil::Abschnitt, rec, r);
     rec.AbschnittId = id;
     return rec;
 }

@@ -27,7 +27,7 @@ QString password();
 void createWithCatalogue(Database &db, const QString &location, const QString &user = TestDatabase::user(),
                          const QString &password = TestDatabase::password());
 // Attaches the data module with its Verbindungsoptionen as they are set and
-// prepares its statements.
+// prepares its statements; throws DbError when the attach fails.
 void connect(TRAVODB_DataModule &dm, const QString &location, const QString &user = TestDatabase::user(),
              const QString &password = TestDatabase::password());
 std::unique_ptr<TRAVODB_DataModule> connected(const QString &location, const QString &user = TestDatabase::user(),

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY2(lauf.exitCode == 0, qPrintable(beschreiben(lauf)));
         TRAVODB_DataModule dm;
         TestDatabase::connect(dm, m_alt, kSysdba, kMasterkey);
-        Database &db = dm.RAVODB_Database;
+        Database &db = dm.datenbank();
         // It kept no change log.
         for (const char *t : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKDATENSULG", "GSKOBJECT", "GSKHISTORY", "RECHTE"})
             db.executeImmediate(QStringLiteral("DROP TRIGGER %1_PROT").arg(QLatin1String(t)));
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
         TRAVODB_DataModule dm;
         TestDatabase::connect(dm, path, kSysdba, kMasterkey);
-        Database &db = dm.RAVODB_Database;
+        Database &db = dm.datenbank();
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), 1 + int(wiederhergestellt.size()));
         for (const QString &w : wiederhergestellt) {
             const QString nr = w.section(QLatin1Char('|'), 0, 0);
@@ -221,9 +221,9 @@ private Q_SLOTS:
         // Recreated water bodies show their sections again, archives included.
         if (wiederhergestellt.contains(QStringLiteral("4711|0|400"))) {
             for (const auto &[archiv, anzahl] : {std::pair{-1, 3}, std::pair{2006, 2}}) {
-                DataSet abschnitte;
-                QVERIFY(dm.AbschnittListeLesen(QStringLiteral("4711"), archiv, abschnitte));
-                QCOMPARE(abschnitte.recordCount(), anzahl);
+                const Ergebnis<Tabelle> abschnitte = dm.AbschnittListeLesen(QStringLiteral("4711"), archiv);
+                QVERIFY(abschnitte);
+                QCOMPARE(abschnitte->recordCount(), anzahl);
             }
         }
         dm.Disconnect();

@@ -218,7 +218,8 @@ std::vector<std::vector<double>> auflisten(const QString &pfad, const QString &g
 {
     g_liste.clear();
     auto dm = TestDatabase::connected(pfad, kSysdba, kMasterkey);
-    AbschnitteAuflisten(*dm, gewNr, histKey, &sammeln);
+    if (const Ergebnis<void> gelistet = AbschnitteAuflisten(*dm, gewNr, histKey, &sammeln); !gelistet)
+        throw DbError(gelistet.text());
     return g_liste;
 }
 
@@ -453,14 +454,12 @@ private Q_SLOTS:
         dm.DatabaseName = alt(1);
         dm.UserName = kSysdba;
         dm.Password = kMasterkey;
-        try {
-            dm.Connect();
-            QFAIL("Connect hat die Datenbank mit NONE-Texten geöffnet");
-        } catch (const DbError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("\"fluvdb uebernehmen\"")) && e.message().contains(QStringLiteral("GSKGLOBALID.KURZTEXT (NONE)")),
-                     qPrintable(e.message()));
-        }
-        QVERIFY(!dm.RAVODB_Database.isConnected());
+        const Ergebnis<void> verbunden = dm.Connect();
+        QVERIFY2(!verbunden, "Connect hat die Datenbank mit NONE-Texten geöffnet");
+        QVERIFY2(verbunden.text().contains(QStringLiteral("\"fluvdb uebernehmen\""))
+                     && verbunden.text().contains(QStringLiteral("GSKGLOBALID.KURZTEXT (NONE)")),
+                 qPrintable(verbunden.text()));
+        QVERIFY(!dm.datenbank().isConnected());
         const Lauf l = ToolRun::fluvdb({QStringLiteral("upgrade"), alt(1)}, ToolRun::anmeldung(kSysdba, kMasterkey));
         QVERIFY2(l.exitCode == 1 && l.fehler.contains(QStringLiteral("fluvdb uebernehmen")), qPrintable(ToolRun::beschreiben(l)));
         QCOMPARE(inhalt(alt(1)), vorher);

@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/assessment/gsk_stddefs.h"
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
@@ -52,7 +54,7 @@ private:
 
     QVariant wert(const QString &sql)
     {
-        SqlQuery q(m_dm->RAVODB_Database, sql);
+        SqlQuery q(m_dm->datenbank(), sql);
         return q.open().value(0, 0);
     }
 
@@ -89,7 +91,7 @@ private:
 
     QString sulgText(int id)
     {
-        SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R FROM GSKDATENSULG "
+        SqlQuery q(m_dm->datenbank(), QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R FROM GSKDATENSULG "
                                                          "WHERE GEWPARTID = :ID ORDER BY TYPID, TEMPLATEID"));
         q.setParam(QStringLiteral("ID"), id);
         QStringList zeilen;
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->NeuesGewaesser(), meldung.isEmpty());
         if (meldung.isEmpty()) {
             QCOMPARE(wert(QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER")).toInt(), vorher + 1);
-            SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = :NR"));
+            SqlQuery q(m_dm->datenbank(), QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = :NR"));
             q.setParam(QStringLiteral("NR"), nummer);
             QCOMPARE(q.open().value(0, 0).toString(), name);
             return;
@@ -356,7 +358,7 @@ private Q_SLOTS:
     void editingASectionKeepsPotentialAndNotes()
     {
         const int id = m_form->aktuelleAbschnittId();
-        m_dm->RAVODB_Database.executeImmediate(
+        m_dm->datenbank().executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 5, ERGAENZPOT = 'Notiz' WHERE ID = %1").arg(id));
         eingabeSetzen({{}, {}, {}, {}, QStringLiteral("0"), QStringLiteral("150")});
         m_form->bearbeitung().AbschnittBearbeiten();
@@ -407,7 +409,7 @@ private Q_SLOTS:
 
     void batchRecomputeTouchesOnlyTheChosenArchive()
     {
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
+        m_dm->datenbank().executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
         DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(DBlookupCbBoxUSEDHISTKEYS(*m_form)->findData(2006));
         m_form->GewaesserWechsel();
         zeigeAbschnitt(2);
@@ -446,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(panels.last()->text(), QStringLiteral("6 von 6 Abschnitten neu berechnet, 0 geändert und gespeichert"));
 
         // One section with a stale result: that one alone is written.
-        m_dm->RAVODB_Database.executeImmediate(
+        m_dm->datenbank().executeImmediate(
             QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0 WHERE VONSTATION = 300 AND HISTKEY IS NULL"));
         m_messages.addAnswer(MsgButton::Ja);
         QCOMPARE(m_form->bearbeitung().AlleAbschnitteNeuRechnen(), 1);
@@ -457,9 +459,9 @@ private Q_SLOTS:
     // the sections before it stay saved, none after it is written.
     void batchStopsAtARefusedSection()
     {
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST_GESPERRT 'Abschnitt gesperrt'"));
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+        m_dm->datenbank().executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 0"));
+        m_dm->datenbank().executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST_GESPERRT 'Abschnitt gesperrt'"));
+        m_dm->datenbank().executeImmediate(QStringLiteral(
             "CREATE TRIGGER T_TEST_GESPERRT FOR GSKGEWPARTS ACTIVE BEFORE UPDATE AS BEGIN "
             "IF (NEW.VONSTATION = 200 AND NEW.HISTKEY IS NULL) THEN EXCEPTION E_TEST_GESPERRT; END"));
         m_messages.addAnswer(MsgButton::Ja);
@@ -493,9 +495,9 @@ private Q_SLOTS:
                 liste->leertaste(r, clAbschnWertFooList::ColWertM);
         liste->leertaste(leer, clAbschnWertFooList::ColWertM);
         QVERIFY(liste->isModified());
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+        m_dm->datenbank().executeImmediate(QStringLiteral(
             "CREATE EXCEPTION E_TEST 'Schreibschutz im Test'"));
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral(
+        m_dm->datenbank().executeImmediate(QStringLiteral(
             "CREATE TRIGGER T_TEST FOR GSKGEWPARTS BEFORE UPDATE AS BEGIN IF (NEW.GESAMT IS DISTINCT FROM OLD.GESAMT) THEN EXCEPTION E_TEST; END"));
         QVERIFY(!m_form->btnSpeichernClick());
         QVERIFY(m_messages.shownTexts().last().contains(QStringLiteral("Schreibschutz im Test")));
@@ -504,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(liste->isModified());
         QCOMPARE(liste->zeile(leer).WERT_M.value_or(0), liste->zeile(leer).VORGABE);
 
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("DROP TRIGGER T_TEST"));
+        m_dm->datenbank().executeImmediate(QStringLiteral("DROP TRIGGER T_TEST"));
         QVERIFY(m_form->btnSpeichernClick());
         QVERIFY(sulgText(id) != gespeichert);
         QVERIFY(!liste->isModified());
@@ -520,7 +522,7 @@ private Q_SLOTS:
                 liste->leertaste(r, clAbschnWertFooList::ColWertM);
         // Another workstation saves the same section in the meantime.
         auto anderer = verbinden(m_path);
-        anderer->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 2 WHERE ID = %1").arg(id));
+        anderer->datenbank().executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 2 WHERE ID = %1").arg(id));
 
         m_messages.addAnswer(MsgButton::Nein);
         QVERIFY(!m_form->btnSpeichernClick());
@@ -531,7 +533,7 @@ private Q_SLOTS:
         for (int r = 0; r < liste->rowCount(); ++r)
             if (liste->zeile(r).WERT_M.value_or(0) > 0)
                 liste->leertaste(r, clAbschnWertFooList::ColWertM);
-        anderer->RAVODB_Database.executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 3 WHERE ID = %1").arg(id));
+        anderer->datenbank().executeImmediate(QStringLiteral("UPDATE GSKGEWPARTS SET POTENTIAL = 3 WHERE ID = %1").arg(id));
         m_messages.addAnswer(MsgButton::Ja);
         QVERIFY(m_form->btnSpeichernClick());
         QVERIFY(sulgText(id) != gespeichert);
@@ -561,7 +563,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
         QVERIFY(!liste->isModified());
         auto zeile = [](QTableView *v, const QString &schluessel, const QVariant &wert, const QString &feld) {
-            const DataSet &d = static_cast<DataSetModel *>(v->model())->dataSet();
+            const Tabelle &d = static_cast<DataSetModel *>(v->model())->dataSet();
             const int r = d.find(schluessel, wert);
             return r < 0 ? QVariant() : d.value(r, feld);
         };
@@ -658,7 +660,7 @@ private Q_SLOTS:
     // so first, and the window shows the new scenario afterwards.
     void scenarioSaysWhatTheArchiveDialogIsForAndIsShownAfterwards()
     {
-        m_dm->RAVODB_Database.executeImmediate(
+        m_dm->datenbank().executeImmediate(
             QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (3001, 'Planung')"));
         DialogAntwort<THistoryDefForm> archiv([](THistoryDefForm &d) {
             for (int r = 0; r < d.IBOTable1->rowCount(); ++r) {
@@ -690,7 +692,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         });
-        m_dm->RAVODB_Database.executeImmediate(
+        m_dm->datenbank().executeImmediate(
             QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Archiv 2006')"));
         const QList<int> vorher = abschnittIds().mid(0, 3);
         QStringList werte;

@@ -1,5 +1,7 @@
 // Typed entries are never lost by moving away from a section: every move asks
 // first, and a right click does not move.
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/gis/demonetz.h"
 #include "core/platform/dialogausfuehrung.h"
 #include "core/platform/messageservice.h"
@@ -40,7 +42,7 @@ private:
 
     QString sulgText(int id)
     {
-        SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R FROM GSKDATENSULG "
+        SqlQuery q(m_dm->datenbank(), QStringLiteral("SELECT TYPID, TEMPLATEID, WERT_L, WERT_M, WERT_R FROM GSKDATENSULG "
                                                          "WHERE GEWPARTID = :ID ORDER BY TYPID, TEMPLATEID"));
         q.setParam(QStringLiteral("ID"), id);
         QStringList zeilen;
@@ -52,7 +54,7 @@ private:
 
     QVariant wert(const QString &sql, const QString &gewNr)
     {
-        SqlQuery q(m_dm->RAVODB_Database, sql);
+        SqlQuery q(m_dm->datenbank(), sql);
         q.setParam(QStringLiteral("GEWNR"), gewNr);
         return q.open().value(0, 0);
     }
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(PageControl2(*m_form)->currentIndex(), 1);
         QCOMPARE(m_form->aktuelleAbschnittId(), id);
         QCOMPARE(DBGridAbschnitte(*m_form)->currentIndex().row(), 1);
-        SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT TKBLATTNR FROM GSKGEWPARTS WHERE ID = :ID"));
+        SqlQuery q(m_dm->datenbank(), QStringLiteral("SELECT TKBLATTNR FROM GSKGEWPARTS WHERE ID = :ID"));
         q.setParam(QStringLiteral("ID"), id);
         QCOMPARE(q.open().value(0, 0).toString() == QStringLiteral("7021"), uebernehmen);
         // A new section: the sheet stays, the current section stays current.
@@ -344,10 +346,10 @@ private Q_SLOTS:
 
     void reportTakesTheWaterBodysSurveyDate()
     {
-        SqlQuery gew(m_dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWAESSER SET DATUMERHBG = :D WHERE GEWNR = '100'"));
+        SqlQuery gew(m_dm->datenbank(), QStringLiteral("UPDATE GSKGEWAESSER SET DATUMERHBG = :D WHERE GEWNR = '100'"));
         gew.setParam(QStringLiteral("D"), QDate(2006, 3, 5));
         gew.execute();
-        SqlQuery abschnitte(m_dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET DATUMERHBG = :D WHERE GEWNR = '100'"));
+        SqlQuery abschnitte(m_dm->datenbank(), QStringLiteral("UPDATE GSKGEWPARTS SET DATUMERHBG = :D WHERE GEWNR = '100'"));
         abschnitte.setParam(QStringLiteral("D"), QDate(2011, 7, 9));
         abschnitte.execute();
         m_form->GewaesserNeuLaden(QStringLiteral("100"));
@@ -357,7 +359,7 @@ private Q_SLOTS:
     void reportWithoutSectionSaysSo()
     {
         DBGridGewaesser(*m_form)->setCurrentIndex(DBGridGewaesser(*m_form)->model()->index(0, 0));
-        SqlQuery leeren(m_dm->RAVODB_Database, QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = '200'"));
+        SqlQuery leeren(m_dm->datenbank(), QStringLiteral("DELETE FROM GSKGEWPARTS WHERE GEWNR = '200'"));
         leeren.execute();
         m_form->GewaesserNeuLaden(QStringLiteral("200"));
         QCOMPARE(m_form->aktuelleAbschnittId(), 0);
@@ -411,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(!loeschen->isEnabled());
         QVERIFY2(loeschen->toolTip().contains(QStringLiteral("200")), qPrintable(loeschen->toolTip()));
 
-        SqlQuery neu(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
+        SqlQuery neu(m_dm->datenbank(), QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                                            "VALUES ('300', 'Leerbach', 0, 1000)"));
         neu.execute();
         m_form->GewaesserNeuLaden(QStringLiteral("300"));
@@ -440,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(fenster);
         QVERIFY(fenster->isVisible());
         const int ziel = [&] {
-            SqlQuery q(m_dm->RAVODB_Database, QStringLiteral("SELECT MAX(ID) FROM GSKGEWPARTS WHERE GEWNR = '200'"));
+            SqlQuery q(m_dm->datenbank(), QStringLiteral("SELECT MAX(ID) FROM GSKGEWPARTS WHERE GEWNR = '200'"));
             return q.open().value(0, 0).toInt();
         }();
         Q_EMIT fenster->befundGewaehlt(QStringLiteral("200"), ziel, typId);
@@ -465,7 +467,7 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("(Gewässer 100, aktuelle Daten)")), qPrintable(text));
         QCOMPARE(m_form->befehle().GeoPaketDateiVorschlag(), QStringLiteral("baender-100.gpkg"));
         // The archive's two sections when the archive is chosen.
-        SqlQuery archiv(m_dm->RAVODB_Database, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Kartierung 2006')"));
+        SqlQuery archiv(m_dm->datenbank(), QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG) VALUES (2006, 'Kartierung 2006')"));
         archiv.execute();
         m_messages.clear();
         DBlookupCbBoxUSEDHISTKEYS(*m_form)->setCurrentIndex(1);

@@ -33,7 +33,7 @@ class TestEinspielFenster : public QObject
     int m_geaendert = 0;
     int m_fall = 0;
 
-    Database &amt() { return m_dm->RAVODB_Database; }
+    Database &amt() { return m_dm->datenbank(); }
 
     double gesamt(int id)
     {

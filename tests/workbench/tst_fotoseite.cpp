@@ -1,3 +1,5 @@
+#include "core/db/database.h"
+#include "core/db/sqlquery.h"
 #include "core/gis/demonetz.h"
 #include "core/db/dberror.h"
 #include "core/platform/dialogausfuehrung.h"
@@ -295,7 +297,7 @@ private Q_SLOTS:
         s->EintragHinzufuegen();
         QVERIFY(meldungen.shown().empty());
 
-        const DataSet &ds = s->fotos();
+        const Tabelle &ds = s->fotos();
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.fieldInt(QStringLiteral("STATION")), 42);
         QCOMPARE(ds.fieldInt(QStringLiteral("RICHTUNG")), 3);

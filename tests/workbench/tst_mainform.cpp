@@ -278,7 +278,7 @@ private Q_SLOTS:
     {
         auto f = fenster();
         const int id = f->aktuelleAbschnittId();
-        SqlQuery setzen(m_dm->RAVODB_Database, QStringLiteral("UPDATE GSKGEWPARTS SET DATUMERHBG = :D WHERE ID = :ID"));
+        SqlQuery setzen(m_dm->datenbank(), QStringLiteral("UPDATE GSKGEWPARTS SET DATUMERHBG = :D WHERE ID = :ID"));
         setzen.setParam(QStringLiteral("D"), QDate(1899, 12, 30));
         setzen.setParam(QStringLiteral("ID"), id);
         QCOMPARE(setzen.execute(), 1);

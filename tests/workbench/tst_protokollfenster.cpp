@@ -1,5 +1,6 @@
 // The change log window: opened from the menu on the shown water body, its
 // filters, and what it says on a database that keeps no log yet.
+#include "core/db/database.h"
 #include "core/db/sqlquery.h"
 #include "core/platform/messageservice.h"
 #include "core/store/demodaten.h"
@@ -27,7 +28,7 @@ class TestProtokollFenster : public QObject
 
     void sql(const QString &text)
     {
-        SqlQuery q(m_dm->RAVODB_Database, text);
+        SqlQuery q(m_dm->datenbank(), text);
         q.execute();
     }
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void filters()
     {
         sql(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'Aabach neu' WHERE GEWNR = '100'"));
-        ProtokollFenster f(m_dm->RAVODB_Database, QStringLiteral("100"));
+        ProtokollFenster f(m_dm->datenbank(), QStringLiteral("100"));
         QVERIFY(f.laden());
         const int nur100 = f.tabelle()->rowCount();
         QVERIFY(nur100 > 0);
@@ -127,7 +128,7 @@ private Q_SLOTS:
         const QString abschnitt = QStringLiteral("(SELECT MIN(ID) FROM GSKGEWPARTS WHERE GEWNR = '100')");
         sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 2.5, ERGAENZPOT = NULL WHERE ID = ") + abschnitt);
         sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 3.6666666, ERGAENZPOT = '' WHERE ID = ") + abschnitt);
-        ProtokollFenster f(m_dm->RAVODB_Database, QStringLiteral("100"));
+        ProtokollFenster f(m_dm->datenbank(), QStringLiteral("100"));
         QVERIFY(f.laden());
         QCOMPARE(f.tabelle()->item(0, ProtokollFenster::SpAenderungen)->text(), QStringLiteral("GESAMT: 2,5 → 3,6667"));
     }
@@ -135,10 +136,10 @@ private Q_SLOTS:
     void databaseWithoutLog()
     {
         for (const char *t : {"GSKGEWAESSER", "GSKGEWPARTS", "GSKDATENSULG", "GSKOBJECT", "GSKHISTORY", "RECHTE"})
-            m_dm->RAVODB_Database.executeImmediate(QStringLiteral("DROP TRIGGER %1_PROT").arg(QLatin1String(t)));
-        m_dm->RAVODB_Database.executeImmediate(QStringLiteral("DROP TABLE GSKPROTOKOLL"));
+            m_dm->datenbank().executeImmediate(QStringLiteral("DROP TRIGGER %1_PROT").arg(QLatin1String(t)));
+        m_dm->datenbank().executeImmediate(QStringLiteral("DROP TABLE GSKPROTOKOLL"));
         QWidget eltern;
-        QVERIFY(!ProtokollFenster::oeffnen(m_dm->RAVODB_Database, QStringLiteral("100"), &eltern));
+        QVERIFY(!ProtokollFenster::oeffnen(m_dm->datenbank(), QStringLiteral("100"), &eltern));
         QCOMPARE(m_messages.shownTexts(),
                  QStringList{QStringLiteral("Diese Datenbank führt noch kein Änderungsprotokoll. "
                                             "Der Datenbankverwalter richtet es mit \"fluvdb upgrade\" ein.")});

@@ -105,7 +105,9 @@ std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const Anmeldun
     dm->DatabaseName = ort;
     dm->UserName = a.benutzer();
     dm->Password = a.passwort();
-    dm->Connect();
+    // The commands report a failed attach as they report every database error.
+    if (const Ergebnis<void> verbunden = dm->Connect(); !verbunden)
+        throw DbError(verbunden.text());
     dm->SqlVorbereiten();
     return dm;
 }

@@ -6,7 +6,6 @@
 #include "core/platform/anmeldedaten.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/store/sitzungen.h"
 #include "tools/common/optionen.h"
 
 #include <cstdio>
@@ -68,13 +67,10 @@ int ausfuehren(const QStringList &args)
     dm.DatabaseName = a.ort;
     dm.UserName = a.anmeldung.benutzer();
     dm.Password = a.anmeldung.passwort();
-    try {
-        // Attaches with the user's highest role and learns whether he may write.
-        dm.Connect();
-    } catch (const DbError &e) {
-        return fehler(e.message());
-    }
-    Neuberechnung lauf(dm.RAVODB_Database, dm.Schreibrecht());
+    // Attaches with the user's highest role and learns whether he may write.
+    if (const Ergebnis<void> verbunden = dm.Connect(); !verbunden)
+        return fehler(verbunden.text());
+    Neuberechnung lauf(dm.datenbank(), dm.Schreibrecht());
     // A line for every tenth of the way.
     int gemeldet = 0;
     lauf.setFortschritt([&](int fertig, int gesamt) {
@@ -95,7 +91,7 @@ int ausfuehren(const QStringList &args)
         zeile(QStringLiteral("Von einem anderen Benutzer gerade bearbeitet und daher nicht neu berechnet:"));
         for (const QString &abschnitt : e.uebersprungen)
             zeile(QStringLiteral("  ") + abschnitt);
-        zeile(Sitzungen::sperrHinweis(dm.RAVODB_Database).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        zeile(dm.SperrHinweis().replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     std::fflush(stdout);
     if (!e.ok())

@@ -1,6 +1,5 @@
 // fluvgis: writes the sections and quality bands of a fluv database into a
 // GeoPackage that QGIS shows styled, optionally cut out of a river network.
-#include "core/db/dberror.h"
 #include "core/gis/geopaketexport.h"
 #include "core/gis/qgiskarte.h"
 #include "core/platform/anmeldedaten.h"
@@ -140,17 +139,17 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    try {
+    {
         auto dm = std::make_unique<TRAVODB_DataModule>();
         dm->DatabaseName = ort;
         dm->UserName = anmeldung.benutzer();
         dm->Password = anmeldung.passwort();
-        dm->Connect();
+        if (const Ergebnis<void> verbunden = dm->Connect(); !verbunden) {
+            fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, verbunden.text()));
+            return 1;
+        }
         dm->SqlVorbereiten();
         sitzung().dataModule = std::move(dm);
-    } catch (const DbError &e) {
-        fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, e.message()));
-        return 1;
     }
 
     QElapsedTimer uhr;
