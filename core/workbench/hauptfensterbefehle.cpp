@@ -2,6 +2,7 @@
 
 #include "core/gis/demonetz.h"
 #include "core/gis/geopaketexport.h"
+#include "core/workbench/geopaketfortschritt.h"
 #include "core/gis/qgiskarte.h"
 #include "core/platform/messageservice.h"
 #include "core/report/htmlbericht.h"
@@ -134,18 +135,9 @@ bool HauptfensterBefehle::GeoPaketExportieren(const QString &datei)
         optionen.gewNrFeld = netz->gewNrFeld;
         optionen.richtung = netz->richtung;
     }
-    QProgressDialog fortschritt(QStringLiteral("GeoPackage wird geschrieben …"), QStringLiteral("Abbrechen"), 0, 1, &m_form);
-    fortschritt.setWindowTitle(QStringLiteral("Bänder für QGIS"));
-    fortschritt.setWindowModality(Qt::WindowModal);
-    fortschritt.setMinimumDuration(300);
-    const GeoPaketErgebnis e = GeoPaketExport::schreiben(
-        m_form.dataModule(), optionen, [&fortschritt](int erledigt, int gesamt, const QString &text) {
-            fortschritt.setMaximum(std::max(1, gesamt));
-            fortschritt.setValue(erledigt);
-            fortschritt.setLabelText(text);
-            return !fortschritt.wasCanceled();
-        });
-    fortschritt.reset();
+    GeoPaketFortschrittsDialog fortschritt(QStringLiteral("Bänder für QGIS"), &m_form);
+    const GeoPaketErgebnis e = GeoPaketExport::schreiben(m_form.dataModule(), optionen, fortschritt.rueckmeldung());
+    fortschritt.beenden();
     if (!e.ok) {
         Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
         return false;

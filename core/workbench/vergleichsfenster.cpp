@@ -7,6 +7,7 @@
 #include "core/db/dberror.h"
 #include "core/gis/demonetz.h"
 #include "core/gis/geopaketexport.h"
+#include "core/workbench/geopaketfortschritt.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/pruefexport.h"
 #include "core/pruefung/pruefnamen.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -202,18 +202,9 @@ bool VergleichsFenster::alsGeoPaketSchreiben(const QString &datei)
         optionen.gewNrFeld = netz->gewNrFeld;
         optionen.richtung = netz->richtung;
     }
-    QProgressDialog fortschritt(QStringLiteral("GeoPackage wird geschrieben …"), QStringLiteral("Abbrechen"), 0, 1, this);
-    fortschritt.setWindowTitle(QStringLiteral("Vergleich für QGIS"));
-    fortschritt.setWindowModality(Qt::WindowModal);
-    fortschritt.setMinimumDuration(300);
-    const GeoPaketErgebnis e = GeoPaketExport::vergleichSchreiben(
-        m_ergebnis, optionen, [&fortschritt](int erledigt, int gesamt, const QString &text) {
-            fortschritt.setMaximum(std::max(1, gesamt));
-            fortschritt.setValue(erledigt);
-            fortschritt.setLabelText(text);
-            return !fortschritt.wasCanceled();
-        });
-    fortschritt.reset();
+    GeoPaketFortschrittsDialog fortschritt(QStringLiteral("Vergleich für QGIS"), this);
+    const GeoPaketErgebnis e = GeoPaketExport::vergleichSchreiben(m_ergebnis, optionen, fortschritt.rueckmeldung());
+    fortschritt.beenden();
     if (!e.ok) {
         Messages::error(QStringLiteral("Das GeoPackage wurde nicht geschrieben.\r") + e.fehler);
         return false;
