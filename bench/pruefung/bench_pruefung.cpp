@@ -123,7 +123,8 @@ int main(int argc, char **argv)
         Bench::refreshIndexStatistics(db);
 
         std::vector<QByteArray> nummern;
-        for (const auto &g : PruefAbfragen(db).gewaesser())
+        const auto liste = PruefAbfragen(db).gewaesser().wert();
+        for (const auto &g : liste)
             nummern.push_back(g.gewNr.toLatin1());
         Bench::SectionListing listing;
         const auto auflisten = [&](int histKey) {

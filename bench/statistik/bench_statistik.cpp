@@ -120,7 +120,7 @@ int main(int argc, char **argv)
         // Groups: every water body in two halves, and a group over every tenth water body.
         std::vector<StatistikGruppe> gruppen;
         {
-            const auto liste = PruefAbfragen(db).gewaesser();
+            const auto liste = PruefAbfragen(db).gewaesser().wert();
             for (size_t i = 0; i < liste.size(); ++i) {
                 const int mitte = (liste[i].von.value_or(0) + liste[i].bis.value_or(0)) / 2;
                 gruppen.push_back({liste[i].gewNr + QStringLiteral(" oben"), {{liste[i].gewNr, {{mitte, INT_MAX}}}}});

@@ -76,7 +76,8 @@ int main(int argc, char **argv)
             Database &db = dm->RAVODB_Database;
             sitzung().dataModule = std::move(dm);
             Bench::refreshIndexStatistics(db);
-            for (const auto &g : PruefAbfragen(db).gewaesser())
+            const auto liste = PruefAbfragen(db).gewaesser().wert();
+            for (const auto &g : liste)
                 nummern.push_back(g.gewNr.toUtf8());
             SqlQuery q(db, QStringLiteral("SELECT DISTINCT HISTKEY FROM GSKGEWPARTS WHERE HISTKEY IS NOT NULL"));
             const DataSet r = q.open();
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
         });
         QElapsedTimer t;
         t.start();
-        const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel);
+        const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel).wert();
         const double uebernahme = ms(t);
         for (const Uebernahme::Tabelle &tab : e.tabellen)
             std::printf("  %-13s %lld -> %lld\n", qPrintable(tab.name), tab.quelle, tab.ziel);

@@ -1,7 +1,7 @@
 #include "core/report/tabellenexport.h"
 
 #include "core/assessment/gsk_scale.h"
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 #include "core/platform/cp1252.h"
 #include "core/platform/dateioeffnen.h"
 #include "core/platform/messageservice.h"

@@ -46,5 +46,8 @@ QString RechteName(const QString &anmeldename)
 
 bool RechteStufeVergeben(TRAVODB_DataModule &dm, const QString &anmeldename, RechteStufe stufe, QString &fehler)
 {
-    return Zugriffsrechte::stufeSetzen(dm.RAVODB_Database, RechteName(anmeldename), stufe, fehler);
+    const Ergebnis<void> gesetzt = Zugriffsrechte::stufeSetzen(dm, RechteName(anmeldename), stufe);
+    if (!gesetzt)
+        fehler = gesetzt.text();
+    return gesetzt.ok();
 }

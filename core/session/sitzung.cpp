@@ -9,6 +9,7 @@
 #include "core/session/ravologinform.h"
 #include "core/session/rechte.h"
 #include "core/session/usernames.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/lieferpaket.h"
 #include "core/store/ravodb_datamodule.h"
 
@@ -160,16 +161,14 @@ bool Verbinden(const QString &datenbank, QString &benutzer, QString &passwort)
     dm->UserName = benutzer;
     dm->Password = passwort;
     for (int versuch = 0; versuch < 3; ++versuch) {
-        try {
-            dm->Connect();
+        const Ergebnis<void> verbunden = Datenbankzugang::verbinden(*dm);
+        if (verbunden)
             break;
-        } catch (const DbError &e) {
-            const QString frage = QStringLiteral("Benutzer ") + benutzer + QLatin1Char('\r')
-                                  + QStringLiteral("Fehler beim Verbindungsaufbau") + QLatin1Char('\r') + e.message()
-                                  + QLatin1Char('\r') + QStringLiteral("erneut versuchen?");
-            if (!Messages::errorQuestion(frage))
-                break;
-        }
+        const QString frage = QStringLiteral("Benutzer ") + benutzer + QLatin1Char('\r')
+                              + QStringLiteral("Fehler beim Verbindungsaufbau") + QLatin1Char('\r') + verbunden.text()
+                              + QLatin1Char('\r') + QStringLiteral("erneut versuchen?");
+        if (!Messages::errorQuestion(frage))
+            break;
     }
     if (!dm->Connected())
         return false;

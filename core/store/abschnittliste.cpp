@@ -2,6 +2,7 @@
 
 #include "core/assessment/abschnittauswertung.h"
 #include "core/assessment/wertejeabschnitt.h"
+#include "core/store/dbfehler.h"
 #include "core/store/exportqueries.h"
 #include "core/store/ravodb_datamodule.h"
 
@@ -56,51 +57,53 @@ double listenWert(const AbschnittAuswertung &auswertung, const Zuordnung &z)
 
 // The single values of all sections come with one query and are split by
 // section, so each section reads only its own rows.
-void AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histKey, TStrgAbschnittProc proc)
+Ergebnis<void> AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histKey, TStrgAbschnittProc proc)
 {
-    ExportQueries abfragen(dm.RAVODB_Database);
-    const DataSet abschnitte = abfragen.abschnitte(gewNr, histKey);
-    if (abschnitte.isEmpty())
-        return;
+    return abfangen([&] {
+        ExportQueries abfragen(dm);
+        const DataSet abschnitte = abfragen.abschnitte(gewNr, histKey);
+        if (abschnitte.isEmpty())
+            return;
 
-    AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
-    const std::vector<typGsgkSulgGelesen> alleWerte = dm.SulgZeilenFuerGewaesser(gewNr, histKey);
-    const WerteJeAbschnitt werteJeAbschnitt(alleWerte);
+        AbschnittAuswertung auswertung(dm.AlleKatalogeLaden());
+        const std::vector<typGsgkSulgGelesen> alleWerte = dm.SulgZeilenFuerGewaesser(gewNr, histKey);
+        const WerteJeAbschnitt werteJeAbschnitt(alleWerte);
 
-    const int cId = abschnitte.fieldIndex(QStringLiteral("ID"));
-    const int cVon = abschnitte.fieldIndex(QStringLiteral("VONSTATION"));
-    const int cBis = abschnitte.fieldIndex(QStringLiteral("BISSTATION"));
-    // Values 1 to 8 in record order.
-    const int spalten[8] = {abschnitte.fieldIndex(QStringLiteral("UMFELDLINKS")),
-                            abschnitte.fieldIndex(QStringLiteral("HP5L")),
-                            abschnitte.fieldIndex(QStringLiteral("LAUFENTW")),
-                            abschnitte.fieldIndex(QStringLiteral("SOHLE")),
-                            abschnitte.fieldIndex(QStringLiteral("LAENGSPROFIL")),
-                            abschnitte.fieldIndex(QStringLiteral("QUERPROFIL")),
-                            abschnitte.fieldIndex(QStringLiteral("HP5R")),
-                            abschnitte.fieldIndex(QStringLiteral("UMFELDRECHTS"))};
+        const int cId = abschnitte.fieldIndex(QStringLiteral("ID"));
+        const int cVon = abschnitte.fieldIndex(QStringLiteral("VONSTATION"));
+        const int cBis = abschnitte.fieldIndex(QStringLiteral("BISSTATION"));
+        // Values 1 to 8 in record order.
+        const int spalten[8] = {abschnitte.fieldIndex(QStringLiteral("UMFELDLINKS")),
+                                abschnitte.fieldIndex(QStringLiteral("HP5L")),
+                                abschnitte.fieldIndex(QStringLiteral("LAUFENTW")),
+                                abschnitte.fieldIndex(QStringLiteral("SOHLE")),
+                                abschnitte.fieldIndex(QStringLiteral("LAENGSPROFIL")),
+                                abschnitte.fieldIndex(QStringLiteral("QUERPROFIL")),
+                                abschnitte.fieldIndex(QStringLiteral("HP5R")),
+                                abschnitte.fieldIndex(QStringLiteral("UMFELDRECHTS"))};
 
-    std::vector<typGsgkSulgGelesen> eigene;
-    for (const DataSet::Row &row : abschnitte.rows()) {
-        typGsgkAbschnittWerte rec;
-        rec.art = 1;
-        rec.vonStation = -1;
-        rec.bisStation = -1;
-        // Index access: the record is packed, a reference to a value would be misaligned.
-        for (std::size_t k = 0; k < typGsgkAbschnittWerte::anzahlWerte; ++k)
-            rec.werte[k] = -1.0;
+        std::vector<typGsgkSulgGelesen> eigene;
+        for (const DataSet::Row &row : abschnitte.rows()) {
+            typGsgkAbschnittWerte rec;
+            rec.art = 1;
+            rec.vonStation = -1;
+            rec.bisStation = -1;
+            // Index access: the record is packed, a reference to a value would be misaligned.
+            for (std::size_t k = 0; k < typGsgkAbschnittWerte::anzahlWerte; ++k)
+                rec.werte[k] = -1.0;
 
-        const int id = row[size_t(cId)].toInt();
-        werteJeAbschnitt.holen(id, eigene);
-        auswertung.AbschnittLaden(id, eigene);
+            const int id = row[size_t(cId)].toInt();
+            werteJeAbschnitt.holen(id, eigene);
+            auswertung.AbschnittLaden(id, eigene);
 
-        rec.vonStation = row[size_t(cVon)].toInt();
-        rec.bisStation = row[size_t(cBis)].toInt();
-        for (int k = 0; k < 8; ++k)
-            rec.werte[k] = spaltenWert(row[size_t(spalten[k])]);
-        for (const Zuordnung &z : kListenWerte)
-            rec.werte[z.k - 1] = listenWert(auswertung, z);
-        if (proc)
-            proc(rec);
-    }
+            rec.vonStation = row[size_t(cVon)].toInt();
+            rec.bisStation = row[size_t(cBis)].toInt();
+            for (int k = 0; k < 8; ++k)
+                rec.werte[k] = spaltenWert(row[size_t(spalten[k])]);
+            for (const Zuordnung &z : kListenWerte)
+                rec.werte[z.k - 1] = listenWert(auswertung, z);
+            if (proc)
+                proc(rec);
+        }
+    });
 }

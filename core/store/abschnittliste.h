@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/exports/gsk_exporttypes.h"
+#include "core/store/ergebnis.h"
 
 #include <QString>
 
@@ -8,6 +9,5 @@ class TRAVODB_DataModule;
 
 // The section listing behind the data export strgHoleAbschnitte, for every
 // reader inside the program: loads and evaluates every section of a version
-// (archive key, -1 = current data) and hands each its export record. Throws
-// DbError on database errors.
-void AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histKey, TStrgAbschnittProc proc);
+// (archive key, -1 = current data) and hands each its export record.
+Ergebnis<void> AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr, int histKey, TStrgAbschnittProc proc);

@@ -1,6 +1,7 @@
 #include "core/store/demodaten.h"
 
 #include "core/assessment/abschnittauswertung.h"
+#include "core/store/dbfehler.h"
 #include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/wertwahl.h"
@@ -208,53 +209,58 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
     t.commit();
 }
 
-void erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
+Ergebnis<void> erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
 {
-    Database &db = dm.RAVODB_Database;
-    const QList<Gewaesser> liste = standardGewaesser();
-    int geschrieben = 0;
-    unsigned seed = 11;
-    for (const Gewaesser &g : liste) {
-        gewaesserErzeugen(dm, g, seed++, -1, [&](int n) {
-            if (progress)
-                progress(geschrieben + n);
-        });
-        geschrieben += g.abschnitte;
-    }
+    return abfangen([&] {
+        Database &db = dm.RAVODB_Database;
+        const QList<Gewaesser> liste = standardGewaesser();
+        int geschrieben = 0;
+        unsigned seed = 11;
+        for (const Gewaesser &g : liste) {
+            gewaesserErzeugen(dm, g, seed++, -1, [&](int n) {
+                if (progress)
+                    progress(geschrieben + n);
+            });
+            geschrieben += g.abschnitte;
+        }
 
-    // An earlier survey of the Mühlenbach, kept as archive 2006.
-    SqlQuery historie(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG) "
-                                         "VALUES (:HISTKEY, :BESCHREIBUNG, :DATUM, :BEMERKUNG)"));
-    historie.setParam(QStringLiteral("HISTKEY"), 2006);
-    historie.setParam(QStringLiteral("BESCHREIBUNG"), QStringLiteral("Archiv 2006"));
-    historie.setParam(QStringLiteral("DATUM"), QDate(2006, 9, 14));
-    historie.setParam(QStringLiteral("BEMERKUNG"), QStringLiteral("Erstkartierung vor der Renaturierung."));
-    historie.execute();
-    Gewaesser alt = liste.front();
-    alt.abschnitte = 25;
-    gewaesserErzeugen(dm, alt, 2006, 2006);
+        // An earlier survey of the Mühlenbach, kept as archive 2006.
+        SqlQuery historie(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG) "
+                                             "VALUES (:HISTKEY, :BESCHREIBUNG, :DATUM, :BEMERKUNG)"));
+        historie.setParam(QStringLiteral("HISTKEY"), 2006);
+        historie.setParam(QStringLiteral("BESCHREIBUNG"), QStringLiteral("Archiv 2006"));
+        historie.setParam(QStringLiteral("DATUM"), QDate(2006, 9, 14));
+        historie.setParam(QStringLiteral("BEMERKUNG"), QStringLiteral("Erstkartierung vor der Renaturierung."));
+        historie.execute();
+        Gewaesser alt = liste.front();
+        alt.abschnitte = 25;
+        gewaesserErzeugen(dm, alt, 2006, 2006);
 
-    // Photos along the Mühlenbach.
-    const struct
-    {
-        int station;
-        int richtung;
-        QDate datum;
-        const char *bemerkung;
-    } fotos[] = {{150, 0, QDate(2024, 6, 3), "Blick flussaufwärts, naturnaher Abschnitt"},
-                 {1620, 1, QDate(2024, 6, 3), "Sohlabsturz unterhalb der Brücke"},
-                 {3240, 2, QDate(), "Ufer mit Steinschüttung (Datum unbekannt)"},
-                 {4400, 3, QDate(2024, 6, 4), "Ortslage, Ufermauer rechts"}};
-    FotoAbfrage objekte(dm);
-    int nummer = 1;
-    for (const auto &f : fotos) {
-        objekte.ObjektEinfuegen(liste.front().nummer, f.station,
-                                QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
-                                    .arg(nummer)
-                                    .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")),
-                                fotoBild(nummer), f.richtung, QString::fromUtf8(f.bemerkung), f.datum);
-        ++nummer;
-    }
+        // Photos along the Mühlenbach.
+        const struct
+        {
+            int station;
+            int richtung;
+            QDate datum;
+            const char *bemerkung;
+        } fotos[] = {{150, 0, QDate(2024, 6, 3), "Blick flussaufwärts, naturnaher Abschnitt"},
+                     {1620, 1, QDate(2024, 6, 3), "Sohlabsturz unterhalb der Brücke"},
+                     {3240, 2, QDate(), "Ufer mit Steinschüttung (Datum unbekannt)"},
+                     {4400, 3, QDate(2024, 6, 4), "Ortslage, Ufermauer rechts"}};
+        FotoAbfrage objekte(dm);
+        int nummer = 1;
+        for (const auto &f : fotos) {
+            const Ergebnis<void> eingefuegt =
+                objekte.ObjektEinfuegen(liste.front().nummer, f.station,
+                                        QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
+                                            .arg(nummer)
+                                            .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")),
+                                        fotoBild(nummer), f.richtung, QString::fromUtf8(f.bemerkung), f.datum);
+            if (!eingefuegt)
+                throw DbError(eingefuegt.text());
+            ++nummer;
+        }
+    });
 }
 
 } // namespace DemoDaten

@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/dbfehler.h"
+#include "core/store/ravodb_datamodule.h"
 
 namespace {
 
@@ -153,6 +155,16 @@ bool stufeSetzen(Database &db, const QString &rechteName, RechteStufe stufe, QSt
         fehler = e.message();
         return false;
     }
+}
+
+Ergebnis<void> stufeSetzen(TRAVODB_DataModule &dm, const QString &rechteName, RechteStufe stufe)
+{
+    return abfangen([&]() -> Ergebnis<void> {
+        QString fehler;
+        if (!stufeSetzen(dm.datenbank(), rechteName, stufe, fehler))
+            return abgelehnt(fehler);
+        return {};
+    });
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/store/ergebnis.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@
 // normalises it ("Mueller"); the server keys him by his user name without
 // regard to case ("MUELLER"). Both sides compare case-insensitively, so the
 // server name is the rights name in upper case.
+class TRAVODB_DataModule;
+
 enum class RechteStufe { Lesen, Bearbeiten, Verwalten };
 
 namespace Zugriffsrechte {
@@ -54,5 +57,7 @@ bool darfSchreiben(Database &db);
 // grant the roles (owner, SYSDBA or an administrator with admin option).
 // False with the German reason in fehler.
 bool stufeSetzen(Database &db, const QString &rechteName, RechteStufe stufe, QString &fehler);
+// The same on a data module's connection; refused (FehlerArt::Abgelehnt) with the reason.
+Ergebnis<void> stufeSetzen(TRAVODB_DataModule &dm, const QString &rechteName, RechteStufe stufe);
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/dataset.h"
+#include "core/store/tabelle.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

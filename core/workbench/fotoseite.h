@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/db/dataset.h"
-
 #include <QDate>
 #include <QCache>
 #include <QIcon>
@@ -12,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class DataSet;
 class FotoAbfrage;
 class QAction;
 class QButtonGroup;

@@ -267,12 +267,12 @@ void TravoGsgkMainForm::menuesAufbauen(QVBoxLayout *layout)
     });
     pruefung->addSeparator();
     connect(neueAktion(pruefung, AktionId::AenderungsprotokollZeigen, true), &QAction::triggered, this,
-            [this] { ProtokollFenster::oeffnen(m_dm.RAVODB_Database, m_gewNr, this); });
+            [this] { ProtokollFenster::oeffnen(m_dm, m_gewNr, this); });
     // A delivery may replace the shown sections: entries first, the lists anew after.
     connect(neueAktion(pruefung, AktionId::LieferungEinspielen, true), &QAction::triggered, this, [this] {
         if (!aenderungenSichern(Umfang::Gewaesser))
             return;
-        EinspielFenster fenster(m_dm.RAVODB_Database, this);
+        EinspielFenster fenster(m_dm, this);
         DialogAusfuehren(fenster);
         // Back on the section shown before, unless the delivery took it away.
         listenNeuLaden(0, m_abschnittId);

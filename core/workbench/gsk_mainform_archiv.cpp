@@ -35,7 +35,7 @@
 
 void TravoGsgkMainForm::ArchivVerwalten()
 {
-    THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    THistoryDefForm::ArchivWaehlen(m_dm, this);
     ArchivListeNeuLaden();
 }
 
@@ -84,7 +84,7 @@ void TravoGsgkMainForm::AbschnitteInArchivKopieren(const QList<int> &ids)
     // The lists are read anew afterwards.
     if (!aenderungenSichern(Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, this);
     if (archiv < 0)
         return;
     int letzteKopie = -1;
@@ -127,7 +127,7 @@ void TravoGsgkMainForm::AbschnittInArchivVerschieben()
 {
     if (m_abschnittId == 0 || !aenderungenSichern(Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, this);
     if (archiv < 0)
         return;
     Sanduhr sanduhr;
@@ -203,7 +203,7 @@ PruefungsFenster *TravoGsgkMainForm::Pruefen(bool alle)
     optionen.histKey = gewaehlterArchivSchluessel();
     {
         Sanduhr sanduhr;
-        if (!fenster->pruefen(m_dm.RAVODB_Database, optionen)) {
+        if (!fenster->pruefen(m_dm, optionen)) {
             delete fenster;
             return nullptr;
         }
@@ -230,7 +230,7 @@ VergleichsFenster *TravoGsgkMainForm::MitArchivVergleichen()
     {
         Sanduhr sanduhr;
         // Before: the archived survey; after: the current data.
-        if (!fenster->vergleichen(m_dm.RAVODB_Database, m_gewNr, archiv, -1)) {
+        if (!fenster->vergleichen(m_dm, m_gewNr, archiv, -1)) {
             delete fenster;
             return nullptr;
         }
@@ -247,7 +247,7 @@ StatistikFenster *TravoGsgkMainForm::StatistikZeigen()
         if (key.isValid() && !key.isNull())
             versionen.append({key.toInt(), DBlookupCbBoxUSEDHISTKEYS->itemText(i)});
     }
-    auto *fenster = new StatistikFenster(m_dm.RAVODB_Database, m_gewNr, versionen, this);
+    auto *fenster = new StatistikFenster(m_dm, m_gewNr, versionen, this);
     fenster->setAttribute(Qt::WA_DeleteOnClose);
     fenster->setVersion(gewaehlterArchivSchluessel());
     fenster->show();
@@ -262,12 +262,12 @@ bool TravoGsgkMainForm::SzenarioAnlegen()
     Messages::information(QStringLiteral("Das Szenario wird als Archiv angelegt. Im folgenden Fenster „Archiv verwalten“ "
                                          "bitte mit „Datensatz einfügen“ eine neue Zeile anlegen (Schlüssel und "
                                          "Beschreibung) oder ein noch leeres Archiv wählen und mit „übernehmen“ schließen."));
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.RAVODB_Database, this);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, this);
     if (archiv < 0)
         return false;
-    Szenario szenario(m_dm.RAVODB_Database);
-    if (!szenario.anlegen(m_gewNr, archiv, QStringLiteral("Szenario ") + m_gewNr)) {
-        Messages::error(szenario.fehler());
+    const Ergebnis<int> kopiert = Szenario(m_dm).anlegen(m_gewNr, archiv, QStringLiteral("Szenario ") + m_gewNr);
+    if (!kopiert) {
+        Messages::error(kopiert.text());
         return false;
     }
     ArchivListeNeuLaden();
@@ -278,7 +278,7 @@ bool TravoGsgkMainForm::SzenarioAnlegen()
         m_archivIndex = index;
         GewaesserWechsel();
     }
-    statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(szenario.kopierteAbschnitte()).arg(archiv), 10000);
+    statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(*kopiert).arg(archiv), 10000);
     return true;
 }
 

@@ -110,7 +110,8 @@ private:
     void eintrag(const QString &gewNr, int station, int richtung, const QDate &datum, const QString &bemerkung,
                  const QString &dateiname = QStringLiteral("C:\\fotos\\bild.jpg"), const QByteArray &inhalt = "x")
     {
-        m_abfrage->ObjektEinfuegen(gewNr, station, dateiname, inhalt, richtung, bemerkung, datum);
+        const Ergebnis<void> eingefuegt = m_abfrage->ObjektEinfuegen(gewNr, station, dateiname, inhalt, richtung, bemerkung, datum);
+        QVERIFY2(eingefuegt, qPrintable(eingefuegt ? QString() : eingefuegt.text()));
     }
 
     std::unique_ptr<FotoSeite> seite(const QString &gewNr, int von = 0, int bis = 1000)
@@ -131,7 +132,7 @@ private:
         f.richtungBis = 100;
         f.zeitVon = FotoAbfrage::ohneZeitVon();
         f.zeitBis = FotoAbfrage::ohneZeitBis();
-        return m_abfrage->FotosLesen(f);
+        return m_abfrage->FotosLesen(f).wert();
     }
 
 private Q_SLOTS:
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(ds.field(QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2006, 3, 4));
         QVERIFY(ds.fieldInt(QStringLiteral("ID")) > 0);
 
-        const QByteArray ausDb = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID")));
+        const QByteArray ausDb = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID"))).wert();
         QCOMPARE(ausDb.size(), inhalt.size());
         QVERIFY(ausDb == inhalt);
 
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(ds.value(0, QStringLiteral("BEMERKUNG")).toString(), QStringLiteral("neu"));
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2004, 5, 6));
         QCOMPARE(ds.value(0, QStringLiteral("DATEINAME")).toString(), QStringLiteral("D:\\quelle\\plan.pdf"));
-        QCOMPARE(m_abfrage->ObjektLesen(id), inhalt);
+        QCOMPARE(m_abfrage->ObjektLesen(id).wert(), inhalt);
         // The list was read again.
         QCOMPARE(s->fotos().fieldInt(QStringLiteral("STATION")), 1500);
 
@@ -506,7 +507,7 @@ private Q_SLOTS:
         const int id = s->fotos().fieldInt(QStringLiteral("ID"));
         DialogAntwort<TObjInsertDlgForm> antwort1([&](TObjInsertDlgForm &dlg) {
             [&] {
-                QCOMPARE(m_abfrage->ObjektAendern(id, 70, QStringLiteral("Kollege"), QDate(), 2),
+                QCOMPARE(m_abfrage->ObjektAendern(id, 70, QStringLiteral("Kollege"), QDate(), 2).wert(),
                          FotoAbfrage::Stand::Geschrieben);
             }();
             dlg.memoBemerkungen->setPlainText(QStringLiteral("meins"));
@@ -697,7 +698,7 @@ private Q_SLOTS:
         QCOMPARE(ds.value(0, QStringLiteral("RICHTUNG")).toInt(), richtung);
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2023, 8, 15));
         // The photo is stored as it is: the file's own bytes, EXIF included.
-        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(foto));
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert(), bytes(foto));
     }
 
     void photoWithoutProposalsKeepsTheStartValues()
@@ -760,7 +761,7 @@ private Q_SLOTS:
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), 10);
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate::currentDate());
-        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(ohne));
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert(), bytes(ohne));
     }
 
     // A camera clock that was never set proposes nothing, and says so.
@@ -840,13 +841,11 @@ private Q_SLOTS:
             gemeldet << geschrieben;
             return gemeldet.size() != haltBei;
         };
-        bool abgebrochen = false;
-        try {
+        const Ergebnis<void> eingefuegt =
             m_abfrage->ObjektEinfuegen(gewNr, 1, QStringLiteral("strom.dat"), quelle, 0, QString(), QDate(), fortschritt);
-        } catch (const DbError &e) {
-            abgebrochen = true;
-            QCOMPARE(e.message(), QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
-        }
+        const bool abgebrochen = !eingefuegt;
+        if (abgebrochen)
+            QCOMPARE(eingefuegt.text(), QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
         QCOMPARE(abgebrochen, haltBei != 0);
         const DataSet ds = gelesen(gewNr);
         if (haltBei != 0) {
@@ -856,7 +855,7 @@ private Q_SLOTS:
         }
         QCOMPARE(gemeldet, QList<qint64>({32768, 2 * 32768, 3 * 32768, 3 * 32768 + 5}));
         QCOMPARE(ds.recordCount(), 1);
-        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert() == inhalt);
     }
 
     void largeFileShowsProgressAndCanBeStopped_data()
@@ -910,7 +909,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(ds.recordCount(), 1);
-        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert() == inhalt);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
     }

@@ -4,6 +4,7 @@
 #include "tools/fluvdb/ausgabe.h"
 
 #include "core/platform/anmeldedaten.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/sitzungen.h"
@@ -64,17 +65,12 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    TRAVODB_DataModule dm;
-    dm.DatabaseName = a.ort;
-    dm.UserName = a.anmeldung.benutzer();
-    dm.Password = a.anmeldung.passwort();
-    try {
-        // Attaches with the user's highest role and learns whether he may write.
-        dm.Connect();
-    } catch (const DbError &e) {
-        return fehler(e.message());
-    }
-    Neuberechnung lauf(dm.RAVODB_Database, dm.Schreibrecht());
+    // Attaches with the user's highest role and learns whether he may write.
+    const auto verbunden = Datenbankzugang::verbinden(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
+    if (!verbunden)
+        return fehler(verbunden.text());
+    TRAVODB_DataModule &dm = **verbunden;
+    Neuberechnung lauf(dm);
     // A line for every tenth of the way.
     int gemeldet = 0;
     lauf.setFortschritt([&](int fertig, int gesamt) {
@@ -95,7 +91,7 @@ int ausfuehren(const QStringList &args)
         zeile(QStringLiteral("Von einem anderen Benutzer gerade bearbeitet und daher nicht neu berechnet:"));
         for (const QString &abschnitt : e.uebersprungen)
             zeile(QStringLiteral("  ") + abschnitt);
-        zeile(Sitzungen::sperrHinweis(dm.RAVODB_Database).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        zeile(Sitzungen::sperrHinweis(dm).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     std::fflush(stdout);
     if (!e.ok())

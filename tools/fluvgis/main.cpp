@@ -1,10 +1,10 @@
 // fluvgis: writes the sections and quality bands of a fluv database into a
 // GeoPackage that QGIS shows styled, optionally cut out of a river network.
-#include "core/db/dberror.h"
 #include "core/gis/geopaketexport.h"
 #include "core/gis/qgiskarte.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
@@ -140,17 +140,13 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    try {
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = ort;
-        dm->UserName = anmeldung.benutzer();
-        dm->Password = anmeldung.passwort();
-        dm->Connect();
-        dm->SqlVorbereiten();
-        sitzung().dataModule = std::move(dm);
-    } catch (const DbError &e) {
-        fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, e.message()));
-        return 1;
+    {
+        auto dm = Datenbankzugang::verbinden(ort, anmeldung.benutzer(), anmeldung.passwort());
+        if (!dm) {
+            fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, dm.text()));
+            return 1;
+        }
+        sitzung().dataModule = std::move(dm).wert();
     }
 
     QElapsedTimer uhr;
