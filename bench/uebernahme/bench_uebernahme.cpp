@@ -76,8 +76,8 @@ int main(int argc, char **argv)
             Database &db = dm->RAVODB_Database;
             sitzung().dataModule = std::move(dm);
             Bench::refreshIndexStatistics(db);
-            const auto liste = PruefAbfragen(db).gewaesser().wert();
-            for (const auto &g : liste)
+            const auto gewaesser = PruefAbfragen(db).gewaesser().wert();
+            for (const auto &g : gewaesser)
                 nummern.push_back(g.gewNr.toUtf8());
             SqlQuery q(db, QStringLiteral("SELECT DISTINCT HISTKEY FROM GSKGEWPARTS WHERE HISTKEY IS NOT NULL"));
             const DataSet r = q.open();
