@@ -5,6 +5,7 @@
 #include "core/db/sqlquery.h"
 #include "core/platform/cp1252.h"
 #include "core/platform/platformdirs.h"
+#include "core/store/dbfehler.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/stapeleinfuegung.h"
 #include "core/store/zugriffsrechte.h"
@@ -594,7 +595,7 @@ QString Uebernahme::zeichensatzHinweis(Database &db)
              betroffen.size() > 3 ? QStringLiteral(" und %1 weitere Spalten").arg(betroffen.size() - 3) : QString());
 }
 
-Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QString &zielOrt)
+Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QString &zielOrt)
 {
     int annahme = kWin1252;
     if (!m_optionen.zeichensatz.isEmpty()) {
@@ -702,4 +703,9 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
         throw DbError(QStringLiteral("%1 Die angefangene Datenbank %2 ist unvollständig; bitte auf dem Server löschen.")
                           .arg(e.message(), zielOrt));
     }
+}
+
+::Ergebnis<Uebernahme::Ergebnis> Uebernahme::ausfuehren(const QString &quelle, const QString &ziel)
+{
+    return abfangen([&] { return uebernehmen(quelle, ziel); });
 }
