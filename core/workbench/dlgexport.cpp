@@ -2,7 +2,7 @@
 #include "core/platform/fluvexport.h"
 #include "core/platform/messageservice.h"
 #include "core/session/sitzung.h"
-#include "core/workbench/gsk_mainform.h"
+#include "core/workbench/hauptfensterstart.h"
 
 FLUV_EXPORT FluvBool FLUV_STDCALL strgdlg()
 {

@@ -8,7 +8,7 @@ class QLabel;
 class QWidget;
 
 // A result panel: a sunken, centred label that shows a class colour. The
-// window finds every panel by its name (TravoGsgkMainForm::panel).
+// window finds every panel by its name (ErgebnisFaerbung).
 QLabel *ergebnisPanelAnlegen(const QString &name, const QString &text, QWidget *parent);
 bool istErgebnisPanel(const QLabel *label);
 

@@ -1,59 +1,35 @@
 #include "core/workbench/gsk_mainform.h"
 
 #include "core/assessment/gsk_scale.h"
-#include "core/platform/dialogausfuehrung.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/platform/schriften.h"
-#include "core/session/sitzung.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/abschnittergaenzung.h"
-#include "core/workbench/abschnittkopf.h"
-#include "core/workbench/ausrichtungsflaeche.h"
-#include "core/workbench/auswahlgruppe.h"
 #include "core/workbench/benutzerlayout.h"
-#include "core/workbench/datensatznavigator.h"
-#include "core/workbench/ergebnispanel.h"
-#include "core/workbench/ergebnistafel.h"
 #include "core/workbench/ergaenzungsblatt.h"
+#include "core/workbench/ergebnisfaerbung.h"
 #include "core/workbench/fotoseite.h"
+#include "core/workbench/gewaesserseite.h"
 #include "core/workbench/hauptfensteraktionen.h"
 #include "core/workbench/hauptfensterbefehle.h"
-#include "core/workbench/gsk_texte.h"
 #include "core/workbench/knopfleiste.h"
 #include "core/workbench/kopfleiste.h"
 #include "core/workbench/listennavigation.h"
 #include "core/workbench/parameterseite.h"
 #include "core/workbench/statusleiste.h"
-#include "core/workbench/uebersichtdelegate.h"
 #include "core/workbench/wertgrid.h"
-#include "core/workbench/zeilenwaechter.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -107,7 +83,6 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     if (!kataloge)
         throw std::runtime_error(kataloge.text().toStdString());
     m_auswertung = std::make_unique<AbschnittAuswertung>(*kataloge);
-    m_auswertung->setObserver(this);
     m_nav = new ListenNavigation(m_dm, this);
     m_befehle = std::make_unique<HauptfensterBefehle>(*this);
     m_bearbeitung = std::make_unique<HauptfensterBearbeitung>(*this);
@@ -118,18 +93,20 @@ TravoGsgkMainForm::TravoGsgkMainForm(TRAVODB_DataModule &dm, const Optionen &opt
     m_aktionen = new HauptfensterAktionen(*this, *m_befehle, rechte);
 
     oberflaecheAufbauen();
+    m_faerbung = std::make_unique<ErgebnisFaerbung>(*this);
+    m_auswertung->setObserver(m_faerbung.get());
     navigationVerbinden();
 
     // 2. archive selector
     ArchivListeNeuLaden();
     // 4. the user's own layout of grids and columns
     {
-        QList<QWidget *> editierbar{DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte, m_fotoSeite->FotoGrid};
+        GewaesserSeite *seite = m_gewaesserSeite;
+        QList<QWidget *> editierbar{seite->gewaesserGrid(), seite->uebersichtGrid(), seite->abschnittGrid(), m_fotoSeite->FotoGrid};
         for (int typ : AbschnittAuswertung::listenTypen())
             editierbar << m_grids.at(typ);
-        if (auto *splitter = findChild<QSplitter *>(QStringLiteral("SplitterGewaesser")))
-            editierbar << splitter;
-        m_benutzerLayout = std::make_unique<BenutzerLayout>(this, editierbar, DBGridGewaesser, DBGridAbschnitte);
+        editierbar << seite;
+        m_benutzerLayout = std::make_unique<BenutzerLayout>(this, editierbar, seite->gewaesserGrid(), seite->abschnittGrid());
         m_aktionen->setBenutzerLayout(m_benutzerLayout.get());
         const QString meldung = m_benutzerLayout->anwenden();
         if (!meldung.isEmpty())
@@ -151,9 +128,9 @@ TravoGsgkMainForm::~TravoGsgkMainForm()
 
 // ---------------------------------------------------------------- layout
 
-void TravoGsgkMainForm::panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText)
+QLabel *TravoGsgkMainForm::panel(const QString &name) const
 {
-    ergebnisPanelFaerben(panel, farbe, text, mitText);
+    return m_faerbung->panel(name);
 }
 
 QAction *TravoGsgkMainForm::aktion(AktionId id) const
@@ -194,7 +171,11 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     PageControl1 = new QTabWidget(gruppe);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     hilfeKontext(PageControl1, 600);
-    PageControl1->addTab(gewaesserSeiteAufbauen(), QStringLiteral("Gewässer"));
+    GewaesserSeite::Waechter waechter;
+    waechter.gewaesserVerlassen = [this] { return aenderungenSichern(Umfang::Gewaesser, true); };
+    waechter.abschnittVerlassen = [this] { return aenderungenSichern(Umfang::Abschnitt, true); };
+    m_gewaesserSeite = new GewaesserSeite(*m_nav, m_optionen.bearbeitbar, waechter);
+    PageControl1->addTab(m_gewaesserSeite, QStringLiteral("Gewässer"));
     for (int hp : kTabReihenfolge) {
         auto *seite = new ParameterSeite(hp, tabListen(hp), *m_auswertung);
         m_grids.insert(seite->grids().begin(), seite->grids().end());
@@ -222,16 +203,15 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
     m_statusLeiste->setObjectName(QStringLiteral("StatusBar1"));
     haupt->addWidget(m_statusLeiste);
 
-    for (QLabel *l : findChildren<QLabel *>())
-        if (istErgebnisPanel(l))
-            m_panels.insert(l->objectName(), l);
     for (auto &[typ, grid] : m_grids)
         grid->setBearbeitbar(m_optionen.bearbeitbar);
-    m_nav->ansichtenSetzen(DBGridGewaesser, DBGridUebersicht, DBGridAbschnitte, archive);
-    m_aktionen->kontextMenuesAufbauen(DBGridGewaesser, DBGridAbschnitte, DBGridUebersicht);
+    QTableView *gewaesser = m_gewaesserSeite->gewaesserGrid();
+    QTableView *abschnitte = m_gewaesserSeite->abschnittGrid();
+    m_nav->ansichtenSetzen(gewaesser, m_gewaesserSeite->uebersichtGrid(), abschnitte, archive);
+    m_aktionen->kontextMenuesAufbauen(gewaesser, abschnitte, m_gewaesserSeite->uebersichtGrid());
     if (m_optionen.bearbeitbar) {
-        connect(DBGridGewaesser, &QTableView::doubleClicked, this, [this] { m_bearbeitung->GewaesserBearbeiten(); });
-        connect(DBGridAbschnitte, &QTableView::doubleClicked, this, [this] { m_bearbeitung->AbschnittBearbeiten(); });
+        connect(gewaesser, &QTableView::doubleClicked, this, [this] { m_bearbeitung->GewaesserBearbeiten(); });
+        connect(abschnitte, &QTableView::doubleClicked, this, [this] { m_bearbeitung->AbschnittBearbeiten(); });
     }
 
     resize(1180, 860);
@@ -240,112 +220,6 @@ void TravoGsgkMainForm::oberflaecheAufbauen()
         resize(std::min(width(), frei.width()), std::min(height(), frei.height()));
         move(frei.center() - rect().center());
     }
-}
-
-QWidget *TravoGsgkMainForm::gewaesserSeiteAufbauen()
-{
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->setObjectName(QStringLiteral("SplitterGewaesser"));
-    auto *oben = new QWidget(splitter);
-    auto *obenLayout = new QVBoxLayout(oben);
-    obenLayout->setContentsMargins(0, 0, 0, 0);
-    obenLayout->setSpacing(1);
-
-    DBGridGewaesser = new QTableView(oben);
-    DBGridGewaesser->setObjectName(QStringLiteral("DBGridGewaesser"));
-    hilfeKontext(DBGridGewaesser, 3000);
-    DBGridGewaesser->setModel(m_nav->gewaesserModel());
-    ListenGridEinrichten(DBGridGewaesser, 20);
-    ZeilenWaechter::einsetzen(DBGridGewaesser, [this] { return !bereit() || aenderungenSichern(Umfang::Gewaesser, true); });
-    DBGridGewaesser->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridGewaesser->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!current.isValid() || !bereit())
-                    return;
-                m_nav->gewaesserModel()->dataSet().moveTo(current.row());
-                GewaesserWechsel();
-            });
-    obenLayout->addWidget(AusrichtungsFlaeche::umschliessen(DBGridGewaesser, oben), 1);
-    obenLayout->addWidget(navigatorAufbauen(DBGridGewaesser, oben));
-
-    PageControl2 = new QTabWidget(splitter);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    DBGridUebersicht = new QTableView(PageControl2);
-    DBGridUebersicht->setObjectName(QStringLiteral("DBGridUebersicht"));
-    hilfeKontext(DBGridUebersicht, 3010);
-    DBGridUebersicht->setModel(m_nav->uebersichtModel());
-    DBGridUebersicht->setItemDelegate(new UebersichtDelegate(m_nav->uebersichtModel(), DBGridUebersicht));
-    ListenGridEinrichten(DBGridUebersicht, 18);
-    ZeilenWaechter::einsetzen(DBGridUebersicht,
-                              [this] { return m_nav->uebersichtFolgt() || !bereit() || aenderungenSichern(Umfang::Abschnitt, true); });
-    connect(DBGridUebersicht->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    m_nav->UebersichtZeileWechsel(current.row());
-            });
-    PageControl2->addTab(AusrichtungsFlaeche::umschliessen(DBGridUebersicht, PageControl2), QStringLiteral("Übersicht"));
-    PageControl2->addTab(abschnitteSeiteAufbauen(), QStringLiteral("Abschnitte"));
-
-    m_abschnittErgaenzung = new AbschnittErgaenzung(m_optionen.bearbeitbar, PageControl2);
-    PageControl2->addTab(m_abschnittErgaenzung, QStringLiteral("Ergänzungen, Potential"));
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 2);
-    return splitter;
-}
-
-DatensatzNavigator *TravoGsgkMainForm::navigatorAufbauen(QTableView *grid, QWidget *parent)
-{
-    return new DatensatzNavigator(grid, [this, grid](int zeile) { m_nav->zeileSetzen(grid, zeile); }, parent);
-}
-
-QWidget *TravoGsgkMainForm::abschnitteSeiteAufbauen()
-{
-    auto *seite = new QWidget();
-    hilfeKontext(seite, 3020);
-    auto *layout = new QHBoxLayout(seite);
-    layout->setContentsMargins(2, 2, 2, 2);
-
-    auto *links = new QVBoxLayout();
-    DBGridAbschnitte = new QTableView(seite);
-    DBGridAbschnitte->setObjectName(QStringLiteral("DBGridAbschnitte"));
-    DataSetModel *abschnitte = m_nav->abschnittModel();
-    DBGridAbschnitte->setModel(abschnitte);
-    // By default every title fits its column; the user's own widths are
-    // applied after this (column layout), so they win.
-    connect(abschnitte, &QAbstractItemModel::modelReset, this, [this, abschnitte] {
-        QHeaderView *kopf = DBGridAbschnitte->horizontalHeader();
-        for (int c = 0; c < abschnitte->columnCount(); ++c)
-            kopf->resizeSection(c, std::max(kopf->defaultSectionSize(), kopf->sectionSizeHint(c)));
-    });
-    ListenGridEinrichten(DBGridAbschnitte, 18);
-    ZeilenWaechter::einsetzen(DBGridAbschnitte, [this] { return !bereit() || aenderungenSichern(Umfang::Abschnitt, true); });
-    DBGridAbschnitte->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridAbschnitte->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, abschnitte](const QModelIndex &current) {
-                if (!current.isValid() || !bereit())
-                    return;
-                abschnitte->dataSet().moveTo(current.row());
-                m_nav->AbschnittWechsel();
-            });
-    links->addWidget(AusrichtungsFlaeche::umschliessen(DBGridAbschnitte, seite), 1);
-    links->addWidget(navigatorAufbauen(DBGridAbschnitte, seite));
-    layout->addLayout(links, 3);
-
-    layout->addWidget(new ErgebnisTafel(seite), 1);
-
-    // Header data of the current section, display only.
-    // It scrolls: its full height would keep the window from fitting a
-    // 1280×800 screen and squeeze the water-body list above.
-    m_abschnittKopf = new AbschnittKopf();
-    auto *kopfRolle = new QScrollArea(seite);
-    kopfRolle->setObjectName(QStringLiteral("AbschnittKopfRolle"));
-    kopfRolle->setFrameShape(QFrame::NoFrame);
-    kopfRolle->setWidgetResizable(true);
-    kopfRolle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    kopfRolle->setWidget(m_abschnittKopf);
-    kopfRolle->setMinimumWidth(m_abschnittKopf->minimumSizeHint().width() + kopfRolle->verticalScrollBar()->sizeHint().width());
-    layout->addWidget(kopfRolle, 2);
-    return seite;
 }
 
 QString TravoGsgkMainForm::abschnittTitel() const
@@ -417,7 +291,7 @@ void TravoGsgkMainForm::navigationVerbinden()
     });
     connect(m_nav, &ListenNavigation::gewaesserListeLeer, this, &TravoGsgkMainForm::statusZeileFuellen);
     connect(m_nav, &ListenNavigation::gewaesserGewechselt, this, [this] {
-        PageControl2->setCurrentIndex(0);
+        m_gewaesserSeite->uebersichtZeigen();
         const Tabelle &g = m_nav->gewaesserModel()->dataSet();
         m_fotoSeite->setGewaesser(aktuelleGewNr(), g.fieldInt(QStringLiteral("VONSTATION")), g.fieldInt(QStringLiteral("BISSTATION")));
         gewaesserZeileZeigen();
@@ -427,7 +301,7 @@ void TravoGsgkMainForm::navigationVerbinden()
     });
     connect(m_nav, &ListenNavigation::abschnittGeleert, this, [this] {
         GewNrAbschnLabel->clear();
-        m_abschnittErgaenzung->setKopf(QString());
+        m_gewaesserSeite->abschnittErgaenzung().setKopf(QString());
         m_auswertung->AbschnittLaden(0, {});
     });
     connect(m_nav, &ListenNavigation::abschnittListeGesetzt, this, [this] {
@@ -437,11 +311,12 @@ void TravoGsgkMainForm::navigationVerbinden()
     });
     connect(m_nav, &ListenNavigation::abschnittGewechselt, this, [this] {
         m_fotoSeite->setAbschnitt(abschnittVon(), abschnittBis());
-        abschnittKopfZeigen();
+        m_gewaesserSeite->abschnittZeigen(m_nav->abschnittModel()->dataSet());
+        m_geladen.abschnitt = m_gewaesserSeite->abschnittErgaenzung().ergaenzung();
         const QString label = aktuelleGewNr() + QLatin1Char(' ') + aktuellerGewName() + QStringLiteral(" Abschnitt ")
                               + QString::number(abschnittVon()) + QStringLiteral(" - ") + QString::number(abschnittBis());
         GewNrAbschnLabel->setText(label);
-        m_abschnittErgaenzung->setKopf(label);
+        m_gewaesserSeite->abschnittErgaenzung().setKopf(label);
         AbschnittLaden();
     });
 }
@@ -463,14 +338,6 @@ void TravoGsgkMainForm::gewaesserZeileZeigen()
     m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
 }
 
-void TravoGsgkMainForm::abschnittKopfZeigen()
-{
-    const Tabelle &a = m_nav->abschnittModel()->dataSet();
-    m_abschnittKopf->anzeigen(AbschnittKopf::ausAbschnitt(a));
-    m_abschnittErgaenzung->anzeigen({QString(), a.fieldString(QStringLiteral("ERGAENZPOT")), a.fieldInt(QStringLiteral("POTENTIAL"))});
-    m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
-}
-
 void TravoGsgkMainForm::AbschnittLaden()
 {
     Ergebnis<AbschnittWerte> werte = m_dm.AbschnittWerteLesen(aktuelleAbschnittId());
@@ -488,30 +355,6 @@ void TravoGsgkMainForm::btnBerechnenClick()
     for (auto &[typ, grid] : m_grids)
         grid->liste()->verlassen();
     m_auswertung->GesamtAuswerten();
-}
-
-void TravoGsgkMainForm::mainParameterShown(const MainParameterDisplay &d)
-{
-    const int n = d.nummer;
-    panelFaerben(panel(hauptParameterPanelName(n)), d.mitte.farbe, d.mitte.text, true);
-    panelFaerben(panel(QStringLiteral("PanelBar%1").arg(n)), d.mitte.farbe, QString(), false);
-    panelFaerben(panel(QStringLiteral("Panel_%1_1").arg(n)), d.mitte.farbe, d.summaryText, true);
-    if (d.hatSeiten) {
-        const QString l = n == 5 ? QStringLiteral("PanelUferLinks") : QStringLiteral("Panel_6_UmfeldLinks");
-        const QString r = n == 5 ? QStringLiteral("PanelUferRechts") : QStringLiteral("Panel_6_UmfeldRechts");
-        panelFaerben(panel(l), d.links.farbe, d.links.text, true);
-        panelFaerben(panel(r), d.rechts.farbe, d.rechts.text, true);
-        panelFaerben(panel(QStringLiteral("Panel_%1_links").arg(n)), d.links.farbe, QString(), false);
-        panelFaerben(panel(QStringLiteral("Panel_%1_rechts").arg(n)), d.rechts.farbe, QString(), false);
-    }
-}
-
-void TravoGsgkMainForm::overallShown(const OverallDisplay &d)
-{
-    panelFaerben(panel(QStringLiteral("Panel_7_1")), d.gesamt.farbe, d.summaryText, true);
-    panelFaerben(panel(QStringLiteral("PanelBarSumme")), d.gesamt.farbe, QString(), false);
-    panelFaerben(panel(QStringLiteral("PanelGesamtLinks")), d.links.farbe, QString(), false);
-    panelFaerben(panel(QStringLiteral("PanelGesamtRechts")), d.rechts.farbe, QString(), false);
 }
 
 void TravoGsgkMainForm::showEvent(QShowEvent *event)
@@ -544,22 +387,4 @@ void TravoGsgkMainForm::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
-}
-
-TravoGsgkMainForm::Optionen HauptfensterOptionen()
-{
-    const Sitzung &s = sitzung();
-    TravoGsgkMainForm::Optionen optionen;
-    optionen.bearbeitbar = s.rechte.darfBearbeiten();
-    optionen.benutzer = s.benutzer;
-    return optionen;
-}
-
-bool HauptfensterAusfuehren()
-{
-    Sitzung &s = sitzung();
-    if (!s.dataModule)
-        return false;
-    TravoGsgkMainForm form(*s.dataModule, HauptfensterOptionen());
-    return DialogAusfuehren(form) == QDialog::Accepted;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/assessment/abschnittauswertung.h"
-#include "core/assessment/evaluationobserver.h"
 #include "core/report/htmlbericht.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/workbench/aktionen.h"
@@ -11,24 +10,21 @@
 #include "core/workbench/hauptfensterbearbeitung.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 
-class AbschnittErgaenzung;
-class AbschnittKopf;
 class BenutzerLayout;
-class DatensatzNavigator;
+class ErgebnisFaerbung;
 class FotoSeite;
+class GewaesserSeite;
 class HauptfensterAktionen;
 class HauptfensterBefehle;
 class ListenNavigation;
 class QAction;
 class QLabel;
 class QTabWidget;
-class QTableView;
 class StatusLeiste;
 class WertGrid;
 
@@ -36,7 +32,7 @@ class WertGrid;
 // coloured results. It builds the views and wires them to the lists
 // (ListenNavigation), the menus (HauptfensterAktionen) and the read-only
 // commands (HauptfensterBefehle); it edits and archives through the data module.
-class TravoGsgkMainForm : public QDialog, public EvaluationObserver
+class TravoGsgkMainForm : public QDialog
 {
     Q_OBJECT
 
@@ -119,16 +115,9 @@ public:
     // The same, found by caption (for scripts and tests).
     QAction *aktion(const QString &caption) const;
     // A result panel by name ("Panel_1", "PanelBar1", …).
-    QLabel *panel(const QString &name) const { return m_panels.value(name); }
+    QLabel *panel(const QString &name) const;
     // The 33 parameter grids by type number.
     const std::map<int, WertGrid *> &grids() const { return m_grids; }
-
-    // EvaluationObserver
-    void mainParameterShown(const MainParameterDisplay &display) override;
-    void overallShown(const OverallDisplay &display) override;
-
-    // A readable text colour on a class colour.
-    static void panelFaerben(QLabel *panel, const RgbColor &farbe, const QString &text, bool mitText);
 
 public Q_SLOTS:
     // Closing asks first when entries are unsaved.
@@ -141,22 +130,12 @@ protected:
 private:
     // Controls, named as the program's documentation names them.
     QTabWidget *PageControl1 = nullptr;
-    QTabWidget *PageControl2 = nullptr;
-    QTableView *DBGridGewaesser = nullptr;
-    QTableView *DBGridUebersicht = nullptr;
-    QTableView *DBGridAbschnitte = nullptr;
     QLabel *GewNrAbschnLabel = nullptr;
-    QHash<QString, QLabel *> m_panels;
     std::map<int, WertGrid *> m_grids;
 
     void oberflaecheAufbauen();
-    QWidget *gewaesserSeiteAufbauen();
-    QWidget *abschnitteSeiteAufbauen();
-    // First, prior, next, last record of a list grid.
-    DatensatzNavigator *navigatorAufbauen(QTableView *grid, QWidget *parent);
     void navigationVerbinden();
     void statusZeileFuellen();
-    void abschnittKopfZeigen();
     bool istArchivVerwalter() const;
     typGewaesserHauptDaten gewaesserHauptDaten() const;
     bool gewaesserHauptDatenGeaendert() const;
@@ -189,15 +168,10 @@ private:
     Ergaenzungen m_geladen;
     bool m_lesemodusErklaert = false;
 
-    AbschnittKopf *m_abschnittKopf = nullptr; // header data of the section ("Abschnitte" tab, display only)
-    AbschnittErgaenzung *m_abschnittErgaenzung = nullptr;
+    GewaesserSeite *m_gewaesserSeite = nullptr; // the lists, the section's header and supplement
+    std::unique_ptr<ErgebnisFaerbung> m_faerbung;
     ErgaenzungsBlatt *m_ergaenzungsBlatt = nullptr;
     StatusLeiste *m_statusLeiste = nullptr; // StatusBar1
     std::unique_ptr<BenutzerLayout> m_benutzerLayout;
     FotoSeite *m_fotoSeite = nullptr;
 };
-
-// The workbench's options for the session's user and rights.
-TravoGsgkMainForm::Optionen HauptfensterOptionen();
-// Shows the workbench for the session modally; true when it closed with OK.
-bool HauptfensterAusfuehren();

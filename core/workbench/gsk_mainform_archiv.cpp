@@ -5,6 +5,7 @@
 #include "core/report/htmlbericht.h"
 #include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
+#include "core/workbench/gewaesserseite.h"
 #include "core/workbench/hauptfensterbefehle.h"
 #include "core/workbench/listennavigation.h"
 #include "core/workbench/wertgrid.h"
@@ -36,8 +37,8 @@ BerichtDaten TravoGsgkMainForm::berichtDaten() const
     // The report carries the water body's survey date, not the section's.
     const QDate datum = m_nav->gewaesserModel()->dataSet().field(QStringLiteral("DATUMERHBG")).toDate();
     daten.erhebungsdatum = datum.isValid() && datum != QDate(1899, 12, 30) ? datum : QDate();
-    daten.gewaessertyp = m_abschnittKopf->gewaessertypText();
-    const typErgaenzung abschnitt = m_abschnittErgaenzung->ergaenzung();
+    daten.gewaessertyp = m_gewaesserSeite->abschnittKopf().gewaessertypText();
+    const typErgaenzung abschnitt = m_gewaesserSeite->abschnittErgaenzung().ergaenzung();
     daten.potential = abschnitt.potential;
     daten.potentialNotizen = NotizZeilen(abschnitt.potentialText);
     daten.allgemeineNotizen = NotizZeilen(m_ergaenzungsBlatt->ergaenzung().allgemein);
@@ -67,7 +68,7 @@ bool TravoGsgkMainForm::ZuBefundGehen(const QString &gewNr, int abschnittId, int
             grid->second->setFocus();
     } else {
         PageControl1->setCurrentIndex(0);
-        PageControl2->setCurrentIndex(1);
+        m_gewaesserSeite->abschnitteZeigen();
     }
     activateWindow();
     return aktuelleAbschnittId() == abschnittId || abschnittId == 0;

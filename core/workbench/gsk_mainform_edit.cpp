@@ -7,6 +7,7 @@
 #include "core/workbench/abschnittergaenzung.h"
 #include "core/workbench/abschnittkopf.h"
 #include "core/workbench/auswahlgruppe.h"
+#include "core/workbench/gewaesserseite.h"
 #include "core/workbench/gsk_texte.h"
 #include "core/workbench/standpruefung.h"
 #include "core/workbench/listennavigation.h"
@@ -40,7 +41,7 @@ void fehlerZeigen(const QString &was, const QString &meldung)
 typGewaesserHauptDaten TravoGsgkMainForm::gewaesserHauptDaten() const
 {
     // The header controls show the current section's values; the water body's row receives those.
-    typGewaesserHauptDaten d = m_abschnittKopf->kopf();
+    typGewaesserHauptDaten d = m_gewaesserSeite->abschnittKopf().kopf();
     const typErgaenzung blatt = m_ergaenzungsBlatt->ergaenzung();
     d.ErgaenzAllg = blatt.allgemein;
     d.ErgaenzPot = blatt.potentialText;
@@ -109,7 +110,7 @@ bool TravoGsgkMainForm::speichern()
         // Only the water body's own data can have changed.
         return gewaesserSchreiben(nichtGespeichert);
 
-    const typErgaenzung ergaenzung = m_abschnittErgaenzung->ergaenzung();
+    const typErgaenzung ergaenzung = m_gewaesserSeite->abschnittErgaenzung().ergaenzung();
     int neueVersion = -1;
     StandTexte texte;
     texte.geaendert = QStringLiteral("Der Abschnitt ") + GewNrAbschnLabel->text()
@@ -214,7 +215,7 @@ bool TravoGsgkMainForm::abschnittGeaendert()
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         if (liste->isModified())
             return true;
-    return m_abschnittErgaenzung->ergaenzung() != m_geladen.abschnitt;
+    return m_gewaesserSeite->abschnittErgaenzung().ergaenzung() != m_geladen.abschnitt;
 }
 
 bool TravoGsgkMainForm::ergaenzungsblattGeaendert() const
@@ -227,7 +228,7 @@ bool TravoGsgkMainForm::ergaenzungsblattGeaendert() const
 void TravoGsgkMainForm::eingabenAlsGeladenMerken()
 {
     m_geladen.gewaesser = m_ergaenzungsBlatt->ergaenzung();
-    m_geladen.abschnitt = m_abschnittErgaenzung->ergaenzung();
+    m_geladen.abschnitt = m_gewaesserSeite->abschnittErgaenzung().ergaenzung();
 }
 
 void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
@@ -236,7 +237,7 @@ void TravoGsgkMainForm::aenderungenVergessen(Umfang umfang)
         grid->liste()->cancelEdit();
     for (clAbschnWertFooList *liste : m_auswertung->listen())
         liste->setModified(false);
-    m_abschnittErgaenzung->anzeigen(m_geladen.abschnitt);
+    m_gewaesserSeite->abschnittErgaenzung().anzeigen(m_geladen.abschnitt);
     if (umfang == Umfang::Gewaesser)
         GewaesserHauptDatenAusDbHolen();
 }

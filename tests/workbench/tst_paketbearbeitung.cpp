@@ -9,7 +9,7 @@
 #include "core/session/sitzung.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
-#include "core/workbench/gsk_mainform.h"
+#include "core/workbench/hauptfensterstart.h"
 #include "core/workbench/wertgrid.h"
 #include "tests/support/testdatabase.h"
 
