@@ -852,5 +852,15 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
         }
         throw DbError(QStringLiteral("%1 Die angefangene Datenbank %2 ist unvollständig; bitte auf dem Server löschen.")
                           .arg(e.message(), zielOrt));
+    } catch (...) {
+        // Whatever else ends the run (memory) leaves no half database behind either.
+        try {
+            if (ziel.isConnected())
+                ziel.detach();
+        } catch (...) {
+        }
+        if (zielDatei)
+            QFile::remove(zielOrt);
+        throw;
     }
 }

@@ -383,6 +383,8 @@ private Q_SLOTS:
         // log, and every trigger works again afterwards.
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKPROTOKOLL WHERE TABELLE <> 'RECHTE'")).toInt(), 0);
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")).toInt(), 0);
+        // Pages were written without forcing only during the load.
+        QCOMPARE(wert(db, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
         // Keys continue beyond the old generator and every key taken over.
         QVERIFY(wert(db, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE")).toInt() > 5000);
         // Rights rows keep their flags except the editing one the roles now mirror.
