@@ -38,11 +38,13 @@ struct Lage
 
 std::vector<Lage> netzSchreiben(const QString &datei)
 {
-    GisAbfrage abfrage(sitzung().dataModule->datenbank());
+    GisAbfrage abfrage(*sitzung().dataModule);
     std::vector<Lage> lagen;
-    for (const GisAbfrage::Gewaesser &g : abfrage.gewaesserMitAbschnitten(-1)) {
+    const std::vector<GisAbfrage::Gewaesser> gewaesser = abfrage.gewaesserMitAbschnitten(-1).wert();
+    for (const GisAbfrage::Gewaesser &g : gewaesser) {
         int bis = 0;
-        for (const GisAbfrage::Abschnitt &a : abfrage.abschnitte(g.gewNr, -1))
+        const std::vector<GisAbfrage::Abschnitt> abschnitte = abfrage.abschnitte(g.gewNr, -1).wert();
+        for (const GisAbfrage::Abschnitt &a : abschnitte)
             bis = std::max(bis, a.bis);
         lagen.push_back({g.gewNr, 400000 + double(lagen.size() % 60) * 1500, double(bis)});
     }

@@ -147,11 +147,11 @@ int main(int argc, char **argv)
         QFile::remove(paket);
         int abschnitte = 0;
         const Messung liefern = messen([&] {
-            Database von;
-            von.attach(quelle, TestDatabase::user(), TestDatabase::password());
-            Database nach;
-            nach.create(paket, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-            abschnitte = paketSchreiben(von, nach, PaketOptionen{});
+            TRAVODB_DataModule von;
+            von.datenbank().attach(quelle, TestDatabase::user(), TestDatabase::password());
+            TRAVODB_DataModule nach;
+            nach.datenbank().create(paket, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            abschnitte = paketSchreiben(von, nach, PaketOptionen{}).wert();
         });
         zeile("delivery (fluvdb liefern)", liefern, liste);
         std::printf("package: %d sections, %.0f MB\n", abschnitte, double(QFileInfo(paket).size()) / 1e6);
@@ -163,11 +163,12 @@ int main(int argc, char **argv)
         }
         LieferBericht bericht;
         const Messung einspielen = messen([&] {
-            Database a;
-            a.attach(amt, TestDatabase::user(), TestDatabase::password());
-            Database p;
-            Lieferpaket::paketOeffnen(p, paket);
-            bericht = Einspielung(a, p).einspielen({});
+            TRAVODB_DataModule a;
+            a.datenbank().attach(amt, TestDatabase::user(), TestDatabase::password());
+            TRAVODB_DataModule p;
+            if (!Lieferpaket::paketOeffnen(p, paket))
+                return;
+            bericht = Einspielung(a, p).einspielen({}).wert();
         });
         zeile("import (fluvdb einspielen)", einspielen, liste);
         std::printf("%s\n", qPrintable(bericht.abgelehnt.isEmpty() ? bericht.zusammenfassung() : bericht.abgelehnt));

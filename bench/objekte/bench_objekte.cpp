@@ -67,8 +67,9 @@ int main(int argc, char **argv)
     qint64 meldungen = 0;
     QElapsedTimer t;
     t.start();
-    abfrage.ObjektEinfuegen(QStringLiteral("BENCH"), 0, datei, quelle, 0, QString(), QDate(),
-                            [&](qint64, qint64) { return ++meldungen > 0; });
+    if (!abfrage.ObjektEinfuegen(QStringLiteral("BENCH"), 0, datei, quelle, 0, QString(), QDate(),
+                                 [&](qint64, qint64) { return ++meldungen > 0; }))
+        return 1;
     const double speichern = Bench::ms(t);
     const long speichernKb = Bench::statusKb("VmHWM:");
 
@@ -79,14 +80,13 @@ int main(int argc, char **argv)
     f.richtungBis = 5;
     f.zeitVon = FotoAbfrage::ohneZeitVon();
     f.zeitBis = FotoAbfrage::ohneZeitBis();
-    const int id = abfrage.FotosLesen(f).value(0, QStringLiteral("ID")).toInt();
+    const int id = abfrage.FotosLesen(f).wert().value(0, QStringLiteral("ID")).toInt();
     Bench::resetPeakResident();
     t.restart();
     QString fehler;
     const QString kopie = ObjektTempDateiSchreiben(
         [&](QIODevice &ziel) {
-            abfrage.ObjektSchreiben(id, ziel);
-            return true;
+            return abfrage.ObjektSchreiben(id, ziel).ok();
         },
         datei, id, &fehler);
     const double zurueck = Bench::ms(t);

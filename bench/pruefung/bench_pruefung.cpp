@@ -77,9 +77,10 @@ void erzeugen(const QString &pfad, int gewaesser)
             werte.execute();
         }
         tr.commit();
-        Szenario s(db);
-        if (!s.anlegen(nummer(k), kArchiv, QStringLiteral("Messarchiv")))
-            throw DbError(s.fehler());
+        TRAVODB_DataModule dm;
+        dm.datenbank().attach(db.location(), TestDatabase::user(), TestDatabase::password());
+        if (const Ergebnis<int> kopiert = Szenario(dm).anlegen(nummer(k), kArchiv, QStringLiteral("Messarchiv")); !kopiert)
+            throw DbError(kopiert.text());
     }
     {
         // A third of the archived sections with another 2.5 Strömungsdiversität: different classes somewhere.
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
         Bench::refreshIndexStatistics(db);
 
         std::vector<QByteArray> nummern;
-        for (const auto &g : PruefAbfragen(db).gewaesser())
+        const auto gewaesser = PruefAbfragen(db).gewaesser().wert();
+        for (const auto &g : gewaesser)
             nummern.push_back(g.gewNr.toLatin1());
         Bench::SectionListing listing;
         const auto auflisten = [&](int histKey) {
@@ -145,7 +147,7 @@ int main(int argc, char **argv)
 
             t.restart();
             PruefOptionen o;
-            befunde = Pruefung(db).pruefen(o).befunde.size();
+            befunde = Pruefung(*sitzung().dataModule).pruefen(o).wert().befunde.size();
             pruefung.push_back(ms(t));
 
             t.restart();
@@ -154,7 +156,7 @@ int main(int argc, char **argv)
             listeBeide.push_back(ms(t));
 
             t.restart();
-            v = Vergleich(db).vergleichen(QString(), -1, kArchiv);
+            v = Vergleich(*sitzung().dataModule).vergleichen(QString(), -1, kArchiv).wert();
             vergleich.push_back(ms(t));
             std::printf("run %d: listing %.0f ms, check %.0f ms, listing both %.0f ms, comparison %.0f ms\n", lauf + 1,
                         liste.back(), pruefung.back(), listeBeide.back(), vergleich.back());

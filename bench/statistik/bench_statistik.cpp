@@ -14,6 +14,7 @@
 #include "core/db/sqlquery.h"
 #include "core/pruefung/statistik.h"
 #include "core/store/pruefabfragen.h"
+#include "core/store/ravodb_datamodule.h"
 #include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
         QDir().mkpath(Bench::directory());
         if (!QFile::exists(pfad))
             erzeugen(pfad, gewaesser);
-        Database db;
+        TRAVODB_DataModule dm;
+        Database &db = dm.datenbank();
         db.attach(pfad, TestDatabase::user(), TestDatabase::password());
         Bench::refreshIndexStatistics(db);
 
@@ -120,7 +122,7 @@ int main(int argc, char **argv)
         // Groups: every water body in two halves, and a group over every tenth water body.
         std::vector<StatistikGruppe> gruppen;
         {
-            const auto liste = PruefAbfragen(db).gewaesser();
+            const auto liste = PruefAbfragen(db).gewaesser().wert();
             for (size_t i = 0; i < liste.size(); ++i) {
                 const int mitte = (liste[i].von.value_or(0) + liste[i].bis.value_or(0)) / 2;
                 gruppen.push_back({liste[i].gewNr + QStringLiteral(" oben"), {{liste[i].gewNr, {{mitte, INT_MAX}}}}});
@@ -147,19 +149,19 @@ int main(int argc, char **argv)
             StatistikOptionen o;
             o.aktualitaet = false;
             t.restart();
-            meter = Statistik(db).berechnen(o)->summe.meter;
+            meter = (*Statistik(dm).berechnen(o).wert()).summe.meter;
             statistik.push_back(ms(t));
 
             StatistikOptionen g = o;
             g.gruppen = gruppen;
             t.restart();
-            Statistik(db).berechnen(g);
+            (void)Statistik(dm).berechnen(g);
             nachGruppen.push_back(ms(t));
 
             StatistikOptionen v = o;
             v.vergleichKey = kArchiv;
             t.restart();
-            Statistik(db).berechnen(v);
+            (void)Statistik(dm).berechnen(v);
             mitVergleich.push_back(ms(t));
             std::printf("run %d: listing %.0f ms, statistics %.0f ms, by groups %.0f ms, with comparison %.0f ms\n",
                         lauf + 1, liste.back(), statistik.back(), nachGruppen.back(), mitVergleich.back());

@@ -77,7 +77,8 @@ int main(int argc, char **argv)
             Database &db = dm->datenbank();
             sitzung().dataModule = std::move(dm);
             Bench::refreshIndexStatistics(db);
-            for (const auto &g : PruefAbfragen(db).gewaesser())
+            const auto gewaesser = PruefAbfragen(db).gewaesser().wert();
+            for (const auto &g : gewaesser)
                 nummern.push_back(g.gewNr.toUtf8());
             SqlQuery q(db, QStringLiteral("SELECT DISTINCT HISTKEY FROM GSKGEWPARTS WHERE HISTKEY IS NOT NULL"));
             const DataSet r = q.open();
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
         });
         t.start();
         cpu = Bench::cpuMs();
-        const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel);
+        const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel).wert();
         const double uebernahme = ms(t);
         const double uebernahmeCpu = Bench::cpuMs() - cpu;
         for (const Uebernahme::Tabelle &tab : e.tabellen)

@@ -26,10 +26,12 @@ QString datenbankBauen(const QString &pfad, int abschnitte)
     db.detach();
     TRAVODB_DataModule dm;
     TestDatabase::connect(dm, pfad);
-    if (abschnitte == 0)
-        DemoDaten::erzeugen(dm);
-    else
+    if (abschnitte == 0) {
+        if (const Ergebnis<void> r = DemoDaten::erzeugen(dm); !r)
+            qFatal("%s", qPrintable(r.text()));
+    } else {
         DemoDaten::gewaesserErzeugen(dm, {QStringLiteral("9000"), QStringLiteral("Langer Fluss"), abschnitte, 100}, 5);
+    }
     return pfad;
 }
 

@@ -34,13 +34,14 @@ FLUV_EXPORT FluvBool FLUV_STDCALL strgHoleGewaesser(TStrgGewaesserProc proc)
         TRAVODB_DataModule *dm = sitzungsModul();
         if (!dm)
             return 0;
-        ExportQueries abfragen(dm->datenbank());
-        const DataSet gewaesser = abfragen.gewaesserMitAnzahl();
-        for (const DataSet::Row &row : gewaesser.rows()) {
-            const QByteArray nummer = exportText(row[0].toString());
-            const QByteArray name = exportText(row[1].toString());
+        const Ergebnis<std::vector<ExportQueries::Gewaesser>> gewaesser = ExportQueries(*dm).gewaesserMitAnzahl();
+        if (!gewaesser)
+            return 0;
+        for (const ExportQueries::Gewaesser &g : *gewaesser) {
+            const QByteArray nummer = exportText(g.gewNr);
+            const QByteArray name = exportText(g.name);
             if (proc)
-                proc(nummer.constData(), name.constData(), row[2].toInt(), row[3].toInt(), row[4].toInt());
+                proc(nummer.constData(), name.constData(), g.von, g.bis, g.abschnitte);
         }
         return 1;
     } catch (...) {
@@ -100,7 +101,7 @@ FLUV_EXPORT std::int32_t FLUV_STDCALL strgArchivVersionenVerwalten()
         // The dialog needs the widget application that strgstart provides.
         if (!dm || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return -1;
-        return THistoryDefForm::ArchivWaehlen(dm->datenbank(), QApplication::activeWindow());
+        return THistoryDefForm::ArchivWaehlen(*dm, QApplication::activeWindow());
     } catch (...) {
         return -1;
     }

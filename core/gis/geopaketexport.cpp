@@ -19,6 +19,16 @@ namespace {
 
 using Schreibfehler = GeoPaketFehler;
 
+// A read of the store inside the writing: its failure ends the export like
+// one of the file's own.
+template <typename T>
+T gelesen(Ergebnis<T> ergebnis)
+{
+    if (!ergebnis)
+        throw Schreibfehler(ergebnis.text());
+    return std::move(ergebnis).wert();
+}
+
 const char *const kAbschnitte = "abschnitte";
 const char *const kBaender = "baender";
 const char *const kGewaesser = "gewaesser";
@@ -110,8 +120,8 @@ GeoPaketErgebnis Schreiber::laufen()
         return ergebnis();
     TRAVODB_DataModule *dm = &m_dm;
     try {
-        GisAbfrage abfrage(dm->datenbank());
-        const std::optional<QString> archivName = abfrage.archivName(m_o.archiv);
+        GisAbfrage abfrage(*dm);
+        const std::optional<QString> archivName = gelesen(abfrage.archivName(m_o.archiv));
         if (!archivName) {
             m_e.fehler = QStringLiteral("Es gibt kein Archiv mit dem Schlüssel %1.").arg(m_o.archiv);
             return ergebnis();
@@ -122,19 +132,19 @@ GeoPaketErgebnis Schreiber::laufen()
                                    : m_o.gewNr.isEmpty() ? QStringList() : QStringList{m_o.gewNr};
         if (!gewNrn.isEmpty()) {
             for (const QString &nummer : gewNrn) {
-                const std::optional<GisAbfrage::Gewaesser> g = abfrage.gewaesser(nummer);
+                const std::optional<GisAbfrage::Gewaesser> g = gelesen(abfrage.gewaesser(nummer));
                 if (!g) {
                     m_e.fehler = QStringLiteral("Das Gewässer %1 gibt es in der Datenbank nicht.").arg(nummer);
                     return ergebnis();
                 }
-                if (m_o.nurMitAbschnitten && abfrage.abschnitte(nummer, m_o.archiv).empty()) {
+                if (m_o.nurMitAbschnitten && gelesen(abfrage.abschnitte(nummer, m_o.archiv)).empty()) {
                     m_e.fehler = QStringLiteral("Das Gewässer %1 hat in \"%2\" keine Abschnitte.").arg(nummer, m_archivName);
                     return ergebnis();
                 }
                 gewaesser.push_back(*g);
             }
         } else {
-            gewaesser = abfrage.gewaesserMitAbschnitten(m_o.archiv);
+            gewaesser = gelesen(abfrage.gewaesserMitAbschnitten(m_o.archiv));
             if (gewaesser.empty()) {
                 m_e.fehler = QStringLiteral("In \"%1\" gibt es keine Abschnitte.").arg(m_archivName);
                 return ergebnis();
@@ -168,7 +178,7 @@ GeoPaketErgebnis Schreiber::laufen()
             return ergebnis();
         }
     } catch (const std::exception &e) {
-        // Database errors and our own carry their German message.
+        // Read failures and our own carry their German message.
         m_datei.verwerfen();
         m_e.fehler = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
                          .arg(m_o.datei, QString::fromStdString(e.what()));
@@ -250,7 +260,7 @@ void Schreiber::gewaesserSchreiben(const GisAbfrage::Gewaesser &g, GisAbfrage &a
                            .arg(g.gewNr));
         return;
     }
-    const std::vector<GisAbfrage::Abschnitt> zeilen = abfrage.abschnitte(g.gewNr, m_o.archiv);
+    const std::vector<GisAbfrage::Abschnitt> zeilen = gelesen(abfrage.abschnitte(g.gewNr, m_o.archiv));
     std::vector<BandSection> baender;
     {
         SectionCollector sammler(baender);

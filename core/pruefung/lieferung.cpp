@@ -1,9 +1,7 @@
 #include "core/pruefung/lieferung.h"
 
-#include "core/db/database.h"
-#include "core/db/dberror.h"
 #include "core/pruefung/pruefnamen.h"
-#include "core/store/schemainstaller.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QDate>
 #include <QFile>
@@ -227,7 +225,7 @@ QStringList abschnittUnterschiede(const Abschnitt &amt, const Abschnitt &paket, 
 // transaction rolls back.
 [[noreturn]] void zwischenzeitlichGeaendert(const QString &was)
 {
-    throw DbError(QStringLiteral("%1 wurde im Amt während des Einspielens geändert.").arg(was));
+    ablehnen(QStringLiteral("%1 wurde im Amt während des Einspielens geändert.").arg(was));
 }
 
 } // namespace
@@ -256,7 +254,7 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
     // The water body first: its sections and objects find it by number.
     const std::optional<Gewaesser> gPaket = paket.gewaesser(gewNr);
     if (!gPaket)
-        throw DbError(QStringLiteral("Das Gewässer %1 fehlt im Paket.").arg(gewNr));
+        ablehnen(QStringLiteral("Das Gewässer %1 fehlt im Paket.").arg(gewNr));
     {
         const std::optional<Gewaesser> gAmt = amt.gewaesser(gewNr);
         LieferVergleich v;
@@ -280,7 +278,7 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
             zwischenzeitlichGeaendert(name);
         if (a == LieferAktion::Konflikt && !gAmt)
             // Sections cannot go in without their water body.
-            throw DbError(QStringLiteral("Das Gewässer %1 wurde im Amt nach der Ausgabe gelöscht.").arg(gewNr));
+            ablehnen(QStringLiteral("Das Gewässer %1 wurde im Amt nach der Ausgabe gelöscht.").arg(gewNr));
         eintragen(name, a, grund, gAmt ? unterschiede(gAmt->felder, gPaket->felder) : QStringList());
     }
 
@@ -404,20 +402,29 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
     return posten;
 }
 
-LieferBericht Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &optionen,
-                                       const std::function<bool(int, int, const QString &)> &weiter)
+Ergebnis<LieferBericht> Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &optionen,
+                                                 const std::function<bool(int, int, const QString &)> &weiter)
 {
     LieferBericht bericht;
-    bericht.paket = m_paket.location();
+    const Ergebnis<void> gelaufen = ausfuehren([&] { berichten(bericht, schreiben, optionen, weiter); });
+    if (!gelaufen)
+        return gelaufen.fehler();
+    return bericht;
+}
+
+void Einspielung::berichten(LieferBericht &bericht, bool schreiben, const EinspielOptionen &optionen,
+                            const std::function<bool(int, int, const QString &)> &weiter)
+{
+    bericht.paket = ort(m_paket);
     if (!istPaket(m_paket)) {
-        bericht.abgelehnt = QStringLiteral("%1 ist kein Lieferpaket von fluv.").arg(m_paket.location());
-        return bericht;
+        bericht.abgelehnt = QStringLiteral("%1 ist kein Lieferpaket von fluv.").arg(ort(m_paket));
+        return;
     }
     bericht.kopf = kopfLesen(m_paket);
     if (schreiben && !darfEinspielen(m_amt)) {
         bericht.abgelehnt = QStringLiteral("Zum Einspielen einer Lieferung braucht es die Verwaltungsrechte "
                                            "(Rolle FLUV_VERWALTEN); es wurde nichts verändert.");
-        return bericht;
+        return;
     }
     const QByteArray katalogPaket = katalogFingerabdruck(m_paket);
     const QByteArray katalogAmt = katalogFingerabdruck(m_amt);
@@ -425,13 +432,16 @@ LieferBericht Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &o
         bericht.abgelehnt = QStringLiteral("Das Paket wurde mit einem anderen Parameterkatalog erfasst als dem dieser "
                                            "Datenbank (Fingerabdruck %1… statt %2…); es wird nicht eingespielt.")
                                 .arg(QString::fromLatin1(katalogPaket.left(12)), QString::fromLatin1(katalogAmt.left(12)));
-        return bericht;
+        return;
     }
 
     const int histKey = bericht.kopf.histKey;
     PruefOptionen pruefOptionen;
     pruefOptionen.histKey = histKey;
-    bericht.befunde = Pruefung(m_paket).pruefen(pruefOptionen).befunde;
+    const Ergebnis<PruefErgebnis> geprueft = Pruefung(m_paket).pruefen(pruefOptionen);
+    if (!geprueft)
+        abbrechen(geprueft.fehler());
+    bericht.befunde = geprueft->befunde;
 
     Speicher paket(m_paket);
     const QStringList nummern = paket.gewaesserNummern();
@@ -453,22 +463,21 @@ LieferBericht Einspielung::durchlaufen(bool schreiben, const EinspielOptionen &o
                                       QStringLiteral("ganz abgelehnt: ") + gruende.join(QStringLiteral("; ")), {}});
             continue;
         }
-        try {
-            std::vector<LieferPosten> p;
-            alsEinheit(m_amt, [&] {
-                p = gewaesserBearbeiten(gewNr, histKey, schreiben, optionen);
-                return schreiben;
-            });
+        std::vector<LieferPosten> p;
+        const Ergebnis<void> eingespielt = alsEinheit(m_amt, [&] {
+            p = gewaesserBearbeiten(gewNr, histKey, schreiben, optionen);
+            return schreiben;
+        });
+        if (eingespielt) {
             bericht.posten.insert(bericht.posten.end(), p.begin(), p.end());
-        } catch (const DbError &e) {
-            if (e.isConnectionLost())
-                throw;
+        } else {
+            if (eingespielt.art() == FehlerArt::Verbindung)
+                abbrechen(eingespielt.fehler());
             bericht.posten.push_back({gewNr, QStringLiteral("Gewässer %1").arg(gewNr), LieferAktion::Abgelehnt,
-                                      QStringLiteral("nicht eingespielt: ") + e.message(), {}});
+                                      QStringLiteral("nicht eingespielt: ") + eingespielt.text(), {}});
         }
     }
     bericht.ausgefuehrt = schreiben;
-    return bericht;
 }
 
 const Katalogtexte &Einspielung::katalogtexte()
@@ -481,33 +490,35 @@ const Katalogtexte &Einspielung::katalogtexte()
     return *m_katalog;
 }
 
-LieferBericht Einspielung::planen()
+Ergebnis<LieferBericht> Einspielung::planen()
 {
     return durchlaufen(false, EinspielOptionen{}, {});
 }
 
-LieferBericht Einspielung::einspielen(const EinspielOptionen &optionen,
-                                      const std::function<bool(int, int, const QString &)> &weiter)
+Ergebnis<LieferBericht> Einspielung::einspielen(const EinspielOptionen &optionen,
+                                                const std::function<bool(int, int, const QString &)> &weiter)
 {
     return durchlaufen(true, optionen, weiter);
 }
 
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
-                   const std::function<void(const QString &, int)> &fortschritt)
+namespace {
+
+int paketSchreibenOhneFangen(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel, const PaketOptionen &optionen,
+                             const std::function<void(const QString &, int)> &fortschritt)
 {
-    if (!SchemaInstaller::isInstalled(quelle))
-        throw DbError(QStringLiteral("Die Datenbank %1 enthält das Schema von fluv nicht.").arg(quelle.location()));
+    if (!schemaVorhanden(quelle))
+        ablehnen(QStringLiteral("Die Datenbank %1 enthält das Schema von fluv nicht.").arg(ort(quelle)));
     Speicher von(quelle);
     const QStringList nummern = optionen.gewNrs.isEmpty() ? von.gewaesserNummern() : optionen.gewNrs;
     if (nummern.isEmpty())
-        throw DbError(QStringLiteral("Die Datenbank %1 enthält keine Gewässer.").arg(quelle.location()));
+        ablehnen(QStringLiteral("Die Datenbank %1 enthält keine Gewässer.").arg(ort(quelle)));
     for (const QString &n : nummern)
         if (!von.gewaesser(n))
-            throw DbError(QStringLiteral("Das Gewässer %1 gibt es in %2 nicht.").arg(n, quelle.location()));
+            ablehnen(QStringLiteral("Das Gewässer %1 gibt es in %2 nicht.").arg(n, ort(quelle)));
     if (optionen.histKey >= 0 && !von.archiv(optionen.histKey))
-        throw DbError(QStringLiteral("Das Archiv %1 gibt es in %2 nicht.").arg(optionen.histKey).arg(quelle.location()));
+        ablehnen(QStringLiteral("Das Archiv %1 gibt es in %2 nicht.").arg(optionen.histKey).arg(ort(quelle)));
 
-    SchemaInstaller::installSchema(ziel);
+    schemaAnlegen(ziel);
     katalogUebernehmen(quelle, ziel);
     paketTabellenAnlegen(ziel);
     schluesselVorruecken(quelle, ziel);
@@ -522,10 +533,10 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
         kopf.ausgegeben = alt.ausgegeben;
     }
     kopf.art = optionen.ausgabe ? QStringLiteral("ausgabe") : QStringLiteral("lieferung");
-    kopf.quelle = quelle.location();
+    kopf.quelle = ort(quelle);
     kopf.erstellt = QDateTime::currentDateTime();
     if (optionen.ausgabe) {
-        kopf.amt = quelle.location();
+        kopf.amt = ort(quelle);
         kopf.ausgegeben = kopf.erstellt;
     }
     kopf.katalog = katalogFingerabdruck(quelle);
@@ -536,7 +547,7 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
     // Its statements go before the indexes are built.
     auto nachPtr = std::make_unique<Speicher>(ziel);
     Speicher &nach = *nachPtr;
-    alsEinheit(ziel, [&] {
+    const Ergebnis<void> geschrieben = alsEinheit(ziel, [&] {
         kopfSchreiben(ziel, kopf);
         nach.werteSammeln();
         if (optionen.histKey >= 0)
@@ -568,8 +579,23 @@ int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &option
         nach.werteAbschliessen();
         return true;
     });
+    if (!geschrieben)
+        abbrechen(geschrieben.fehler());
     nachPtr.reset();
     paketFuellen(ziel, false);
+    return abschnitte;
+}
+
+} // namespace
+
+Ergebnis<int> paketSchreiben(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel, const PaketOptionen &optionen,
+                             const std::function<void(const QString &, int)> &fortschritt)
+{
+    int abschnitte = 0;
+    const Ergebnis<void> geschrieben =
+        ausfuehren([&] { abschnitte = paketSchreibenOhneFangen(quelle, ziel, optionen, fortschritt); });
+    if (!geschrieben)
+        return geschrieben.fehler();
     return abschnitte;
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 
 // Survey deliveries: the office hands a lot out as a package, the firm
 // delivers it back as a package, the office imports it. A package is a fluv
@@ -100,30 +100,31 @@ struct Katalogtexte
 class Einspielung
 {
 public:
-    Einspielung(Database &amt, Database &paket) : m_amt(amt), m_paket(paket) {}
+    Einspielung(TRAVODB_DataModule &amt, TRAVODB_DataModule &paket) : m_amt(amt), m_paket(paket) {}
 
     // Checks the package and decides every row's action; writes nothing.
-    // Throws DbError.
-    LieferBericht planen();
+    Ergebnis<LieferBericht> planen();
 
     // Imports the package, each water body in one transaction (a refused or
     // failed one leaves the office's unchanged). weiter(done, total, gewNr)
     // is asked before each water body; false stops there. Needs the
-    // administrator level. Throws DbError only for failures outside a
-    // water body's transaction.
-    LieferBericht einspielen(const EinspielOptionen &optionen,
+    // administrator level. Fails only for failures outside a water body's
+    // transaction (and a lost connection).
+    Ergebnis<LieferBericht> einspielen(const EinspielOptionen &optionen,
                              const std::function<bool(int, int, const QString &)> &weiter = {});
 
 private:
-    LieferBericht durchlaufen(bool schreiben, const EinspielOptionen &optionen,
+    Ergebnis<LieferBericht> durchlaufen(bool schreiben, const EinspielOptionen &optionen,
                               const std::function<bool(int, int, const QString &)> &weiter);
+    void berichten(LieferBericht &bericht, bool schreiben, const EinspielOptionen &optionen,
+                   const std::function<bool(int, int, const QString &)> &weiter);
     std::vector<LieferPosten> gewaesserBearbeiten(const QString &gewNr, int histKey, bool schreiben,
                                                   const EinspielOptionen &optionen);
 
     const Katalogtexte &katalogtexte();
 
-    Database &m_amt;
-    Database &m_paket;
+    TRAVODB_DataModule &m_amt;
+    TRAVODB_DataModule &m_paket;
     std::optional<Katalogtexte> m_katalog;
 };
 
@@ -137,12 +138,12 @@ struct PaketOptionen
 // Writes the lot of quelle into ziel, a freshly created empty database:
 // schema, the source's catalogue, the lot, the package tables. A hand-out
 // records the source's row states; a delivery carries over those of a
-// handed-out source. Returns the number of sections written; refuses (DbError)
-// an unknown water body or a source without schema. The lot streams through
+// handed-out source. Returns the number of sections written; refuses an
+// unknown water body or a source without schema. The lot streams through
 // (memory does not grow with it); fortschritt(gewNr, sections written so far)
 // is told after every 1000 sections and at the end of each water body. After
 // a failure ziel is half filled (its change log and some indexes off): remove it.
-int paketSchreiben(Database &quelle, Database &ziel, const PaketOptionen &optionen,
+Ergebnis<int> paketSchreiben(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel, const PaketOptionen &optionen,
                    const std::function<void(const QString &, int)> &fortschritt = {});
 
 // Sheet "Einspielung" (one row a item) and sheet "Befunde". False with

@@ -274,21 +274,30 @@ int Befund::zielTypId() const
     return 0;
 }
 
-PruefErgebnis Pruefung::pruefen(const PruefOptionen &optionen)
+Ergebnis<PruefErgebnis> Pruefung::pruefen(const PruefOptionen &optionen)
 {
-    PruefAbfragen abfragen(m_db);
-    VersionsBewertung bewertung(abfragen);
+    PruefAbfragen abfragen(m_dm);
+    Ergebnis<std::vector<typGsgkTypKatalog>> kataloge = abfragen.kataloge();
+    if (!kataloge)
+        return kataloge.fehler();
+    VersionsBewertung bewertung(abfragen, std::move(kataloge).wert());
     PruefErgebnis ergebnis;
     const std::set<int> *nurIds = optionen.auswahl ? &*optionen.auswahl : nullptr;
 
-    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser(optionen.gewNr)) {
-        const std::vector<PruefAbfragen::Abschnitt> abschnitte = abfragen.abschnitte(g.gewNr, optionen.histKey);
+    const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser(optionen.gewNr);
+    if (!liste)
+        return liste.fehler();
+    for (const PruefAbfragen::Gewaesser &g : *liste) {
+        const Ergebnis<std::vector<PruefAbfragen::Abschnitt>> gelesen = abfragen.abschnitte(g.gewNr, optionen.histKey);
+        if (!gelesen)
+            return gelesen.fehler();
+        const std::vector<PruefAbfragen::Abschnitt> &abschnitte = *gelesen;
         if (abschnitte.empty())
             continue;
         ++ergebnis.gewaesser;
         std::vector<Befund> befunde;
         Sammler s{befunde};
-        bewertung.durchlaufen(
+        const Ergebnis<void> bewertet = bewertung.durchlaufen(
             g.gewNr, optionen.histKey, abschnitte,
             [&](const PruefAbfragen::Abschnitt &a, AbschnittAuswertung &auswertung,
                 const std::vector<typGsgkSulgGelesen> &eigene) {
@@ -297,9 +306,15 @@ PruefErgebnis Pruefung::pruefen(const PruefOptionen &optionen)
                 abschnittPruefen(s, bewertung, auswertung, eigene);
             },
             nurIds);
+        if (!bewertet)
+            return bewertet.fehler();
         stationenPruefen(befunde, g, abschnitte);
-        if (optionen.ohneFotosMelden)
-            fotosPruefen(befunde, abschnitte, abfragen.objektStationen(g.gewNr), nurIds);
+        if (optionen.ohneFotosMelden) {
+            const Ergebnis<std::vector<int>> stationen = abfragen.objektStationen(g.gewNr);
+            if (!stationen)
+                return stationen.fehler();
+            fotosPruefen(befunde, abschnitte, *stationen, nurIds);
+        }
         if (nurIds)
             std::erase_if(befunde, [nurIds](const Befund &b) { return !nurIds->count(b.abschnittId); });
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QString>
 #include <optional>
 #include <set>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 
 // What the acceptance check can find, in the order a report lists the kinds.
 enum class BefundArt {
@@ -69,10 +71,9 @@ struct PruefErgebnis
 class Pruefung
 {
 public:
-    explicit Pruefung(Database &db) : m_db(db) {}
-    // Throws DbError.
-    PruefErgebnis pruefen(const PruefOptionen &optionen);
+    explicit Pruefung(TRAVODB_DataModule &dm) : m_dm(dm) {}
+    Ergebnis<PruefErgebnis> pruefen(const PruefOptionen &optionen);
 
 private:
-    Database &m_db;
+    TRAVODB_DataModule &m_dm;
 };

@@ -57,9 +57,10 @@ StatistikGruppe vereinigung(const std::vector<StatistikGruppe> &gruppen)
 
 } // namespace
 
-std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &optionen, const Fortschritt &fortschritt)
+Ergebnis<std::optional<StatistikErgebnis>> Statistik::berechnen(const StatistikOptionen &optionen,
+                                                                const Fortschritt &fortschritt)
 {
-    PruefAbfragen abfragen(m_db);
+    PruefAbfragen abfragen(m_dm);
     StatistikErgebnis e;
     e.histKey = optionen.histKey;
     e.vergleichKey = optionen.vergleichKey;
@@ -70,7 +71,10 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
         gruppen = *optionen.gruppen;
     } else {
         const std::set<QString> gewaehlt(optionen.gewNrs.begin(), optionen.gewNrs.end());
-        for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser()) {
+        const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser();
+        if (!liste)
+            return liste.fehler();
+        for (const PruefAbfragen::Gewaesser &g : *liste) {
             if (!gewaehlt.empty() && !gewaehlt.count(g.gewNr))
                 continue;
             StatistikGruppe gruppe;
@@ -99,12 +103,17 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
     std::map<int, bool> veraltet;
     if (optionen.aktualitaet) {
         e.aktualitaetGeprueft = true;
-        VersionsBewertung bewertung(abfragen);
+        Ergebnis<std::vector<typGsgkTypKatalog>> kataloge = abfragen.kataloge();
+        if (!kataloge)
+            return kataloge.fehler();
+        VersionsBewertung bewertung(abfragen, std::move(kataloge).wert());
         const QStringList &spalten = PruefAbfragen::ergebnisSpalten();
         for (const QString &gewNr : gewNrs) {
-            const std::vector<PruefAbfragen::Abschnitt> abschnitte = abfragen.abschnitte(gewNr, optionen.histKey);
-            if (!abschnitte.empty())
-                bewertung.durchlaufen(gewNr, optionen.histKey, abschnitte,
+            const Ergebnis<std::vector<PruefAbfragen::Abschnitt>> abschnitte = abfragen.abschnitte(gewNr, optionen.histKey);
+            if (!abschnitte)
+                return abschnitte.fehler();
+            const Ergebnis<void> bewertet =
+                bewertung.durchlaufen(gewNr, optionen.histKey, *abschnitte,
                                       [&](const PruefAbfragen::Abschnitt &a, AbschnittAuswertung &auswertung,
                                           const std::vector<typGsgkSulgGelesen> &) {
                                           const typAbschnittErgebnisse frisch = auswertung.AbschnittErgebnisse();
@@ -117,8 +126,10 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
                                               }
                                           }
                                       });
+            if (!bewertet)
+                return bewertet.fehler();
             if (!weiter())
-                return std::nullopt;
+                return std::optional<StatistikErgebnis>();
         }
     }
 
@@ -131,7 +142,7 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
     // The groups of the last water body met: rows of one water body mostly come together.
     std::vector<std::pair<size_t, const std::vector<std::pair<int, int>> *>> gruppenDesGewaessers;
     const std::vector<std::pair<int, int>> *alleDesGewaessers = nullptr;
-    const bool gelesen = StatistikAbfrage(m_db).lesen(lesenNrs, optionen.histKey, [&](const StatistikAbschnitt &a) {
+    const Ergebnis<bool> gelesen = StatistikAbfrage(m_dm).lesen(lesenNrs, optionen.histKey, [&](const StatistikAbschnitt &a) {
         if (a.gewNr != letzteNr) {
             letzteNr = a.gewNr;
             gruppenDesGewaessers.clear();
@@ -162,7 +173,9 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
         return true;
     });
     if (!gelesen)
-        return std::nullopt;
+        return gelesen.fehler();
+    if (!*gelesen)
+        return std::optional<StatistikErgebnis>();
     if (!optionen.gruppen && optionen.gewNrs.isEmpty())
         e.zeilen.erase(std::remove_if(e.zeilen.begin(), e.zeilen.end(),
                                       [](const StatistikZeile &z) { return z.abschnitte == 0; }),
@@ -171,8 +184,8 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
     if (optionen.vergleichKey) {
         std::map<QString, std::vector<VergleichEingabe>> vorher;
         letzteNr.clear();
-        const bool verglichen =
-            StatistikAbfrage(m_db).lesen(lesenNrs, *optionen.vergleichKey, [&](const StatistikAbschnitt &a) {
+        const Ergebnis<bool> verglichen =
+            StatistikAbfrage(m_dm).lesen(lesenNrs, *optionen.vergleichKey, [&](const StatistikAbschnitt &a) {
                 if (a.gewNr != letzteNr) {
                     letzteNr = a.gewNr;
                     if (alle.bereiche.count(a.gewNr) && !weiter())
@@ -185,7 +198,9 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
                 return true;
             });
         if (!verglichen)
-            return std::nullopt;
+            return verglichen.fehler();
+        if (!*verglichen)
+            return std::optional<StatistikErgebnis>();
 
         std::map<QString, size_t> zeileJeName;
         for (size_t i = 0; i < e.zeilen.size(); ++i)
@@ -224,7 +239,7 @@ std::optional<StatistikErgebnis> Statistik::berechnen(const StatistikOptionen &o
                 verteilen(gewNr, a.abschnitt, [](KlassenUebergang &u, long long m) { u.nurNachher += m; });
         }
     }
-    return e;
+    return std::optional<StatistikErgebnis>(std::move(e));
 }
 
 QString kmText(long long meter)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/assessment/klassenstatistik.h"
+#include "core/store/ergebnis.h"
 
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 
 // Class statistics of a set of sections: per water body or per group of
 // stretches, the metres and shares of the classes of the stored results,
@@ -44,13 +45,14 @@ public:
     // Called per water body; false cancels.
     using Fortschritt = std::function<bool(int erledigt, int gesamt)>;
 
-    explicit Statistik(Database &db) : m_db(db) {}
+    explicit Statistik(TRAVODB_DataModule &dm) : m_dm(dm) {}
 
-    // Empty when cancelled. Throws DbError.
-    std::optional<StatistikErgebnis> berechnen(const StatistikOptionen &optionen, const Fortschritt &fortschritt = {});
+    // Empty when cancelled.
+    Ergebnis<std::optional<StatistikErgebnis>> berechnen(const StatistikOptionen &optionen,
+                                                         const Fortschritt &fortschritt = {});
 
 private:
-    Database &m_db;
+    TRAVODB_DataModule &m_dm;
 };
 
 // "1.234,567" style kilometres with three decimals of the metres given.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QString>
 
-class Database;
+class TRAVODB_DataModule;
 
 // "Szenario anlegen": the current sections of a water body with all their
 // single values become a new archive version. The surveyor edits it like
@@ -11,17 +13,13 @@ class Database;
 class Szenario
 {
 public:
-    explicit Szenario(Database &db) : m_db(db) {}
+    explicit Szenario(TRAVODB_DataModule &dm) : m_dm(dm) {}
 
     // Copies in one transaction: everything or nothing. An empty description
-    // becomes "Szenario <GEWNR>". False with the German reason in fehler().
-    bool anlegen(const QString &gewNr, int histKey, const QString &beschreibung);
-
-    const QString &fehler() const { return m_fehler; }
-    int kopierteAbschnitte() const { return m_anzahl; }
+    // becomes "Szenario <GEWNR>". The number of sections copied, or the
+    // German reason.
+    Ergebnis<int> anlegen(const QString &gewNr, int histKey, const QString &beschreibung);
 
 private:
-    Database &m_db;
-    QString m_fehler;
-    int m_anzahl = 0;
+    TRAVODB_DataModule &m_dm;
 };

@@ -218,30 +218,45 @@ void abschnitteZuordnen(const QString &gewNr, const std::vector<VergleichEingabe
             ergebnis.nurVorher.push_back({gewNr, vorher[i].abschnitt, vorher[i].werte});
 }
 
-VergleichErgebnis Vergleich::vergleichen(const QString &gewNr, int histKeyVorher, int histKeyNachher)
+Ergebnis<VergleichErgebnis> Vergleich::vergleichen(const QString &gewNr, int histKeyVorher, int histKeyNachher)
 {
-    PruefAbfragen abfragen(m_db);
-    VersionsBewertung bewertung(abfragen);
+    PruefAbfragen abfragen(m_dm);
+    Ergebnis<std::vector<typGsgkTypKatalog>> kataloge = abfragen.kataloge();
+    if (!kataloge)
+        return kataloge.fehler();
+    VersionsBewertung bewertung(abfragen, std::move(kataloge).wert());
     VergleichErgebnis ergebnis;
     ergebnis.histKeyVorher = histKeyVorher;
     ergebnis.histKeyNachher = histKeyNachher;
 
-    const auto laden = [&](const QString &nr, int histKey) {
+    const auto laden = [&](const QString &nr, int histKey) -> Ergebnis<std::vector<VergleichEingabe>> {
         std::vector<VergleichEingabe> eingaben;
-        const std::vector<PruefAbfragen::Abschnitt> abschnitte = abfragen.abschnitte(nr, histKey);
-        eingaben.reserve(abschnitte.size());
-        bewertung.durchlaufen(nr, histKey, abschnitte,
-                              [&](const PruefAbfragen::Abschnitt &a, AbschnittAuswertung &auswertung,
-                                  const std::vector<typGsgkSulgGelesen> &) {
-                                  eingaben.push_back({{a.id, a.von, a.bis}, werteAus(auswertung)});
-                              });
+        const Ergebnis<std::vector<PruefAbfragen::Abschnitt>> abschnitte = abfragen.abschnitte(nr, histKey);
+        if (!abschnitte)
+            return abschnitte.fehler();
+        eingaben.reserve(abschnitte->size());
+        const Ergebnis<void> bewertet =
+            bewertung.durchlaufen(nr, histKey, *abschnitte,
+                                  [&](const PruefAbfragen::Abschnitt &a, AbschnittAuswertung &auswertung,
+                                      const std::vector<typGsgkSulgGelesen> &) {
+                                      eingaben.push_back({{a.id, a.von, a.bis}, werteAus(auswertung)});
+                                  });
+        if (!bewertet)
+            return bewertet.fehler();
         return eingaben;
     };
-    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser(gewNr)) {
-        const std::vector<VergleichEingabe> vorher = laden(g.gewNr, histKeyVorher);
-        const std::vector<VergleichEingabe> nachher = laden(g.gewNr, histKeyNachher);
-        if (!vorher.empty() || !nachher.empty())
-            abschnitteZuordnen(g.gewNr, vorher, nachher, ergebnis);
+    const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser(gewNr);
+    if (!liste)
+        return liste.fehler();
+    for (const PruefAbfragen::Gewaesser &g : *liste) {
+        const Ergebnis<std::vector<VergleichEingabe>> vorher = laden(g.gewNr, histKeyVorher);
+        if (!vorher)
+            return vorher.fehler();
+        const Ergebnis<std::vector<VergleichEingabe>> nachher = laden(g.gewNr, histKeyNachher);
+        if (!nachher)
+            return nachher.fehler();
+        if (!vorher->empty() || !nachher->empty())
+            abschnitteZuordnen(g.gewNr, *vorher, *nachher, ergebnis);
     }
     return ergebnis;
 }

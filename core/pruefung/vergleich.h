@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/assessment/gsk_scale.h"
+#include "core/store/ergebnis.h"
 
 #include <QString>
 #include <array>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 
 // Comparison of two versions of the sections of a water body (current data
 // and an archive, or two archives). Sections are matched by their stations:
@@ -98,12 +99,12 @@ QString versionText(int histKey);
 class Vergleich
 {
 public:
-    explicit Vergleich(Database &db) : m_db(db) {}
-    // gewNr empty: every water body. Throws DbError.
-    VergleichErgebnis vergleichen(const QString &gewNr, int histKeyVorher, int histKeyNachher);
+    explicit Vergleich(TRAVODB_DataModule &dm) : m_dm(dm) {}
+    // gewNr empty: every water body.
+    Ergebnis<VergleichErgebnis> vergleichen(const QString &gewNr, int histKeyVorher, int histKeyNachher);
 
 private:
-    Database &m_db;
+    TRAVODB_DataModule &m_dm;
 };
 
 struct VergleichEingabe

@@ -2,8 +2,8 @@
 
 #include "core/assessment/wertejeabschnitt.h"
 
-VersionsBewertung::VersionsBewertung(PruefAbfragen &abfragen)
-    : m_abfragen(abfragen), m_kataloge(abfragen.kataloge()), m_auswertung(m_kataloge)
+VersionsBewertung::VersionsBewertung(PruefAbfragen &abfragen, std::vector<typGsgkTypKatalog> kataloge)
+    : m_abfragen(abfragen), m_kataloge(std::move(kataloge)), m_auswertung(m_kataloge)
 {
 }
 
@@ -16,13 +16,16 @@ const typGsgkTypRecord &VersionsBewertung::typ(int typId) const
     return leer;
 }
 
-void VersionsBewertung::durchlaufen(const QString &gewNr, int histKey, const std::vector<Abschnitt> &abschnitte,
-                                    const Besuch &besuch, const std::set<int> *nurIds)
+Ergebnis<void> VersionsBewertung::durchlaufen(const QString &gewNr, int histKey,
+                                              const std::vector<Abschnitt> &abschnitte, const Besuch &besuch,
+                                              const std::set<int> *nurIds)
 {
     if (abschnitte.empty())
-        return;
-    const std::vector<typGsgkSulgGelesen> alle = m_abfragen.werte(gewNr, histKey);
-    const WerteJeAbschnitt werteJeAbschnitt(alle);
+        return {};
+    const Ergebnis<std::vector<typGsgkSulgGelesen>> alle = m_abfragen.werte(gewNr, histKey);
+    if (!alle)
+        return alle.fehler();
+    const WerteJeAbschnitt werteJeAbschnitt(*alle);
     std::vector<typGsgkSulgGelesen> eigene;
     for (const Abschnitt &a : abschnitte) {
         if (nurIds && !nurIds->count(a.id))
@@ -31,4 +34,5 @@ void VersionsBewertung::durchlaufen(const QString &gewNr, int histKey, const std
         m_auswertung.AbschnittLaden(a.id, eigene);
         besuch(a, m_auswertung, eigene);
     }
+    return {};
 }

@@ -20,14 +20,15 @@ public:
     using Besuch = std::function<void(const Abschnitt &abschnitt, AbschnittAuswertung &auswertung,
                                       const std::vector<typGsgkSulgGelesen> &eigeneWerte)>;
 
-    explicit VersionsBewertung(PruefAbfragen &abfragen);
+    // kataloge: as PruefAbfragen::kataloge() read them.
+    VersionsBewertung(PruefAbfragen &abfragen, std::vector<typGsgkTypKatalog> kataloge);
 
     const std::vector<typGsgkTypKatalog> &kataloge() const { return m_kataloge; }
     const typGsgkTypRecord &typ(int typId) const;
 
     // Visits the given sections (all of one water body and version) in order;
     // with nurIds, only those sections are loaded.
-    void durchlaufen(const QString &gewNr, int histKey, const std::vector<Abschnitt> &abschnitte, const Besuch &besuch,
+    Ergebnis<void> durchlaufen(const QString &gewNr, int histKey, const std::vector<Abschnitt> &abschnitte, const Besuch &besuch,
                      const std::set<int> *nurIds = nullptr);
 
 private:

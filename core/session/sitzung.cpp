@@ -9,6 +9,7 @@
 #include "core/session/ravologinform.h"
 #include "core/session/rechte.h"
 #include "core/session/usernames.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/lieferpaket.h"
 #include "core/store/ravodb_datamodule.h"
 

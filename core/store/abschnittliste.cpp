@@ -2,6 +2,7 @@
 
 #include "core/assessment/abschnittauswertung.h"
 #include "core/assessment/wertejeabschnitt.h"
+#include "core/store/dbfehler.h"
 #include "core/store/exportqueries.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/speicherintern.h"
@@ -65,8 +66,8 @@ Ergebnis<void> AbschnitteAuflisten(TRAVODB_DataModule &dm, const QString &gewNr,
         if (abschnitte.isEmpty())
             return {};
 
-        AbschnittAuswertung auswertung(wertOderAusnahme(dm.AlleKatalogeLaden()));
-        const std::vector<typGsgkSulgGelesen> alleWerte = wertOderAusnahme(dm.SulgZeilenFuerGewaesser(gewNr, histKey));
+        AbschnittAuswertung auswertung(wertOderWerfen(dm.AlleKatalogeLaden()));
+        const std::vector<typGsgkSulgGelesen> alleWerte = wertOderWerfen(dm.SulgZeilenFuerGewaesser(gewNr, histKey));
         const WerteJeAbschnitt werteJeAbschnitt(alleWerte);
 
         const int cId = abschnitte.fieldIndex(QStringLiteral("ID"));

@@ -2,6 +2,7 @@
 
 #include "core/assessment/abschnittauswertung.h"
 #include "core/db/database.h"
+#include "core/store/dbfehler.h"
 #include "core/store/fotoabfrage.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/speicherintern.h"
@@ -133,7 +134,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
                        const std::function<void(int)> &progress)
 {
     Database &db = dm.datenbank();
-    const std::vector<typGsgkTypKatalog> kataloge = wertOderAusnahme(dm.AlleKatalogeLaden());
+    const std::vector<typGsgkTypKatalog> kataloge = wertOderWerfen(dm.AlleKatalogeLaden());
     AbschnittAuswertung auswertung(kataloge);
     Wertwahl w(seed);
 
@@ -145,7 +146,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         kopf.GewName = g.name;
         kopf.GewBis = g.abschnitte * g.abschnittLaenge;
         // The data module reports by result; the demo data aborts as a whole.
-        wertOderAusnahme(dm.GewaesserAnlegen(kopf));
+        wertOderWerfen(dm.GewaesserAnlegen(kopf));
         typGewaesserHauptDaten haupt;
         haupt.LageLinks = 4;
         haupt.LageRechts = 2;
@@ -156,7 +157,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         haupt.TkBlatt = QStringLiteral("4712");
         haupt.ErgaenzAllg = QStringLiteral("Kartiert im Vor-Ort-Verfahren.");
         haupt.Potential = 3;
-        wertOderAusnahme(dm.GewaesserHauptDatenSchreiben(g.nummer, haupt));
+        wertOderWerfen(dm.GewaesserHauptDatenSchreiben(g.nummer, haupt));
     }
 
     SqlQuery archiv(db, QStringLiteral("UPDATE GSKGEWPARTS SET HISTKEY = :HISTKEY WHERE ID = :ID"));
@@ -166,7 +167,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         niveau = std::clamp(niveau + (w.zufall01() - 0.5) * 0.8, 1.0, 6.8);
         const bool ortslage = (a / 15) % 4 == 2;
         const double n = ortslage ? std::min(7.0, niveau + 2.0) : niveau;
-        const int id = wertOderAusnahme(dm.NeueAbschnittId());
+        const int id = wertOderWerfen(dm.NeueAbschnittId());
         typGsgkAbschnittStruc rec;
         rec.GewNr = g.nummer;
         rec.AbschnittId = id;
@@ -180,7 +181,7 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
         rec.Groessenklasse = 1;
         rec.Gewaessertyp = gewaessertyp;
         rec.Verrohrt = false;
-        wertOderAusnahme(dm.AbschnittAnlegen(rec));
+        wertOderWerfen(dm.AbschnittAnlegen(rec));
         if (histKey >= 0) {
             archiv.setParam(QStringLiteral("HISTKEY"), histKey);
             archiv.setParam(QStringLiteral("ID"), id);
@@ -204,53 +205,58 @@ void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed
     t.commit();
 }
 
-void erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
+Ergebnis<void> erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress)
 {
-    Database &db = dm.datenbank();
-    const QList<Gewaesser> liste = standardGewaesser();
-    int geschrieben = 0;
-    unsigned seed = 11;
-    for (const Gewaesser &g : liste) {
-        gewaesserErzeugen(dm, g, seed++, -1, [&](int n) {
-            if (progress)
-                progress(geschrieben + n);
-        });
-        geschrieben += g.abschnitte;
-    }
+    return abfangen([&] {
+        Database &db = dm.datenbank();
+        const QList<Gewaesser> liste = standardGewaesser();
+        int geschrieben = 0;
+        unsigned seed = 11;
+        for (const Gewaesser &g : liste) {
+            gewaesserErzeugen(dm, g, seed++, -1, [&](int n) {
+                if (progress)
+                    progress(geschrieben + n);
+            });
+            geschrieben += g.abschnitte;
+        }
 
-    // An earlier survey of the Mühlenbach, kept as archive 2006.
-    SqlQuery historie(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG) "
-                                         "VALUES (:HISTKEY, :BESCHREIBUNG, :DATUM, :BEMERKUNG)"));
-    historie.setParam(QStringLiteral("HISTKEY"), 2006);
-    historie.setParam(QStringLiteral("BESCHREIBUNG"), QStringLiteral("Archiv 2006"));
-    historie.setParam(QStringLiteral("DATUM"), QDate(2006, 9, 14));
-    historie.setParam(QStringLiteral("BEMERKUNG"), QStringLiteral("Erstkartierung vor der Renaturierung."));
-    historie.execute();
-    Gewaesser alt = liste.front();
-    alt.abschnitte = 25;
-    gewaesserErzeugen(dm, alt, 2006, 2006);
+        // An earlier survey of the Mühlenbach, kept as archive 2006.
+        SqlQuery historie(db, QStringLiteral("INSERT INTO GSKHISTORY (HISTKEY, BESCHREIBUNG, DATUM, BEMERKUNG) "
+                                             "VALUES (:HISTKEY, :BESCHREIBUNG, :DATUM, :BEMERKUNG)"));
+        historie.setParam(QStringLiteral("HISTKEY"), 2006);
+        historie.setParam(QStringLiteral("BESCHREIBUNG"), QStringLiteral("Archiv 2006"));
+        historie.setParam(QStringLiteral("DATUM"), QDate(2006, 9, 14));
+        historie.setParam(QStringLiteral("BEMERKUNG"), QStringLiteral("Erstkartierung vor der Renaturierung."));
+        historie.execute();
+        Gewaesser alt = liste.front();
+        alt.abschnitte = 25;
+        gewaesserErzeugen(dm, alt, 2006, 2006);
 
-    // Photos along the Mühlenbach.
-    const struct
-    {
-        int station;
-        int richtung;
-        QDate datum;
-        const char *bemerkung;
-    } fotos[] = {{150, 0, QDate(2024, 6, 3), "Blick flussaufwärts, naturnaher Abschnitt"},
-                 {1620, 1, QDate(2024, 6, 3), "Sohlabsturz unterhalb der Brücke"},
-                 {3240, 2, QDate(), "Ufer mit Steinschüttung (Datum unbekannt)"},
-                 {4400, 3, QDate(2024, 6, 4), "Ortslage, Ufermauer rechts"}};
-    FotoAbfrage objekte(dm);
-    int nummer = 1;
-    for (const auto &f : fotos) {
-        objekte.ObjektEinfuegen(liste.front().nummer, f.station,
-                                QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
-                                    .arg(nummer)
-                                    .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")),
-                                fotoBild(nummer), f.richtung, QString::fromUtf8(f.bemerkung), f.datum);
-        ++nummer;
-    }
+        // Photos along the Mühlenbach.
+        const struct
+        {
+            int station;
+            int richtung;
+            QDate datum;
+            const char *bemerkung;
+        } fotos[] = {{150, 0, QDate(2024, 6, 3), "Blick flussaufwärts, naturnaher Abschnitt"},
+                     {1620, 1, QDate(2024, 6, 3), "Sohlabsturz unterhalb der Brücke"},
+                     {3240, 2, QDate(), "Ufer mit Steinschüttung (Datum unbekannt)"},
+                     {4400, 3, QDate(2024, 6, 4), "Ortslage, Ufermauer rechts"}};
+        FotoAbfrage objekte(dm);
+        int nummer = 1;
+        for (const auto &f : fotos) {
+            const Ergebnis<void> eingefuegt =
+                objekte.ObjektEinfuegen(liste.front().nummer, f.station,
+                                        QStringLiteral("/home/kartierung/fotos/muehlenbach_%1.%2")
+                                            .arg(nummer)
+                                            .arg(nummer % 2 ? QStringLiteral("png") : QStringLiteral("jpg")),
+                                        fotoBild(nummer), f.richtung, QString::fromUtf8(f.bemerkung), f.datum);
+            if (!eingefuegt)
+                throw DbError(eingefuegt.text());
+            ++nummer;
+        }
+    });
 }
 
 } // namespace DemoDaten

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QString>
 #include <functional>
 
@@ -22,10 +24,11 @@ QList<Gewaesser> standardGewaesser();
 
 // Writes the demo data (one transaction per water body). progress, when
 // given, receives the number of sections written so far.
-void erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress = {});
+Ergebnis<void> erzeugen(TRAVODB_DataModule &dm, const std::function<void(int)> &progress = {});
 
 // One water body with the given number of sections, each with values in all
-// lists and computed results; seed makes the values repeatable.
+// lists and computed results; seed makes the values repeatable. For test and
+// bench fixtures: throws DbError.
 void gewaesserErzeugen(TRAVODB_DataModule &dm, const Gewaesser &g, unsigned seed, int histKey = -1,
                        const std::function<void(int)> &progress = {});
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "core/db/sqlquery.h"
+#include "core/store/ergebnis.h"
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Database;
+class TRAVODB_DataModule;
 
 // The statements of the GeoPackage export beyond the section listing of the
 // data exports: which water bodies to write, their names, the archive names
@@ -39,24 +41,23 @@ public:
         int fotos = 0; // GSKOBJECT rows of the water body between both stations
     };
 
+    explicit GisAbfrage(TRAVODB_DataModule &dm);
     explicit GisAbfrage(Database &db);
+    ~GisAbfrage();
     GisAbfrage(const GisAbfrage &) = delete;
     GisAbfrage &operator=(const GisAbfrage &) = delete;
 
     // Water bodies with at least one section in the version (negative key:
     // current data), ordered by GEWNR.
-    std::vector<Gewaesser> gewaesserMitAbschnitten(int histKey);
+    Ergebnis<std::vector<Gewaesser>> gewaesserMitAbschnitten(int histKey);
     // The water body of that number, if there is one.
-    std::optional<Gewaesser> gewaesser(const QString &gewNr);
+    Ergebnis<std::optional<Gewaesser>> gewaesser(const QString &gewNr);
     // "aktuelle Daten" for a negative key; the archive's description, or
     // nothing when no archive has that key.
-    std::optional<QString> archivName(int histKey);
-    // Throws DbError.
-    std::vector<Abschnitt> abschnitte(const QString &gewNr, int histKey);
+    Ergebnis<std::optional<QString>> archivName(int histKey);
+    Ergebnis<std::vector<Abschnitt>> abschnitte(const QString &gewNr, int histKey);
 
 private:
-    SqlQuery m_gewaesserListe;
-    SqlQuery m_gewaesser;
-    SqlQuery m_archiv;
-    SqlQuery m_abschnitte;
+    struct Anweisungen;
+    std::unique_ptr<Anweisungen> m_q;
 };

@@ -5,6 +5,8 @@
 #include "core/db/sqlquery.h"
 #include "core/db/fehlertexte.h"
 #include "core/platform/anmeldedaten.h"
+#include "core/store/dbfehler.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/stapeleinfuegung.h"
 #include "core/store/zugriffsrechte.h"
@@ -1086,5 +1088,102 @@ void Speicher::objektErsetzen(int id, const Objekt &o)
     q.setParam(QStringLiteral("WO_ID"), id);
     q.execute();
 }
+
+Ergebnis<void> ausfuehren(const std::function<void()> &arbeit)
+{
+    return abfangen(arbeit);
+}
+
+Ergebnis<void> alsEinheit(TRAVODB_DataModule &dm, const std::function<bool()> &arbeit)
+{
+    return abfangen([&] { alsEinheit(dm.datenbank(), arbeit); });
+}
+
+void abbrechen(const Fehler &fehler)
+{
+    throw DbError(fehler.text, 0, 0, fehler.art == FehlerArt::Verbindung);
+}
+
+void ablehnen(const QString &text)
+{
+    throw DbError(text);
+}
+
+Ergebnis<void> paketOeffnen(TRAVODB_DataModule &dm, const QString &datei)
+{
+    return abfangen([&] { paketOeffnen(dm.datenbank(), datei); });
+}
+
+QString ort(TRAVODB_DataModule &dm)
+{
+    return dm.datenbank().location();
+}
+
+bool schemaVorhanden(TRAVODB_DataModule &dm)
+{
+    return SchemaInstaller::isInstalled(dm.datenbank());
+}
+
+void schemaAnlegen(TRAVODB_DataModule &dm)
+{
+    SchemaInstaller::installSchema(dm.datenbank());
+}
+
+QByteArray katalogFingerabdruck(TRAVODB_DataModule &dm)
+{
+    return katalogFingerabdruck(dm.datenbank());
+}
+
+bool darfEinspielen(TRAVODB_DataModule &dm)
+{
+    return darfEinspielen(dm.datenbank());
+}
+
+bool istPaket(TRAVODB_DataModule &dm)
+{
+    return istPaket(dm.datenbank());
+}
+
+void paketTabellenAnlegen(TRAVODB_DataModule &dm)
+{
+    paketTabellenAnlegen(dm.datenbank());
+}
+
+Kopf kopfLesen(TRAVODB_DataModule &dm)
+{
+    return kopfLesen(dm.datenbank());
+}
+
+void kopfSchreiben(TRAVODB_DataModule &dm, const Kopf &kopf)
+{
+    kopfSchreiben(dm.datenbank(), kopf);
+}
+
+std::vector<Stand> staendeLesen(TRAVODB_DataModule &dm, const QString &gewNr)
+{
+    return staendeLesen(dm.datenbank(), gewNr);
+}
+
+void standSchreiben(TRAVODB_DataModule &dm, const Stand &stand)
+{
+    standSchreiben(dm.datenbank(), stand);
+}
+
+void katalogUebernehmen(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel)
+{
+    katalogUebernehmen(quelle.datenbank(), ziel.datenbank());
+}
+
+void schluesselVorruecken(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel)
+{
+    schluesselVorruecken(quelle.datenbank(), ziel.datenbank());
+}
+
+void paketFuellen(TRAVODB_DataModule &dm, bool beginn)
+{
+    paketFuellen(dm.datenbank(), beginn);
+}
+
+Speicher::Speicher(TRAVODB_DataModule &dm) : Speicher(dm.datenbank()) {}
 
 } // namespace Lieferpaket

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -13,6 +15,7 @@
 
 class Database;
 class SqlQuery;
+class TRAVODB_DataModule;
 
 // The reads and writes of survey packages: a package is itself a fluv
 // database holding one lot (water bodies, their sections of one version with
@@ -21,7 +24,8 @@ class SqlQuery;
 // (for every row handed out by the office its row version and content
 // checksum at hand-out). The same reads serve the office database, so both
 // sides of an import are compared through one code path. Every method throws
-// DbError.
+// inside the store; the delivery code above it runs them through ausfuehren()
+// and alsEinheit(), which hand back a result.
 namespace Lieferpaket {
 
 // Stored (not computed) columns of a row and their values.
@@ -140,6 +144,38 @@ void katalogUebernehmen(Database &quelle, Database &ziel);
 // rows made in the package never take a key of a handed-out row.
 void schluesselVorruecken(Database &quelle, Database &ziel);
 
+// The delivery code above the store: its reads and writes of packages run
+// inside arbeit, whose failure comes back as the result (nothing thrown
+// reaches the caller).
+Ergebnis<void> ausfuehren(const std::function<void()> &arbeit);
+// Runs arbeit as one transaction of the data module's connection, as
+// alsEinheit above, and hands its failure back; inside ausfuehren().
+Ergebnis<void> alsEinheit(TRAVODB_DataModule &dm, const std::function<bool()> &arbeit);
+// Ends the work that runs inside ausfuehren() or alsEinheit() with this
+// failure (a unit's transaction is rolled back).
+[[noreturn]] void abbrechen(const Fehler &fehler);
+[[noreturn]] void ablehnen(const QString &text);
+
+// Opens a package file on the data module (see paketOeffnen above).
+Ergebnis<void> paketOeffnen(TRAVODB_DataModule &dm, const QString &datei);
+
+// The operations above on a data module's connection, for the delivery code
+// above the store; they throw like those (inside ausfuehren()).
+QString ort(TRAVODB_DataModule &dm);
+bool schemaVorhanden(TRAVODB_DataModule &dm);
+void schemaAnlegen(TRAVODB_DataModule &dm);
+QByteArray katalogFingerabdruck(TRAVODB_DataModule &dm);
+bool darfEinspielen(TRAVODB_DataModule &dm);
+bool istPaket(TRAVODB_DataModule &dm);
+void paketTabellenAnlegen(TRAVODB_DataModule &dm);
+Kopf kopfLesen(TRAVODB_DataModule &dm);
+void kopfSchreiben(TRAVODB_DataModule &dm, const Kopf &kopf);
+std::vector<Stand> staendeLesen(TRAVODB_DataModule &dm, const QString &gewNr);
+void standSchreiben(TRAVODB_DataModule &dm, const Stand &stand);
+void katalogUebernehmen(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel);
+void schluesselVorruecken(TRAVODB_DataModule &quelle, TRAVODB_DataModule &ziel);
+void paketFuellen(TRAVODB_DataModule &dm, bool beginn);
+
 class Speicher
 {
 public:
@@ -147,6 +183,7 @@ public:
     ~Speicher();
     Speicher(const Speicher &) = delete;
     Speicher &operator=(const Speicher &) = delete;
+    explicit Speicher(TRAVODB_DataModule &dm);
 
     QStringList gewaesserNummern();
     std::optional<Gewaesser> gewaesser(const QString &gewNr);

@@ -4,6 +4,7 @@
 #include "core/assessment/wertejeabschnitt.h"
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/dbfehler.h"
 #include "core/store/pruefabfragen.h"
 #include "core/store/ravodb_datamodule.h"
 #include "core/store/spalten.h"
@@ -135,6 +136,8 @@ struct Neuberechnung::Lauf
 
 Neuberechnung::Neuberechnung(Database &db, bool schreibrecht) : m_db(db), m_schreibrecht(schreibrecht) {}
 
+Neuberechnung::Neuberechnung(TRAVODB_DataModule &dm) : Neuberechnung(dm.datenbank(), dm.Schreibrecht()) {}
+
 QString Neuberechnung::keinRechtText()
 {
     return QStringLiteral("Sie haben kein Recht, Daten dieser Datenbank zu ändern.\r"
@@ -171,7 +174,7 @@ Neuberechnung::Ergebnis Neuberechnung::ausfuehren(const QString &gewNr, int hist
         SqlQuery anzahl(m_db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS P WHERE ") + kAuswahl + kArchivFilter);
         auswahl(anzahl);
         const int gesamt = anzahl.open().value(0, 0).toInt();
-        lauf = std::make_unique<Lauf>(m_db, PruefAbfragen(m_db).kataloge());
+        lauf = std::make_unique<Lauf>(m_db, wertOderWerfen(PruefAbfragen(m_db).kataloge()));
         lauf->ergebnis.gesamt = gesamt;
     } catch (const DbError &e) {
         Ergebnis ergebnis;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Database;
+class TRAVODB_DataModule;
 
 // Recomputes the stored results of many sections from their single values
 // and saves the ones that changed, at about the cost of listing them.
@@ -57,6 +58,8 @@ public:
     // schreibrecht: whether the session may change data (the data module's
     // Schreibrecht); without it the run refuses before reading anything.
     Neuberechnung(Database &db, bool schreibrecht);
+    // On the data module's connection, with its Schreibrecht.
+    explicit Neuberechnung(TRAVODB_DataModule &dm);
 
     void setFortschritt(Fortschritt fortschritt) { m_fortschritt = std::move(fortschritt); }
     void setGruppenGroesse(int anzahl) { m_gruppe = anzahl > 0 ? anzahl : 1; }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 class Database;
+class TRAVODB_DataModule;
 
 // Reads the change log GSKPROTOKOLL that the database's triggers write, and
-// deletes old entries. All methods throw DbError.
+// deletes old entries.
 class Protokoll
 {
 public:
@@ -33,16 +36,17 @@ public:
         int hoechstens = 0;  // 0: no limit
     };
 
+    explicit Protokoll(TRAVODB_DataModule &dm);
     explicit Protokoll(Database &db);
 
     // True when the database has the log (older ones get it by `fluvdb upgrade`).
-    bool vorhanden();
+    Ergebnis<bool> vorhanden();
     // Newest entries first.
-    std::vector<Eintrag> lesen(const Filter &filter);
+    Ergebnis<std::vector<Eintrag>> lesen(const Filter &filter);
     // Deletes the entries older than the given number of days (needs
     // FLUV_VERWALTEN or ownership; the server refuses others). Returns the
     // number deleted.
-    int aufraeumen(int tage);
+    Ergebnis<int> aufraeumen(int tage);
 
     // "Neu", "Geändert", "Gelöscht".
     static QString aktionText(QChar aktion);

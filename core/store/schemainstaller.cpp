@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/dbfehler.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -240,4 +242,17 @@ bool SchemaInstaller::benutzerAnlegen(Database &db, const QString &name, const Q
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     db.executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(name, literal));
     return true;
+}
+
+Ergebnis<void> SchemaInstaller::installieren(TRAVODB_DataModule &dm)
+{
+    return abfangen([&] {
+        installSchema(dm.datenbank());
+        importCatalogue(dm.datenbank());
+    });
+}
+
+Ergebnis<bool> SchemaInstaller::benutzerAnlegen(TRAVODB_DataModule &dm, const QString &name, const QString &passwort)
+{
+    return abfangen([&] { return benutzerAnlegen(dm.datenbank(), name, passwort); });
 }

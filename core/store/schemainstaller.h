@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class Database;
+class TRAVODB_DataModule;
 
 // Installs the program's schema and the parameter catalogue into a database.
 namespace SchemaInstaller {
@@ -37,4 +40,10 @@ QList<QStringList> parseCsv(const QString &text);
 // "_", at most 31) are accepted; false with nothing done otherwise. The
 // password is written as a quoted literal. Throws DbError on database errors.
 bool benutzerAnlegen(Database &db, const QString &name, const QString &passwort);
+
+// For the tools, on a data module's connection: schema and built-in catalogue
+// into an empty database (refused when it holds the schema already), and the
+// server user as above (false for a name that is not plain).
+Ergebnis<void> installieren(TRAVODB_DataModule &dm);
+Ergebnis<bool> benutzerAnlegen(TRAVODB_DataModule &dm, const QString &name, const QString &passwort);
 }

@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/dbfehler.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QStringList>
 
@@ -120,6 +122,31 @@ QString sperrHinweis(Database &db)
     if (alleSichtbar)
         return QStringLiteral("Keine andere Sitzung hat gerade eine Transaktion offen; die Sperre ist inzwischen frei.");
     return QStringLiteral("Wer die Sperre hält, sehen nur Administratoren des Datenbankservers (fluvdb sitzungen).");
+}
+
+Ergebnis<std::vector<Sitzung>> lesen(TRAVODB_DataModule &dm)
+{
+    return abfangen([&] { return lesen(dm.datenbank()); });
+}
+
+Ergebnis<bool> siehtAlle(TRAVODB_DataModule &dm)
+{
+    return abfangen([&] { return siehtAlle(dm.datenbank()); });
+}
+
+Ergebnis<void> trennen(TRAVODB_DataModule &dm, qint64 id)
+{
+    return abfangen([&]() -> Ergebnis<void> {
+        QString grund;
+        if (!trennen(dm.datenbank(), id, grund))
+            return abgelehnt(grund);
+        return {};
+    });
+}
+
+QString sperrHinweis(TRAVODB_DataModule &dm)
+{
+    return sperrHinweis(dm.datenbank());
 }
 
 } // namespace Sitzungen

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <vector>
 
 class Database;
+class TRAVODB_DataModule;
 
 // The attachments to a database and their open transactions, from the
 // server's monitoring tables. The server shows every attachment only to
@@ -53,5 +56,12 @@ bool trennen(Database &db, qint64 id, QString &fehler);
 // lock whole tables first ("LESER, Sitzung 12, Transaktion 345 seit …"), or
 // where to find out when the user may not see them. One line each.
 QString sperrHinweis(Database &db);
+
+// The same on a data module's connection, as results.
+Ergebnis<std::vector<Sitzung>> lesen(TRAVODB_DataModule &dm);
+Ergebnis<bool> siehtAlle(TRAVODB_DataModule &dm);
+// Refused (FehlerArt::Abgelehnt) with the German reason as trennen above.
+Ergebnis<void> trennen(TRAVODB_DataModule &dm, qint64 id);
+QString sperrHinweis(TRAVODB_DataModule &dm);
 
 } // namespace Sitzungen

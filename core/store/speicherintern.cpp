@@ -6,19 +6,16 @@
 
 Fehler datenbankFehler(const DbError &e, Database &db)
 {
-    Fehler f{FehlerArt::Datenbank, e.message()};
-    if (e.isConnectionLost()) {
-        f.art = FehlerArt::Verbindung;
+    Fehler f = fehlerAus(e);
+    if (f.art == FehlerArt::Verbindung) {
         // Nothing of an open transaction survives; the next call attaches again.
         db.reconnect();
-    } else if (e.isPermissionDenied()) {
-        f.art = FehlerArt::KeinRecht;
+    } else if (f.art == FehlerArt::KeinRecht) {
         // The engine's text names the table; the general German text is replaced by this one.
         const QString grund = QStringLiteral("Der Datenbankserver verweigert die Änderung: Ihnen fehlt das Recht dazu.");
         f.text = e.engineText().isEmpty() ? grund + QLatin1Char('\r') + e.message()
                                           : MitTechnischerAngabe(grund, e.engineText());
-    } else if (e.isLockConflict()) {
-        f.art = FehlerArt::Sperre;
+    } else if (f.art == FehlerArt::Sperre) {
         // Who holds it, as far as the server lets the user see.
         const QString wer = Sitzungen::sperrHinweis(db);
         if (!wer.isEmpty())

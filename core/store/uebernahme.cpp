@@ -5,6 +5,7 @@
 #include "core/db/sqlquery.h"
 #include "core/platform/cp1252.h"
 #include "core/platform/platformdirs.h"
+#include "core/store/dbfehler.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/stapeleinfuegung.h"
 #include "core/store/zugriffsrechte.h"
@@ -740,7 +741,7 @@ QString Uebernahme::zeichensatzHinweis(Database &db)
              betroffen.size() > 3 ? QStringLiteral(" und %1 weitere Spalten").arg(betroffen.size() - 3) : QString());
 }
 
-Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QString &zielOrt)
+Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QString &zielOrt)
 {
     int annahme = kWin1252;
     if (!m_optionen.zeichensatz.isEmpty()) {
@@ -863,4 +864,9 @@ Uebernahme::Ergebnis Uebernahme::ausfuehren(const QString &quelleOrt, const QStr
             QFile::remove(zielOrt);
         throw;
     }
+}
+
+::Ergebnis<Uebernahme::Ergebnis> Uebernahme::ausfuehren(const QString &quelle, const QString &ziel)
+{
+    return abfangen([&] { return uebernehmen(quelle, ziel); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -78,11 +80,11 @@ public:
     void setFortschritt(Fortschritt fortschritt) { m_fortschritt = std::move(fortschritt); }
 
     // quelle: a gbak backup file or a database; ziel: a database that does
-    // not exist yet. Throws DbError with nothing written when the source
-    // cannot be read or the target exists or cannot be created; a target this
-    // call created and could not fill is removed (a file) or named in the
-    // message (a server database).
-    Ergebnis ausfuehren(const QString &quelle, const QString &ziel);
+    // not exist yet. Fails with nothing written when the source cannot be
+    // read or the target exists or cannot be created; a target this call
+    // created and could not fill is removed (a file) or named in the message
+    // (a server database).
+    ::Ergebnis<Ergebnis> ausfuehren(const QString &quelle, const QString &ziel);
 
     // The names --zeichensatz accepts, normalised (upper case); nothing for others.
     static std::optional<QString> zeichensatzName(const QString &text);
@@ -102,6 +104,8 @@ public:
     static QString zeichensatzHinweis(Database &db);
 
 private:
+    Ergebnis uebernehmen(const QString &quelle, const QString &ziel);
+
     struct Lauf;
     Optionen m_optionen;
     Fortschritt m_fortschritt;

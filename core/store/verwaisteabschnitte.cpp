@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/sqlquery.h"
+#include "core/store/dbfehler.h"
 #include "core/store/ravodb_datamodule.h"
 
 #include <map>
@@ -45,7 +46,14 @@ QString VerwaisteAbschnitte::Gruppe::beschreibung() const
     return text + teile.join(QStringLiteral("; "));
 }
 
-std::vector<VerwaisteAbschnitte::Gruppe> VerwaisteAbschnitte::suchen()
+VerwaisteAbschnitte::VerwaisteAbschnitte(TRAVODB_DataModule &dm) : m_db(dm.datenbank()) {}
+
+Ergebnis<std::vector<VerwaisteAbschnitte::Gruppe>> VerwaisteAbschnitte::suchen()
+{
+    return abfangen([&] { return gruppenLesen(); });
+}
+
+std::vector<VerwaisteAbschnitte::Gruppe> VerwaisteAbschnitte::gruppenLesen()
 {
     // Keyed so that the rows without a number come last.
     std::map<std::pair<bool, QString>, Gruppe> gruppen;
@@ -96,17 +104,14 @@ std::vector<VerwaisteAbschnitte::Gruppe> VerwaisteAbschnitte::suchen()
     return result;
 }
 
-bool VerwaisteAbschnitte::gewaesserAnlegen(const QString &gewNr)
+Ergebnis<void> VerwaisteAbschnitte::gewaesserAnlegen(const QString &gewNr)
 {
-    m_fehler.clear();
-    try {
+    return abfangen([&]() -> Ergebnis<void> {
         ScopedTransaction t(m_db);
         SqlQuery vorhanden(m_db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWAESSER WHERE GEWNR = :GEWNR"));
         vorhanden.setParam(QStringLiteral("GEWNR"), gewNr);
-        if (vorhanden.open().value(0, 0).toInt() > 0) {
-            m_fehler = QStringLiteral("Das Gewässer %1 existiert bereits.").arg(gewNr);
-            return false;
-        }
+        if (vorhanden.open().value(0, 0).toInt() > 0)
+            return abgelehnt(QStringLiteral("Das Gewässer %1 existiert bereits.").arg(gewNr));
         SqlQuery umfang(m_db, QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM GSKGEWPARTS WHERE GEWNR = :GEWNR),"
             " (SELECT MIN(VONSTATION) FROM GSKGEWPARTS WHERE GEWNR = :GEWNR),"
@@ -117,11 +122,9 @@ bool VerwaisteAbschnitte::gewaesserAnlegen(const QString &gewNr)
         umfang.setParam(QStringLiteral("GEWNR"), gewNr);
         const DataSet u = umfang.open();
         const bool mitAbschnitten = u.value(0, 0).toInt() > 0;
-        if (!mitAbschnitten && u.value(0, 3).toInt() == 0) {
-            m_fehler = QStringLiteral("Unter der Gewässernummer %1 gibt es keine verwaisten Abschnitte oder Objekte.")
-                           .arg(gewNr);
-            return false;
-        }
+        if (!mitAbschnitten && u.value(0, 3).toInt() == 0)
+            return abgelehnt(QStringLiteral("Unter der Gewässernummer %1 gibt es keine verwaisten Abschnitte oder Objekte.")
+                                 .arg(gewNr));
         const int basis = mitAbschnitten ? 1 : 4;
         SqlQuery anlegen(m_db, QStringLiteral("INSERT INTO GSKGEWAESSER (GEWNR, GEWNAME, VONSTATION, BISSTATION) "
                                               "VALUES (:GEWNR, :GEWNAME, :VONSTATION, :BISSTATION)"));
@@ -131,9 +134,6 @@ bool VerwaisteAbschnitte::gewaesserAnlegen(const QString &gewNr)
         anlegen.setParam(QStringLiteral("BISSTATION"), u.value(0, basis + 1));
         anlegen.execute();
         t.commit();
-        return true;
-    } catch (const DbError &e) {
-        m_fehler = e.message();
-        return false;
-    }
+        return {};
+    });
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/store/ergebnis.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 #include <vector>
 
 class Database;
+class TRAVODB_DataModule;
 
 // Sections and objects whose water number has no water body: what databases
 // made before the delete guard may hold. Finds them and gives them their water
@@ -33,20 +36,20 @@ public:
     // Name of a water body recreated for orphans.
     static QString wiederhergestelltName();
 
+    explicit VerwaisteAbschnitte(TRAVODB_DataModule &dm);
     explicit VerwaisteAbschnitte(Database &db) : m_db(db) {}
 
     // All orphans, grouped by water number (ordered by number, empty last).
-    std::vector<Gruppe> suchen();
+    Ergebnis<std::vector<Gruppe>> suchen();
 
     // Creates the water body of gewNr, its stations spanning its sections (or,
-    // without sections, its objects), in one transaction. False, with the
-    // reason in fehler(), when the number has no orphans, already has its water
-    // body, or the database refuses.
-    bool gewaesserAnlegen(const QString &gewNr);
-
-    const QString &fehler() const { return m_fehler; }
+    // without sections, its objects), in one transaction. Refused
+    // (FehlerArt::Abgelehnt) when the number has no orphans or already has its
+    // water body.
+    Ergebnis<void> gewaesserAnlegen(const QString &gewNr);
 
 private:
+    std::vector<Gruppe> gruppenLesen();
+
     Database &m_db;
-    QString m_fehler;
 };

@@ -17,7 +17,6 @@
 // normalises it ("Mueller"); the server keys him by his user name without
 // regard to case ("MUELLER"). Both sides compare case-insensitively, so the
 // server name is the rights name in upper case.
-
 namespace Zugriffsrechte {
 
 QString rolle(RechteStufe stufe);

@@ -5,6 +5,7 @@
 #include "core/db/sicherung.h"
 #include "core/db/sqlquery.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/dbfehler.h"
 #include "core/store/speicherintern.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/wertwahl.h"
@@ -129,7 +130,7 @@ void schalten(Database &db, const QStringList &namen, const char *art, const cha
 // data module, under a water number of their own.
 std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
 {
-    const std::vector<typGsgkTypKatalog> kataloge = wertOderAusnahme(dm.AlleKatalogeLaden());
+    const std::vector<typGsgkTypKatalog> kataloge = wertOderWerfen(dm.AlleKatalogeLaden());
     AbschnittAuswertung auswertung(kataloge);
     std::vector<std::vector<int>> muster(7);
     ScopedTransaction t(dm.datenbank());
@@ -138,7 +139,7 @@ std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
             const double niveau = 1.0 + stufe + w.zufall01();
             typGsgkAbschnittStruc rec;
             rec.GewNr = kMusterNr;
-            rec.AbschnittId = wertOderAusnahme(dm.NeueAbschnittId());
+            rec.AbschnittId = wertOderWerfen(dm.NeueAbschnittId());
             rec.AbschnittBis = 100;
             rec.Erhebungsdatum = datumAlsZahl(kErhebung);
             rec.TkBlatt = QString::number(7000 + v);
@@ -147,15 +148,15 @@ std::vector<std::vector<int>> musterAnlegen(TRAVODB_DataModule &dm, Wertwahl &w)
             rec.LageRechts = stufe >= 4 ? 1 : 2;
             rec.Groessenklasse = v % 3;
             rec.Gewaessertyp = v % 10;
-            wertOderAusnahme(dm.AbschnittAnlegen(rec));
+            wertOderWerfen(dm.AbschnittAnlegen(rec));
             std::vector<typGsgkSulgGelesen> gelesen;
             for (typGsgkSulgZeile z : musterWerte(w, kataloge, niveau)) {
                 z.GEWPARTID = rec.AbschnittId;
-                wertOderAusnahme(dm.SulgEinfuegen(z));
+                wertOderWerfen(dm.SulgEinfuegen(z));
                 gelesen.push_back({z.GEWPARTID, z.TYPID, z.TEMPLATEID, z.WERT_L, z.WERT_M, z.WERT_R, z.KEINEDATEN});
             }
             auswertung.AbschnittLaden(rec.AbschnittId, gelesen);
-            wertOderAusnahme(dm.ErgebnisseSpeichern(rec.AbschnittId, auswertung.AbschnittErgebnisse(), QString(), (stufe + v) % 8));
+            wertOderWerfen(dm.ErgebnisseSpeichern(rec.AbschnittId, auswertung.AbschnittErgebnisse(), QString(), (stufe + v) % 8));
             muster[static_cast<size_t>(stufe)].push_back(rec.AbschnittId);
         }
     }
@@ -229,7 +230,7 @@ Ergebnis erzeugen(const QString &pfad, const QString &benutzer, const QString &p
     dm.DatabaseName = pfad;
     dm.UserName = benutzer;
     dm.Password = passwort;
-    wertOderAusnahme(dm.Connect());
+    wertOderWerfen(dm.Connect());
     dm.SqlVorbereiten();
     Database &db = dm.datenbank();
     Wertwahl w(u.seed);

@@ -1,9 +1,8 @@
 #include "core/workbench/einspielfenster.h"
 
-#include "core/db/database.h"
-#include "core/db/dberror.h"
 #include "core/platform/messageservice.h"
 #include "core/store/lieferpaket.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -42,7 +41,7 @@ void zelle(QTableWidget *t, int zeile, int spalte, const QString &text)
 
 } // namespace
 
-EinspielFenster::EinspielFenster(Database &amt, QWidget *parent) : QDialog(parent), m_amt(amt)
+EinspielFenster::EinspielFenster(TRAVODB_DataModule &amt, QWidget *parent) : QDialog(parent), m_amt(amt)
 {
     setWindowTitle(QStringLiteral("Lieferung einspielen"));
     auto *layout = new QVBoxLayout(this);
@@ -119,11 +118,8 @@ EinspielFenster::EinspielFenster(Database &amt, QWidget *parent) : QDialog(paren
     connect(m_nurAenderungen, &QCheckBox::toggled, this, &EinspielFenster::filtern);
     connect(m_datei, &QLineEdit::textChanged, this, [this] { m_einspielen->setEnabled(false); });
 
-    try {
-        m_darf = Lieferpaket::darfEinspielen(m_amt);
-    } catch (const DbError &) {
+    if (!Lieferpaket::ausfuehren([this] { m_darf = Lieferpaket::darfEinspielen(m_amt); }))
         m_darf = false;
-    }
     if (!m_darf)
         m_zusammenfassung->setText(QStringLiteral("Lieferungen einspielen dürfen nur Verwalter (Rolle FLUV_VERWALTEN); "
                                                   "das Paket kann hier nur geprüft werden."));
@@ -156,17 +152,20 @@ bool EinspielFenster::planen()
         Messages::error(QStringLiteral("Das Paket %1 gibt es nicht.").arg(datei));
         return false;
     }
-    try {
+    m_paket.reset();
+    const auto nichtLesbar = [&](const Fehler &f) {
         m_paket.reset();
-        auto paket = std::make_unique<Database>();
-        Lieferpaket::paketOeffnen(*paket, datei);
-        m_paket = std::move(paket);
-        m_bericht = Einspielung(m_amt, *m_paket).planen();
-    } catch (const DbError &e) {
-        m_paket.reset();
-        Messages::error(QStringLiteral("Das Paket %1 kann nicht gelesen werden.\n%2").arg(datei, e.message()));
+        Messages::error(QStringLiteral("Das Paket %1 kann nicht gelesen werden.\n%2").arg(datei, f.text));
         return false;
-    }
+    };
+    auto paket = std::make_unique<TRAVODB_DataModule>();
+    if (const Ergebnis<void> geoeffnet = Lieferpaket::paketOeffnen(*paket, datei); !geoeffnet)
+        return nichtLesbar(geoeffnet.fehler());
+    m_paket = std::move(paket);
+    Ergebnis<LieferBericht> geplant = Einspielung(m_amt, *m_paket).planen();
+    if (!geplant)
+        return nichtLesbar(geplant.fehler());
+    m_bericht = std::move(geplant).wert();
     berichtZeigen();
     m_einspielen->setEnabled(m_darf && m_bericht.abgelehnt.isEmpty());
     m_speichern->setEnabled(true);
@@ -206,13 +205,12 @@ bool EinspielFenster::einspielen()
         QCoreApplication::processEvents();
         return !m_abbrechen;
     };
-    bool ok = true;
-    try {
-        m_bericht = Einspielung(m_amt, *m_paket).einspielen(optionen, weiter);
-    } catch (const DbError &e) {
-        Messages::error(QStringLiteral("Das Einspielen wurde unterbrochen.\n%1").arg(e.message()));
-        ok = false;
-    }
+    Ergebnis<LieferBericht> eingespielt = Einspielung(m_amt, *m_paket).einspielen(optionen, weiter);
+    const bool ok = eingespielt.ok();
+    if (ok)
+        m_bericht = std::move(eingespielt).wert();
+    else
+        Messages::error(QStringLiteral("Das Einspielen wurde unterbrochen.\n%1").arg(eingespielt.text()));
     m_laeuft = false;
     m_fortschritt->setVisible(false);
     m_abbrechenKnopf->setEnabled(false);

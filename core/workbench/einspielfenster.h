@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <memory>
 
-class Database;
+class TRAVODB_DataModule;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +25,7 @@ class EinspielFenster : public QDialog
 public:
     enum Spalte { SpGewaesser, SpGegenstand, SpAktion, SpGrund, SpUnterschiede, SpaltenAnzahl };
 
-    explicit EinspielFenster(Database &amt, QWidget *parent = nullptr);
+    explicit EinspielFenster(TRAVODB_DataModule &amt, QWidget *parent = nullptr);
     ~EinspielFenster() override;
 
     void setPaket(const QString &datei);
@@ -52,8 +52,8 @@ private:
     void waehlen();
     void speichernFragen();
 
-    Database &m_amt;
-    std::unique_ptr<Database> m_paket;
+    TRAVODB_DataModule &m_amt;
+    std::unique_ptr<TRAVODB_DataModule> m_paket;
     LieferBericht m_bericht;
     bool m_darf = false;
     bool m_abbrechen = false;

@@ -1,6 +1,5 @@
 #include "core/workbench/fotoseite.h"
 
-#include "core/db/dberror.h"
 #include "core/gis/demonetz.h"
 #include "core/gis/fotostandort.h"
 #include "core/gis/gewaessernetz.h"
@@ -398,16 +397,12 @@ void FotoSeite::FotosAbfragen()
     }
 
     bildLeeren();
-    DataSet gelesen;
-    bool ok = true;
-    try {
-        gelesen = m_abfrage->FotosLesen(filter);
-    } catch (const DbError &e) {
-        ok = false;
-        Messages::errorOk(e.message());
-    }
+    Ergebnis<Tabelle> gelesen = m_abfrage->FotosLesen(filter);
+    const bool ok = gelesen.ok();
+    if (!ok)
+        Messages::errorOk(gelesen.text());
     m_zeileSetzen = true;
-    m_model->setDataSet(std::move(gelesen));
+    m_model->setDataSet(ok ? std::move(gelesen).wert() : Tabelle());
     spaltenSetzen();
     if (!m_model->dataSet().isEmpty())
         FotoGrid->setCurrentIndex(m_model->index(0, std::max(0, m_model->dataSet().fieldIndex(kGewNr))));
@@ -454,17 +449,15 @@ void FotoSeite::aktuellerEintragWechsel()
     QString lesefehler;
     m_objektTempDatei = ObjektTempDateiSchreiben(
         [&](QIODevice &ziel) {
-            try {
-                m_abfrage->ObjektSchreiben(id, ziel);
+            const Ergebnis<void> geschrieben = m_abfrage->ObjektSchreiben(id, ziel);
+            if (geschrieben)
                 return true;
-            } catch (const DbError &e) {
-                const auto *datei = qobject_cast<QFileDevice *>(&ziel);
-                if (datei && datei->error() != QFileDevice::NoError)
-                    fehler = datei->errorString();
-                else
-                    lesefehler = e.message();
-                return false;
-            }
+            const auto *datei = qobject_cast<QFileDevice *>(&ziel);
+            if (datei && datei->error() != QFileDevice::NoError)
+                fehler = datei->errorString();
+            else
+                lesefehler = geschrieben.text();
+            return false;
         },
         dateiname, id, &fehler);
     if (!lesefehler.isEmpty()) {
@@ -534,12 +527,9 @@ QVariant FotoSeite::listenVorschau(int zeile)
         return *bild;
     if (m_ohneListenVorschau.contains(id))
         return QVariant();
-    QImage bild;
-    try {
-        bild = vorschaubild(m_abfrage->ObjektLesen(id), listenVorschauGroesse());
-    } catch (const DbError &) {
-        // Drawing the list is no place for a message; the entry shows no thumbnail.
-    }
+    // Drawing the list is no place for a message; an entry that cannot be read shows no thumbnail.
+    const Ergebnis<QByteArray> inhalt = m_abfrage->ObjektLesen(id);
+    const QImage bild = inhalt ? vorschaubild(*inhalt, listenVorschauGroesse()) : QImage();
     if (bild.isNull()) {
         m_ohneListenVorschau.insert(id);
         return QVariant();
@@ -688,10 +678,9 @@ void FotoSeite::EintragHinzufuegen()
             return !fortschritt->wasCanceled();
         };
     }
-    try {
-        m_abfrage->ObjektEinfuegen(m_gewNr, station, dateiname, datei, richtung, bemerkung.join(QLatin1Char('\n')),
-                                   datum, melden);
-    } catch (const DbError &e) {
+    if (const Ergebnis<void> eingefuegt = m_abfrage->ObjektEinfuegen(
+            m_gewNr, station, dateiname, datei, richtung, bemerkung.join(QLatin1Char('\n')), datum, melden);
+        !eingefuegt) {
         const bool abgebrochen = fortschritt && fortschritt->wasCanceled();
         fortschritt.reset();
         if (abgebrochen)
@@ -700,7 +689,7 @@ void FotoSeite::EintragHinzufuegen()
             Messages::error(QStringLiteral("Die Datei ") + dateiname + QStringLiteral(" kann nicht gelesen werden: ")
                             + datei.errorString());
         else
-            Messages::errorOk(e.message());
+            Messages::errorOk(eingefuegt.text());
         return;
     }
     fortschritt.reset();
@@ -728,23 +717,22 @@ void FotoSeite::EintragBearbeiten()
     if (!ObjektDialog(TObjInsertDlgForm::Bearbeiten, m_gewNr, m_gewVon, datum, richtung, dateiname, bemerkung, station,
                       m_gewBis))
         return;
-    try {
-        // Checked against the version listed: a colleague's change is not overwritten unasked.
-        const QString text = bemerkung.join(QLatin1Char('\n'));
-        FotoAbfrage::Stand stand = m_abfrage->ObjektAendern(id, station, text, datum, richtung, geladen);
-        if (stand == FotoAbfrage::Stand::Geaendert
-            && Messages::question(FotoAbfrage::standText(stand, id)
-                                      + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
-                                                       "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben "
-                                                       "verworfen.)"),
-                                  MsgButton::Nein))
-            stand = m_abfrage->ObjektAendern(id, station, text, datum, richtung);
-        if (stand == FotoAbfrage::Stand::Geloescht)
-            Messages::error(FotoAbfrage::standText(stand, id) + QStringLiteral("\rDie Liste wird neu geladen."));
-    } catch (const DbError &e) {
-        Messages::errorOk(e.message());
+    // Checked against the version listed: a colleague's change is not overwritten unasked.
+    const QString neuerText = bemerkung.join(QLatin1Char('\n'));
+    Ergebnis<FotoAbfrage::Stand> stand = m_abfrage->ObjektAendern(id, station, neuerText, datum, richtung, geladen);
+    if (stand && *stand == FotoAbfrage::Stand::Geaendert
+        && Messages::question(FotoAbfrage::standText(*stand, id)
+                                  + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
+                                                   "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre Angaben "
+                                                   "verworfen.)"),
+                              MsgButton::Nein))
+        stand = m_abfrage->ObjektAendern(id, station, neuerText, datum, richtung);
+    if (!stand) {
+        Messages::errorOk(stand.text());
         return;
     }
+    if (*stand == FotoAbfrage::Stand::Geloescht)
+        Messages::error(FotoAbfrage::standText(*stand, id) + QStringLiteral("\rDie Liste wird neu geladen."));
     FotosAbfragen();
 }
 

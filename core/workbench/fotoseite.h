@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class DataSet;
 class FotoAbfrage;
 class QAction;
 class QButtonGroup;

@@ -95,13 +95,13 @@ QMenuBar *HauptfensterAktionen::menueLeisteAufbauen()
     verbinden(pruefung, AktionId::KarteAlsPdf, true, [befehle] { befehle->KarteAlsPdfFragen(); });
     pruefung->addSeparator();
     verbinden(pruefung, AktionId::AenderungsprotokollZeigen, true, [f] {
-        ProtokollFenster::oeffnen(f->dataModule().datenbank(), f->aktuelleGewNr(), f);
+        ProtokollFenster::oeffnen(f->dataModule(), f->aktuelleGewNr(), f);
     });
     // A delivery may replace the shown sections: entries first, the lists anew after.
     verbinden(pruefung, AktionId::LieferungEinspielen, true, [f] {
         if (!f->aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
             return;
-        EinspielFenster fenster(f->dataModule().datenbank(), f);
+        EinspielFenster fenster(f->dataModule(), f);
         DialogAusfuehren(fenster);
         // Back on the section shown before, unless the delivery took it away.
         f->navigation().listenNeuLaden(f->aktuelleAbschnittId());

@@ -22,7 +22,7 @@ HauptfensterArchiv::HauptfensterArchiv(TravoGsgkMainForm &form)
 
 void HauptfensterArchiv::ArchivVerwalten()
 {
-    THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
+    THistoryDefForm::ArchivWaehlen(m_dm, &m_form);
     m_nav.ArchivListeNeuLaden();
 }
 
@@ -72,7 +72,7 @@ void HauptfensterArchiv::AbschnitteInArchivKopieren(const QList<int> &ids)
     // The lists are read anew afterwards.
     if (!m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, &m_form);
     if (archiv < 0)
         return;
     int letzteKopie = -1;
@@ -119,7 +119,7 @@ void HauptfensterArchiv::AbschnittInArchivVerschieben()
 {
     if (m_nav.abschnittId() == 0 || !m_form.aenderungenSichern(TravoGsgkMainForm::Umfang::Gewaesser))
         return;
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, &m_form);
     if (archiv < 0)
         return;
     Sanduhr sanduhr;
@@ -154,18 +154,18 @@ bool HauptfensterArchiv::SzenarioAnlegen()
     Messages::information(QStringLiteral("Das Szenario wird als Archiv angelegt. Im folgenden Fenster „Archiv verwalten“ "
                                          "bitte mit „Datensatz einfügen“ eine neue Zeile anlegen (Schlüssel und "
                                          "Beschreibung) oder ein noch leeres Archiv wählen und mit „übernehmen“ schließen."));
-    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm.datenbank(), &m_form);
+    const int archiv = THistoryDefForm::ArchivWaehlen(m_dm, &m_form);
     if (archiv < 0)
         return false;
-    Szenario szenario(m_dm.datenbank());
-    if (!szenario.anlegen(m_nav.gewNr(), archiv, QStringLiteral("Szenario ") + m_nav.gewNr())) {
-        Messages::error(szenario.fehler());
+    const Ergebnis<int> kopiert = Szenario(m_dm).anlegen(m_nav.gewNr(), archiv, QStringLiteral("Szenario ") + m_nav.gewNr());
+    if (!kopiert) {
+        Messages::error(kopiert.text());
         return false;
     }
     m_nav.ArchivListeNeuLaden();
     // The new scenario is what the user wants to work on next.
     m_nav.archivZeigen(archiv);
-    m_form.statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(szenario.kopierteAbschnitte()).arg(archiv), 10000);
+    m_form.statusMeldung(QStringLiteral("Szenario: %1 Abschnitte in Archiv %2 kopiert").arg(*kopiert).arg(archiv), 10000);
     return true;
 }
 

@@ -62,7 +62,7 @@ PruefungsFenster *HauptfensterBefehle::Pruefen(bool alle)
     optionen.histKey = m_form.gewaehlterArchivSchluessel();
     {
         Sanduhr sanduhr;
-        if (!fenster->pruefen(m_form.dataModule().datenbank(), optionen)) {
+        if (!fenster->pruefen(m_form.dataModule(), optionen)) {
             delete fenster;
             return nullptr;
         }
@@ -89,7 +89,7 @@ VergleichsFenster *HauptfensterBefehle::MitArchivVergleichen()
     {
         Sanduhr sanduhr;
         // Before: the archived survey; after: the current data.
-        if (!fenster->vergleichen(m_form.dataModule().datenbank(), m_form.aktuelleGewNr(), archiv, -1)) {
+        if (!fenster->vergleichen(m_form.dataModule(), m_form.aktuelleGewNr(), archiv, -1)) {
             delete fenster;
             return nullptr;
         }
@@ -101,7 +101,7 @@ VergleichsFenster *HauptfensterBefehle::MitArchivVergleichen()
 StatistikFenster *HauptfensterBefehle::StatistikZeigen()
 {
     const QList<QPair<int, QString>> versionen = m_form.navigation().archivVersionen();
-    auto *fenster = new StatistikFenster(m_form.dataModule().datenbank(), m_form.aktuelleGewNr(), versionen, &m_form);
+    auto *fenster = new StatistikFenster(m_form.dataModule(), m_form.aktuelleGewNr(), versionen, &m_form);
     fenster->setAttribute(Qt::WA_DeleteOnClose);
     fenster->setVersion(m_form.gewaehlterArchivSchluessel());
     fenster->show();

@@ -1,6 +1,7 @@
 #include "core/workbench/historydefform.h"
 
 #include "core/platform/dialogausfuehrung.h"
+#include "core/platform/messageservice.h"
 #include "core/workbench/historytablemodel.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ QToolButton *navButton(QWidget *parent, QHBoxLayout *layout, QStyle::StandardPix
 
 } // namespace
 
-THistoryDefForm::THistoryDefForm(Database &db, QWidget *parent) : QDialog(parent)
+THistoryDefForm::THistoryDefForm(TRAVODB_DataModule &dm, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HistoryDefForm"));
     setWindowTitle(QStringLiteral("Archiv verwalten"));
@@ -77,7 +78,7 @@ THistoryDefForm::THistoryDefForm(Database &db, QWidget *parent) : QDialog(parent
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(650, 424);
 
-    IBOTable1 = new HistoryTableModel(db, this);
+    IBOTable1 = new HistoryTableModel(dm, this);
     // While rows come and go the grid moves its own current index; the
     // table decides which row is current, so the grid follows afterwards.
     // Connected before the grid sees the model, so this runs first.
@@ -162,7 +163,8 @@ THistoryDefForm::THistoryDefForm(Database &db, QWidget *parent) : QDialog(parent
             });
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, &THistoryDefForm::memoGeaendert);
 
-    IBOTable1->open();
+    if (const Ergebnis<void> geoeffnet = IBOTable1->open(); !geoeffnet)
+        m_oeffnenFehler = geoeffnet.text();
     DBGrid1->resizeColumnsToContents();
     zeileAnzeigen(IBOTable1->currentRow());
 
@@ -182,9 +184,13 @@ int THistoryDefForm::aktuellerSchluessel() const
     return IBOTable1->isEmpty() ? 0 : IBOTable1->feld(HistoryTable::ColHistKey).toInt();
 }
 
-int THistoryDefForm::ArchivWaehlen(Database &db, QWidget *parent)
+int THistoryDefForm::ArchivWaehlen(TRAVODB_DataModule &dm, QWidget *parent)
 {
-    THistoryDefForm dialog(db, parent);
+    THistoryDefForm dialog(dm, parent);
+    if (!dialog.geoeffnet()) {
+        Messages::error(dialog.oeffnenFehler());
+        return -1;
+    }
     const int result = DialogAusfuehren(dialog);
     return result == QDialog::Accepted ? dialog.aktuellerSchluessel() : -1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-class Database;
+class TRAVODB_DataModule;
 class HistoryTableModel;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,8 +18,9 @@ class THistoryDefForm : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the archive table on db (throws DbError when it cannot).
-    explicit THistoryDefForm(Database &db, QWidget *parent = nullptr);
+    // Opens the archive table of the session's database; geoeffnet() says
+    // whether that worked.
+    explicit THistoryDefForm(TRAVODB_DataModule &dm, QWidget *parent = nullptr);
     ~THistoryDefForm() override;
 
     QTableView *DBGrid1 = nullptr;
@@ -36,12 +38,17 @@ public:
     QPushButton *btnOk = nullptr;
     HistoryTableModel *IBOTable1 = nullptr;
 
+    bool geoeffnet() const { return m_oeffnenFehler.isEmpty(); }
+    // Why the table could not be read (German).
+    const QString &oeffnenFehler() const { return m_oeffnenFehler; }
+
     // HISTKEY of the current row; 0 when the table is empty.
     int aktuellerSchluessel() const;
 
     // Shows the dialog (through DialogAusfuehren); the HISTKEY of the current row when it is closed
-    // with "übernehmen" (0 for an empty table), otherwise -1.
-    static int ArchivWaehlen(Database &db, QWidget *parent = nullptr);
+    // with "übernehmen" (0 for an empty table), otherwise -1 (also when the table cannot be read:
+    // the user is told why).
+    static int ArchivWaehlen(TRAVODB_DataModule &dm, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     // Closing posts a pending change; the dialog stays open when that fails.
@@ -54,4 +61,5 @@ private:
 
     bool m_memoSetzen = false;
     bool m_umbau = false;
+    QString m_oeffnenFehler;
 };

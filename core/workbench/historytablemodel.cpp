@@ -1,25 +1,27 @@
 #include "core/workbench/historytablemodel.h"
 
-#include "core/db/dberror.h"
 #include "core/platform/messageservice.h"
 
 #include <QDate>
 #include <QFont>
 
-HistoryTableModel::HistoryTableModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_table(db)
+HistoryTableModel::HistoryTableModel(TRAVODB_DataModule &dm, QObject *parent) : QAbstractTableModel(parent), m_table(dm)
 {
 }
 
-void HistoryTableModel::open()
+Ergebnis<void> HistoryTableModel::open()
 {
-    std::vector<HistoryTable::Row> rows = m_table.alleZeilen();
+    Ergebnis<std::vector<HistoryTable::Row>> rows = m_table.alleZeilen();
+    if (!rows)
+        return rows.fehler();
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = std::move(rows).wert();
     m_state = State::Browse;
     m_open = true;
     endResetModel();
     setCurrent(m_rows.empty() ? -1 : 0);
     Q_EMIT stateChanged(m_state);
+    return {};
 }
 
 void HistoryTableModel::close()
@@ -122,38 +124,47 @@ bool HistoryTableModel::remove()
         return false;
     cancel();
     const QVariant key = feld(HistoryTable::ColHistKey);
-    try {
-        // Deleted are the sections asked about; one a colleague saved or
-        // moved there since is asked about again.
-        HistoryTable::Abschnitte abschnitte = m_table.abschnitte(key);
-        if (!abschnitte.empty()) {
-            const QString frage = QStringLiteral("Das Archiv ") + key.toString()
-                                  + QStringLiteral(" enthält Daten, die ebenfalls gelöscht werden.") + QLatin1Char('\r')
-                                  + QStringLiteral("Wollen Sie diese Daten löschen?");
-            if (!Messages::question(frage, MsgButton::Nein)) {
-                Messages::error(QStringLiteral("Löschung wurde abgebrochen."));
-                return false;
-            }
-        }
-        if (m_table.loeschen(key, abschnitte) != HistoryTable::Stand::Geschrieben) {
-            abschnitte = m_table.abschnitte(key);
-            if (!Messages::question(HistoryTable::abschnitteGeaendertText(key) + QLatin1Char('\r')
-                                        + QStringLiteral("Wollen Sie das Archiv mit den %1 Abschnitten, die es jetzt "
-                                                         "enthält, trotzdem löschen?")
-                                              .arg(abschnitte.size()),
-                                    MsgButton::Nein)) {
-                Messages::error(QStringLiteral("Löschung wurde abgebrochen."));
-                return false;
-            }
-            if (m_table.loeschen(key, abschnitte) != HistoryTable::Stand::Geschrieben) {
-                Messages::error(HistoryTable::abschnitteGeaendertText(key)
-                                + QStringLiteral("\rLöschung wurde abgebrochen."));
-                return false;
-            }
-        }
-    } catch (const DbError &e) {
-        Messages::error(e.message());
+    const auto fehlgeschlagen = [](const Fehler &f) {
+        Messages::error(f.text);
         return false;
+    };
+    // Deleted are the sections asked about; one a colleague saved or
+    // moved there since is asked about again.
+    Ergebnis<HistoryTable::Abschnitte> abschnitte = m_table.abschnitte(key);
+    if (!abschnitte)
+        return fehlgeschlagen(abschnitte.fehler());
+    if (!abschnitte->empty()) {
+        const QString frage = QStringLiteral("Das Archiv ") + key.toString()
+                              + QStringLiteral(" enthält Daten, die ebenfalls gelöscht werden.") + QLatin1Char('\r')
+                              + QStringLiteral("Wollen Sie diese Daten löschen?");
+        if (!Messages::question(frage, MsgButton::Nein)) {
+            Messages::error(QStringLiteral("Löschung wurde abgebrochen."));
+            return false;
+        }
+    }
+    Ergebnis<HistoryTable::Stand> stand = m_table.loeschen(key, *abschnitte);
+    if (!stand)
+        return fehlgeschlagen(stand.fehler());
+    if (*stand != HistoryTable::Stand::Geschrieben) {
+        abschnitte = m_table.abschnitte(key);
+        if (!abschnitte)
+            return fehlgeschlagen(abschnitte.fehler());
+        if (!Messages::question(HistoryTable::abschnitteGeaendertText(key) + QLatin1Char('\r')
+                                    + QStringLiteral("Wollen Sie das Archiv mit den %1 Abschnitten, die es jetzt "
+                                                     "enthält, trotzdem löschen?")
+                                          .arg(abschnitte->size()),
+                                MsgButton::Nein)) {
+            Messages::error(QStringLiteral("Löschung wurde abgebrochen."));
+            return false;
+        }
+        stand = m_table.loeschen(key, *abschnitte);
+        if (!stand)
+            return fehlgeschlagen(stand.fehler());
+        if (*stand != HistoryTable::Stand::Geschrieben) {
+            Messages::error(HistoryTable::abschnitteGeaendertText(key)
+                            + QStringLiteral("\rLöschung wurde abgebrochen."));
+            return false;
+        }
     }
     const int row = m_current;
     beginRemoveRows(QModelIndex(), row, row);
@@ -169,44 +180,53 @@ bool HistoryTableModel::post()
     if (m_state == State::Browse || m_current < 0)
         return true;
     HistoryTable::Row &row = m_rows[size_t(m_current)];
-    try {
-        if (m_state == State::Insert) {
-            m_table.einfuegen(row);
-        } else {
-            const QVariant alterSchluessel = m_backup[HistoryTable::ColHistKey];
-            HistoryTable::Stand stand = m_table.aendern(alterSchluessel, row);
-            if (stand == HistoryTable::Stand::Geaendert) {
-                if (Messages::question(HistoryTable::standText(stand, alterSchluessel)
-                                           + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
-                                                            "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre "
-                                                            "Angaben verworfen.)"),
-                                       MsgButton::Nein)) {
-                    stand = m_table.aendern(alterSchluessel, row, false);
-                } else {
-                    const HistoryTable::Row gespeichert = m_table.zeileLesen(alterSchluessel);
-                    if (gespeichert[HistoryTable::ColHistKey].isValid()) {
-                        row = gespeichert;
-                        setState(State::Browse);
-                        Q_EMIT dataChanged(index(m_current, 0), index(m_current, HistoryTable::ColumnCount - 1));
-                        return true;
-                    }
-                    stand = HistoryTable::Stand::Geloescht;
+    const auto fehlgeschlagen = [](const Fehler &f) {
+        Messages::error(f.text);
+        return false;
+    };
+    if (m_state == State::Insert) {
+        if (const Ergebnis<void> r = m_table.einfuegen(row); !r)
+            return fehlgeschlagen(r.fehler());
+    } else {
+        const QVariant alterSchluessel = m_backup[HistoryTable::ColHistKey];
+        Ergebnis<HistoryTable::Stand> stand = m_table.aendern(alterSchluessel, row);
+        if (!stand)
+            return fehlgeschlagen(stand.fehler());
+        if (*stand == HistoryTable::Stand::Geaendert) {
+            if (Messages::question(HistoryTable::standText(*stand, alterSchluessel)
+                                       + QStringLiteral("\rWollen Sie dessen Änderungen mit Ihren Angaben überschreiben?"
+                                                        "\r(Nein: die gespeicherten Daten werden neu geladen, Ihre "
+                                                        "Angaben verworfen.)"),
+                                   MsgButton::Nein)) {
+                stand = m_table.aendern(alterSchluessel, row, false);
+                if (!stand)
+                    return fehlgeschlagen(stand.fehler());
+            } else {
+                const Ergebnis<HistoryTable::Row> gespeichert = m_table.zeileLesen(alterSchluessel);
+                if (!gespeichert)
+                    return fehlgeschlagen(gespeichert.fehler());
+                if ((*gespeichert)[HistoryTable::ColHistKey].isValid()) {
+                    row = *gespeichert;
+                    setState(State::Browse);
+                    Q_EMIT dataChanged(index(m_current, 0), index(m_current, HistoryTable::ColumnCount - 1));
+                    return true;
                 }
-            }
-            if (stand == HistoryTable::Stand::Geloescht) {
-                Messages::error(HistoryTable::standText(stand, alterSchluessel)
-                                + QStringLiteral("\rDie Liste wird neu geladen."));
-                open();
-                return false;
+                stand = HistoryTable::Stand::Geloescht;
             }
         }
-        const HistoryTable::Row gelesen = m_table.zeileLesen(row[HistoryTable::ColHistKey]);
-        if (gelesen[HistoryTable::ColHistKey].isValid())
-            row = gelesen;
-    } catch (const DbError &e) {
-        Messages::error(e.message());
-        return false;
+        if (*stand == HistoryTable::Stand::Geloescht) {
+            Messages::error(HistoryTable::standText(*stand, alterSchluessel)
+                            + QStringLiteral("\rDie Liste wird neu geladen."));
+            if (const Ergebnis<void> r = open(); !r)
+                Messages::error(r.text());
+            return false;
+        }
     }
+    const Ergebnis<HistoryTable::Row> gelesen = m_table.zeileLesen(row[HistoryTable::ColHistKey]);
+    if (!gelesen)
+        return fehlgeschlagen(gelesen.fehler());
+    if ((*gelesen)[HistoryTable::ColHistKey].isValid())
+        row = *gelesen;
     setState(State::Browse);
     Q_EMIT dataChanged(index(m_current, 0), index(m_current, HistoryTable::ColumnCount - 1));
     return true;

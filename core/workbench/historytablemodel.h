@@ -15,10 +15,10 @@ class HistoryTableModel : public QAbstractTableModel
 public:
     enum class State { Browse, Edit, Insert };
 
-    explicit HistoryTableModel(Database &db, QObject *parent = nullptr);
+    explicit HistoryTableModel(TRAVODB_DataModule &dm, QObject *parent = nullptr);
 
-    // Loads all rows (throws DbError); the first row becomes current.
-    void open();
+    // Loads all rows; the first row becomes current.
+    Ergebnis<void> open();
     void close();
     bool isOpen() const { return m_open; }
 

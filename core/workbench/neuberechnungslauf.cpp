@@ -43,7 +43,7 @@ const Neuberechnung::Ergebnis &NeuberechnungsLauf::ausfuehren(const QString &gew
     QElapsedTimer seitAnzeige;
     seitAnzeige.start();
     bool erstes = true;
-    Neuberechnung lauf(m_dm.datenbank(), m_dm.Schreibrecht());
+    Neuberechnung lauf(m_dm);
     lauf.setFortschritt([&](int fertig, int gesamt) {
         if (!erstes && seitAnzeige.elapsed() < kAnzeigeAbstandMs)
             return true;

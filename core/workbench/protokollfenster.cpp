@@ -1,6 +1,5 @@
 #include "core/workbench/protokollfenster.h"
 
-#include "core/db/dberror.h"
 #include "core/platform/messageservice.h"
 
 #include <QCheckBox>
@@ -36,8 +35,8 @@ QString aenderungText(const QString &eintrag)
 
 } // namespace
 
-ProtokollFenster::ProtokollFenster(Database &db, const QString &gewNr, QWidget *parent)
-    : QWidget(parent), m_db(db), m_gewNr(gewNr), m_nurGewaesser(new QCheckBox(this)), m_seit(new QDateEdit(this)),
+ProtokollFenster::ProtokollFenster(TRAVODB_DataModule &dm, const QString &gewNr, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_gewNr(gewNr), m_nurGewaesser(new QCheckBox(this)), m_seit(new QDateEdit(this)),
       m_anzahl(new QLabel(this)), m_tabelle(new QTableWidget(0, SpaltenAnzahl, this))
 {
     setWindowTitle(QStringLiteral("Änderungsprotokoll"));
@@ -77,9 +76,9 @@ ProtokollFenster::ProtokollFenster(Database &db, const QString &gewNr, QWidget *
     connect(m_seit, &QDateEdit::dateChanged, this, [this] { laden(); });
 }
 
-ProtokollFenster *ProtokollFenster::oeffnen(Database &db, const QString &gewNr, QWidget *parent)
+ProtokollFenster *ProtokollFenster::oeffnen(TRAVODB_DataModule &dm, const QString &gewNr, QWidget *parent)
 {
-    auto *fenster = new ProtokollFenster(db, gewNr, parent);
+    auto *fenster = new ProtokollFenster(dm, gewNr, parent);
     fenster->setWindowFlag(Qt::Window);
     fenster->setAttribute(Qt::WA_DeleteOnClose);
     if (!fenster->laden()) {
@@ -97,18 +96,23 @@ bool ProtokollFenster::laden()
         filter.gewNr = m_gewNr;
     filter.seit = m_seit->date().startOfDay();
     filter.hoechstens = kHoechstens;
-    try {
-        Protokoll protokoll(m_db);
-        if (!protokoll.vorhanden()) {
-            Messages::information(QStringLiteral("Diese Datenbank führt noch kein Änderungsprotokoll. "
-                                                 "Der Datenbankverwalter richtet es mit \"fluvdb upgrade\" ein."));
-            return false;
-        }
-        m_eintraege = protokoll.lesen(filter);
-    } catch (const DbError &e) {
-        Messages::error(QStringLiteral("Das Änderungsprotokoll kann nicht gelesen werden: ") + e.message());
+    const auto fehlgeschlagen = [](const Fehler &f) {
+        Messages::error(QStringLiteral("Das Änderungsprotokoll kann nicht gelesen werden: ") + f.text);
+        return false;
+    };
+    Protokoll protokoll(m_dm);
+    const Ergebnis<bool> vorhanden = protokoll.vorhanden();
+    if (!vorhanden)
+        return fehlgeschlagen(vorhanden.fehler());
+    if (!*vorhanden) {
+        Messages::information(QStringLiteral("Diese Datenbank führt noch kein Änderungsprotokoll. "
+                                             "Der Datenbankverwalter richtet es mit \"fluvdb upgrade\" ein."));
         return false;
     }
+    Ergebnis<std::vector<Protokoll::Eintrag>> eintraege = protokoll.lesen(filter);
+    if (!eintraege)
+        return fehlgeschlagen(eintraege.fehler());
+    m_eintraege = std::move(eintraege).wert();
     m_tabelle->setRowCount(int(m_eintraege.size()));
     for (int r = 0; r < int(m_eintraege.size()); ++r) {
         const Protokoll::Eintrag &e = m_eintraege[size_t(r)];

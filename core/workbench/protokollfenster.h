@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -21,11 +21,11 @@ public:
     enum Spalte { SpZeit, SpBenutzer, SpTabelle, SpAktion, SpSchluessel, SpGewaesser, SpAenderungen, SpaltenAnzahl };
 
     // gewNr: the water body shown in the main window (empty: none).
-    ProtokollFenster(Database &db, const QString &gewNr, QWidget *parent = nullptr);
+    ProtokollFenster(TRAVODB_DataModule &dm, const QString &gewNr, QWidget *parent = nullptr);
 
     // Opens the window on top of parent and loads it; nullptr when the log
     // cannot be read (said through the message service).
-    static ProtokollFenster *oeffnen(Database &db, const QString &gewNr, QWidget *parent);
+    static ProtokollFenster *oeffnen(TRAVODB_DataModule &dm, const QString &gewNr, QWidget *parent);
 
     // Reads the log with the window's filters; database errors are reported
     // through the message service (false).
@@ -40,7 +40,7 @@ public:
     static constexpr int kHoechstens = 2000;
 
 private:
-    Database &m_db;
+    TRAVODB_DataModule &m_dm;
     QString m_gewNr;
     QCheckBox *m_nurGewaesser;
     QDateEdit *m_seit;

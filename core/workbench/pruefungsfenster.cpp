@@ -2,7 +2,6 @@
 
 #include "core/workbench/arbeitsmappe.h"
 
-#include "core/db/dberror.h"
 #include "core/platform/hilfe.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/pruefexport.h"
@@ -63,22 +62,20 @@ PruefungsFenster::PruefungsFenster(QWidget *parent) : QWidget(parent, Qt::Window
     layout->addLayout(knoepfe);
 }
 
-bool PruefungsFenster::pruefen(Database &db, const PruefOptionen &optionen)
+bool PruefungsFenster::pruefen(TRAVODB_DataModule &dm, const PruefOptionen &optionen)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const PruefErgebnis e = Pruefung(db).pruefen(optionen);
-        QApplication::restoreOverrideCursor();
-        QString titel = optionen.gewNr.isEmpty() ? QStringLiteral("Prüfung aller Gewässer")
-                                                 : QStringLiteral("Prüfung des Gewässers ") + optionen.gewNr;
-        titel += optionen.histKey < 0 ? QStringLiteral(", aktuelle Daten") : QStringLiteral(", Archiv %1").arg(optionen.histKey);
-        setErgebnis(e, titel);
-        return true;
-    } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
-        Messages::error(QStringLiteral("Die Prüfung ist fehlgeschlagen: ") + e.message());
+    const Ergebnis<PruefErgebnis> e = Pruefung(dm).pruefen(optionen);
+    QApplication::restoreOverrideCursor();
+    if (!e) {
+        Messages::error(QStringLiteral("Die Prüfung ist fehlgeschlagen: ") + e.text());
         return false;
     }
+    QString titel = optionen.gewNr.isEmpty() ? QStringLiteral("Prüfung aller Gewässer")
+                                             : QStringLiteral("Prüfung des Gewässers ") + optionen.gewNr;
+    titel += optionen.histKey < 0 ? QStringLiteral(", aktuelle Daten") : QStringLiteral(", Archiv %1").arg(optionen.histKey);
+    setErgebnis(*e, titel);
+    return true;
 }
 
 QString PruefungsFenster::zusammenfassung() const

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-class Database;
+class TRAVODB_DataModule;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -24,7 +24,7 @@ public:
 
     // Runs the check and shows its findings; database errors are reported
     // through the message service (false).
-    bool pruefen(Database &db, const PruefOptionen &optionen);
+    bool pruefen(TRAVODB_DataModule &dm, const PruefOptionen &optionen);
     void setErgebnis(const PruefErgebnis &ergebnis, const QString &titel);
     const std::vector<Befund> &befunde() const { return m_befunde; }
 

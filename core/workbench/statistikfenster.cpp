@@ -1,8 +1,6 @@
 #include "core/workbench/statistikfenster.h"
 
 #include "core/assessment/gsk_scale.h"
-#include "core/db/database.h"
-#include "core/db/dberror.h"
 #include "core/platform/messageservice.h"
 #include "core/pruefung/statistikexport.h"
 #include "core/pruefung/vergleich.h"
@@ -64,9 +62,9 @@ QTableWidgetItem *zelle(const QString &text, bool rechts = true)
 
 } // namespace
 
-StatistikFenster::StatistikFenster(Database &db, const QString &gewNr, const QList<QPair<int, QString>> &versionen,
+StatistikFenster::StatistikFenster(TRAVODB_DataModule &dm, const QString &gewNr, const QList<QPair<int, QString>> &versionen,
                                    QWidget *parent)
-    : QWidget(parent, Qt::Window), m_db(db), m_gewNr(gewNr)
+    : QWidget(parent, Qt::Window), m_dm(dm), m_gewNr(gewNr)
 {
     setWindowTitle(QStringLiteral("Statistik"));
     resize(1200, 720);
@@ -227,7 +225,13 @@ bool StatistikFenster::berechnen()
         optionen.vergleichKey = m_vergleich->currentData().toInt();
     optionen.aktualitaet = m_aktualitaet->isChecked();
     QStringList hinweise;
-    try {
+    const auto fehlgeschlagen = [this](const Fehler &f) {
+        m_start->setEnabled(true);
+        m_stopp->setEnabled(false);
+        Messages::error(QStringLiteral("Die Statistik ist fehlgeschlagen: ") + f.text);
+        return false;
+    };
+    {
         switch (Umfang(m_umfang->currentIndex())) {
         case Umfang::Gewaesser:
             if (m_gewNr.isEmpty()) {
@@ -244,7 +248,10 @@ bool StatistikFenster::berechnen()
                 return false;
             }
             std::map<QString, GruppenDatei::Gewaesser> gewaesser;
-            for (const PruefAbfragen::Gewaesser &g : PruefAbfragen(m_db).gewaesser())
+            const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = PruefAbfragen(m_dm).gewaesser();
+            if (!liste)
+                return fehlgeschlagen(liste.fehler());
+            for (const PruefAbfragen::Gewaesser &g : *liste)
                 gewaesser[g.gewNr] = {g.von, g.bis};
             const GruppenDatei d = GruppenDatei::lesen(f.readAll(), gewaesser);
             if (!d.fehler.isEmpty()) {
@@ -261,27 +268,24 @@ bool StatistikFenster::berechnen()
         m_start->setEnabled(false);
         m_stopp->setEnabled(true);
         m_fortschritt->setValue(0);
-        const std::optional<StatistikErgebnis> e =
-            Statistik(m_db).berechnen(optionen, [this](int erledigt, int gesamt) {
+        const Ergebnis<std::optional<StatistikErgebnis>> e =
+            Statistik(m_dm).berechnen(optionen, [this](int erledigt, int gesamt) {
                 m_fortschritt->setRange(0, std::max(gesamt, 1));
                 m_fortschritt->setValue(std::min(erledigt, gesamt));
                 Q_EMIT fortgeschritten(erledigt, gesamt);
                 QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
                 return !m_abgebrochen;
             });
+        if (!e)
+            return fehlgeschlagen(e.fehler());
         m_start->setEnabled(true);
         m_stopp->setEnabled(false);
-        if (!e) {
+        if (!*e) {
             m_hinweis->setText(QStringLiteral("Abgebrochen."));
             return false;
         }
         m_fortschritt->setValue(m_fortschritt->maximum());
-        m_ergebnis = e;
-    } catch (const DbError &e) {
-        m_start->setEnabled(true);
-        m_stopp->setEnabled(false);
-        Messages::error(QStringLiteral("Die Statistik ist fehlgeschlagen: ") + e.message());
-        return false;
+        m_ergebnis = *e;
     }
     m_titel = titel();
     QStringList text = hinweise;

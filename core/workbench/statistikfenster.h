@@ -6,7 +6,7 @@
 #include <QPair>
 #include <QWidget>
 
-class Database;
+class TRAVODB_DataModule;
 class QCheckBox;
 class QChart;
 class QChartView;
@@ -31,7 +31,7 @@ public:
 
     // versionen: the archive keys with their texts as the archive selector
     // lists them; the current data is added first.
-    StatistikFenster(Database &db, const QString &gewNr, const QList<QPair<int, QString>> &versionen,
+    StatistikFenster(TRAVODB_DataModule &dm, const QString &gewNr, const QList<QPair<int, QString>> &versionen,
                      QWidget *parent = nullptr);
 
     void setUmfang(Umfang umfang);
@@ -66,7 +66,7 @@ private:
     void arbeitsmappeWaehlen();
     void diagrammeWaehlen();
 
-    Database &m_db;
+    TRAVODB_DataModule &m_dm;
     QString m_gewNr;
     QComboBox *m_umfang;
     QLineEdit *m_gruppenDatei;

@@ -3,8 +3,7 @@
 #include "core/workbench/arbeitsmappe.h"
 
 #include "core/assessment/localenumber.h"
-#include "core/db/database.h"
-#include "core/db/dberror.h"
+#include "core/store/datenbankzugang.h"
 #include "core/gis/demonetz.h"
 #include "core/gis/geopaketexport.h"
 #include "core/workbench/geopaketfortschritt.h"
@@ -76,24 +75,23 @@ VergleichsFenster::VergleichsFenster(QWidget *parent) : QWidget(parent, Qt::Wind
     layout->addLayout(knoepfe);
 }
 
-bool VergleichsFenster::vergleichen(Database &db, const QString &gewNr, int histKeyVorher, int histKeyNachher)
+bool VergleichsFenster::vergleichen(TRAVODB_DataModule &dm, const QString &gewNr, int histKeyVorher,
+                                    int histKeyNachher)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const VergleichErgebnis e = Vergleich(db).vergleichen(gewNr, histKeyVorher, histKeyNachher);
-        QApplication::restoreOverrideCursor();
-        m_datenbank = db.location();
-        // "mit aktuelle Daten" would not be German: the dative needs the article.
-        const QString nachher = histKeyNachher < 0 ? QStringLiteral("den aktuellen Daten") : versionText(histKeyNachher);
-        setErgebnis(e, QStringLiteral("Vergleich %1: %2 mit %3")
-                           .arg(gewNr.isEmpty() ? QStringLiteral("aller Gewässer") : QStringLiteral("Gewässer ") + gewNr,
-                                versionText(histKeyVorher), nachher));
-        return true;
-    } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
-        Messages::error(QStringLiteral("Der Vergleich ist fehlgeschlagen: ") + e.message());
+    const Ergebnis<VergleichErgebnis> e = Vergleich(dm).vergleichen(gewNr, histKeyVorher, histKeyNachher);
+    QApplication::restoreOverrideCursor();
+    if (!e) {
+        Messages::error(QStringLiteral("Der Vergleich ist fehlgeschlagen: ") + e.text());
         return false;
     }
+    m_datenbank = Datenbankzugang::ort(dm);
+    // "mit aktuelle Daten" would not be German: the dative needs the article.
+    const QString nachher = histKeyNachher < 0 ? QStringLiteral("den aktuellen Daten") : versionText(histKeyNachher);
+    setErgebnis(*e, QStringLiteral("Vergleich %1: %2 mit %3")
+                        .arg(gewNr.isEmpty() ? QStringLiteral("aller Gewässer") : QStringLiteral("Gewässer ") + gewNr,
+                             versionText(histKeyVorher), nachher));
+    return true;
 }
 
 QString VergleichsFenster::zusammenfassung() const

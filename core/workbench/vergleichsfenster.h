@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class Database;
+class TRAVODB_DataModule;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -25,7 +25,7 @@ public:
 
     // Runs the comparison; database errors go to the message service (false).
     // The river network beside the database goes into the GeoPackage.
-    bool vergleichen(Database &db, const QString &gewNr, int histKeyVorher, int histKeyNachher);
+    bool vergleichen(TRAVODB_DataModule &dm, const QString &gewNr, int histKeyVorher, int histKeyNachher);
     void setErgebnis(const VergleichErgebnis &ergebnis, const QString &titel);
     const VergleichErgebnis &ergebnis() const { return m_ergebnis; }
 

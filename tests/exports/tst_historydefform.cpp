@@ -53,7 +53,7 @@ private Q_SLOTS:
     void layout()
     {
         SessionFixture f;
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Archiv verwalten"));
         QCOMPARE(dialog.size(), QSize(650, 424));
         QCOMPARE(dialog.btnClose->text(), QStringLiteral("abbrechen"));
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void newRowDefaultsArePosted()
     {
         SessionFixture f;
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         const QDate heute = QDate::currentDate();
         dialog.nbInsert->click();
         HistoryTableModel &t = *dialog.IBOTable1;
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         SessionFixture f;
         f.historieEinfuegen(2006, QStringLiteral("Archiv 2006"));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         dialog.nbInsert->click();
         QCOMPARE(dialog.IBOTable1->rowCount(), 2);
         dialog.nbCancel->click();
@@ -137,7 +137,7 @@ private Q_SLOTS:
         ScopedMessageService scope(&service);
         for (int a : antworten)
             service.addAnswer(MsgButton(a));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         QVERIFY(dialog.IBOTable1->moveTo(zeileVon(*dialog.IBOTable1, histKey)));
         dialog.nbDelete->click();
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         SessionFixture f;
         f.demoGewaesser();
         f.historieEinfuegen(2010, QStringLiteral("leer"));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         const HistoryTableModel &t = *dialog.IBOTable1;
         const struct
         {
@@ -185,7 +185,7 @@ private Q_SLOTS:
     {
         SessionFixture f;
         f.historieEinfuegen(2006, QStringLiteral("Archiv 2006"));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(t.setData(t.index(0, HistoryTable::ColBeschreibung), QStringLiteral("Erstkartierung")));
         QCOMPARE(t.state(), HistoryTableModel::State::Edit);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         ScriptedMessageService service;
         ScopedMessageService scope(&service);
         service.addAnswer(MsgButton(antwort));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(t.setData(t.index(0, HistoryTable::ColBeschreibung), QStringLiteral("Erstkartierung")));
         SqlQuery kollege(f.dm().datenbank(),
@@ -237,7 +237,7 @@ private Q_SLOTS:
         f.historieEinfuegen(QDate::currentDate().year(), QStringLiteral("schon da"));
         ScriptedMessageService service;
         ScopedMessageService scope(&service);
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.nbInsert->click(); // the same key again
         dialog.btnOk->click();
@@ -274,7 +274,7 @@ private Q_SLOTS:
         g_waehleKey = waehle;
         g_uebernehmen = uebernehmen;
         DialogAntwort<THistoryDefForm> antwort(&dialogBeantworten);
-        QTEST(THistoryDefForm::ArchivWaehlen(f.dm().datenbank()), "ergebnis");
+        QTEST(THistoryDefForm::ArchivWaehlen(f.dm()), "ergebnis");
     }
 
     void navigatorFollowsCurrentRow()
@@ -282,7 +282,7 @@ private Q_SLOTS:
         SessionFixture f;
         for (int key : {2006, 2010, 2014})
             f.historieEinfuegen(key, QStringLiteral("Archiv %1").arg(key));
-        THistoryDefForm dialog(f.dm().datenbank());
+        THistoryDefForm dialog(f.dm());
         HistoryTableModel &t = *dialog.IBOTable1;
         QVERIFY(!dialog.nbPrior->isEnabled());
         dialog.nbLast->click();

@@ -8,6 +8,7 @@
 #include "core/platform/messageservice.h"
 #include "core/pruefung/vergleich.h"
 #include "core/workbench/vergleichsfenster.h"
+#include "core/store/ravodb_datamodule.h"
 #include "tests/gis/netzfixture.h"
 #include "tests/pruefung/pruefdaten.h"
 #include "tests/support/testdatabase.h"
@@ -518,12 +519,12 @@ private Q_SLOTS:
     // database; the map's shade of every row is the row's colour in the table.
     void fenster()
     {
-        Database db;
-        db.attach(m_db, TestDatabase::user(), TestDatabase::password());
+        TRAVODB_DataModule dm;
+        dm.datenbank().attach(m_db, TestDatabase::user(), TestDatabase::password());
         const QString netz = netzSchreiben(DemoNetz::dateiFuer(m_db), QStringLiteral("VERGLEICH"), 700);
         VergleichsFenster w;
-        QVERIFY(w.vergleichen(db, QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1));
-        db.detach();
+        QVERIFY(w.vergleichen(dm, QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1));
+        dm.datenbank().detach();
         QPushButton *knopf = nullptr;
         for (QPushButton *b : w.findChildren<QPushButton *>())
             if (b->text() == QStringLiteral("Als GeoPackage für QGIS …"))
@@ -571,10 +572,10 @@ private Q_SLOTS:
 
         // Without a network beside the database: an event table, and the message says why.
         QVERIFY(QFile::remove(netz));
-        Database db2;
-        db2.attach(m_db, TestDatabase::user(), TestDatabase::password());
-        QVERIFY(w.vergleichen(db2, QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1));
-        db2.detach();
+        TRAVODB_DataModule dm2;
+        dm2.datenbank().attach(m_db, TestDatabase::user(), TestDatabase::password());
+        QVERIFY(w.vergleichen(dm2, QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1));
+        dm2.datenbank().detach();
         m_meldungen.clear();
         QVERIFY(w.alsGeoPaketSchreiben(datei));
         QVERIFY2(m_meldungen.shownTexts().value(0).contains(QStringLiteral("Ohne Gewässernetz neben der Datenbank")),

@@ -94,22 +94,24 @@ private:
     }
 
     // A package of the lot written from quelle into a new file.
-    void paketErzeugen(Database &quelle, const QString &datei, const PaketOptionen &optionen)
+    void paketErzeugen(TRAVODB_DataModule &quelle, const QString &datei, const PaketOptionen &optionen)
     {
-        Database paket;
-        paket.create(datei, TestDatabase::user(), TestDatabase::password());
-        paketSchreiben(quelle, paket, optionen);
+        TRAVODB_DataModule paket;
+        paket.datenbank().create(datei, TestDatabase::user(), TestDatabase::password());
+        const Ergebnis<int> geschrieben = paketSchreiben(quelle, paket, optionen);
+        QVERIFY2(geschrieben, qPrintable(geschrieben ? QString() : geschrieben.text()));
     }
 
     // The hand-out of water body 100 from the office database at ort.
     void aabachAusgeben(const QString &ort, const QString &datei)
     {
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(ort, LoopbackServer::user(), LoopbackServer::password());
         PaketOptionen optionen;
         optionen.gewNrs = {QStringLiteral("100")};
         optionen.ausgabe = true;
-        paketErzeugen(amt, datei, optionen);
+        paketErzeugen(amtModul, datei, optionen);
     }
 
     int abschnittId(Database &db, const QString &gewNr, int von)
@@ -167,13 +169,14 @@ private Q_SLOTS:
         // The road, once.
         Durchlauf &l = m_lauf;
         l.amt = amtKopie();
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
         const QString ausgabe = paketDatei(QStringLiteral("ausgabe"));
         PaketOptionen aus;
         aus.gewNrs = {QStringLiteral("100"), QStringLiteral("300")};
         aus.ausgabe = true;
-        paketErzeugen(amt, ausgabe, aus);
+        paketErzeugen(amtModul, ausgabe, aus);
 
         l.ersetzt = abschnittId(amt, QStringLiteral("100"), 0);
         l.konflikt = abschnittId(amt, QStringLiteral("100"), 100);
@@ -187,7 +190,8 @@ private Q_SLOTS:
 
         {
             // The firm works in the handed-out file with the embedded engine.
-            Database firma;
+            TRAVODB_DataModule firmaModul;
+            Database &firma = firmaModul.datenbank();
             firma.attach(ausgabe, TestDatabase::user(), TestDatabase::password());
             gesamtSetzen(firma, l.ersetzt, 4.5);
             ausfuehren(firma, QStringLiteral("UPDATE GSKGEWPARTS SET ERGAENZPOT = :T WHERE ID = :ID"),
@@ -240,13 +244,14 @@ private Q_SLOTS:
             gesamtSetzen(amt, l.nurAmt, 2.25);
 
             l.lieferung = paketDatei(QStringLiteral("lieferung"));
-            paketErzeugen(firma, l.lieferung, PaketOptionen{});
+            paketErzeugen(firmaModul, l.lieferung, PaketOptionen{});
         }
-        Database paket;
+        TRAVODB_DataModule paketModul;
+        Database &paket = paketModul.datenbank();
         paket.attach(l.lieferung, TestDatabase::user(), TestDatabase::password());
         EinspielOptionen optionen;
         optionen.archivSichern = 77;
-        l.bericht = Einspielung(amt, paket).einspielen(optionen);
+        l.bericht = Einspielung(amtModul, paketModul).einspielen(optionen).wert();
         QVERIFY2(l.bericht.abgelehnt.isEmpty(), qPrintable(l.bericht.abgelehnt));
         QVERIFY(l.bericht.ausgefuehrt);
     }
@@ -342,7 +347,8 @@ private Q_SLOTS:
         const LieferPosten *p = posten(l.bericht, gewNr, beginn);
         QVERIFY2(p, qPrintable(l.bericht.zeilen().join(QLatin1Char('\n'))));
         QCOMPARE(lieferAktionText(p->aktion), lieferAktionText(LieferAktion(aktion)));
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
         if (gesamtImAmt >= 0)
             QCOMPARE(gesamt(amt, ids[fall]), gesamtImAmt);
@@ -371,7 +377,8 @@ private Q_SLOTS:
     void ersetzterAbschnittVollstaendigUndBisherigerImArchiv()
     {
         const Durchlauf &l = m_lauf;
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
         QCOMPARE(wert(amt, QStringLiteral("SELECT ERGAENZPOT FROM GSKGEWPARTS WHERE ID = :ID"), {{QStringLiteral("ID"), l.ersetzt}})
                      .toString(),
@@ -404,7 +411,8 @@ private Q_SLOTS:
         const LieferPosten *p = posten(l.bericht, QStringLiteral("300"), QStringLiteral("Gewässer"));
         QVERIFY(p);
         QVERIFY2(p->grund.contains(QStringLiteral("außerhalb des Katalogs")), qPrintable(p->grund));
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
         // The good change next to the broken value did not come in either.
         QVERIFY(qAbs(gesamt(amt, l.kaputt) - 1.25) > 1e-9);
@@ -414,14 +422,16 @@ private Q_SLOTS:
     void zweitesEinspielenAendertNichts()
     {
         const Durchlauf &l = m_lauf;
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         amt.attach(l.amt, LoopbackServer::user(), LoopbackServer::password());
-        Database paket;
+        TRAVODB_DataModule paketModul;
+        Database &paket = paketModul.datenbank();
         paket.attach(l.lieferung, TestDatabase::user(), TestDatabase::password());
         const QByteArray vorher = inhalt(amt);
         EinspielOptionen optionen;
         optionen.archivSichern = 77;
-        const LieferBericht zweiter = Einspielung(amt, paket).einspielen(optionen);
+        const LieferBericht zweiter = Einspielung(amtModul, paketModul).einspielen(optionen).wert();
         QVERIFY2(zweiter.abgelehnt.isEmpty(), qPrintable(zweiter.abgelehnt));
         QCOMPARE(zweiter.anzahl(LieferAktion::Neu), 0);
         QCOMPARE(zweiter.anzahl(LieferAktion::Ersetzt), 0);
@@ -472,14 +482,16 @@ private Q_SLOTS:
         QVERIFY(!ort.isEmpty());
         const QString datei = paketDatei(QStringLiteral("abgelehnt"));
         aabachAusgeben(ort, datei);
-        Database paket;
+        TRAVODB_DataModule paketModul;
+        Database &paket = paketModul.datenbank();
         paket.attach(datei, TestDatabase::user(), TestDatabase::password());
         // A change the firm made, so that an accepted package would write.
         gesamtSetzen(paket, wert(paket, QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS")).toInt(), 4.75);
         if (fall == QLatin1String("katalog"))
             ausfuehren(paket, QStringLiteral("UPDATE GSKTEMPLATE SET BESCHREIBUNG = BESCHREIBUNG || ' (Land)' "
                                              "WHERE UNIQUEID = (SELECT MIN(UNIQUEID) FROM GSKTEMPLATE)"));
-        Database amt;
+        TRAVODB_DataModule amtModul;
+        Database &amt = amtModul.datenbank();
         Database::Options optionen;
         if (fall == QLatin1String("leser")) {
             optionen.rolle = Zugriffsrechte::rolle(RechteStufe::Lesen);
@@ -491,7 +503,7 @@ private Q_SLOTS:
         Database verwalter;
         verwalter.attach(ort, LoopbackServer::user(), LoopbackServer::password());
         const QByteArray vorher = inhalt(verwalter);
-        const LieferBericht bericht = Einspielung(amt, paket).einspielen({});
+        const LieferBericht bericht = Einspielung(amtModul, paketModul).einspielen({}).wert();
         QVERIFY2(bericht.abgelehnt.contains(meldung), qPrintable(bericht.abgelehnt));
         QVERIFY(bericht.posten.empty());
         QCOMPARE(inhalt(verwalter), vorher);
@@ -550,19 +562,22 @@ private Q_SLOTS:
         ++m_fall;
         const QString datei = paketDatei(QStringLiteral("fremd"));
         {
-            Database amt;
+            TRAVODB_DataModule amtModul;
+            Database &amt = amtModul.datenbank();
             amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
             PaketOptionen optionen;
             optionen.ausgabe = true;
-            paketErzeugen(amt, datei, optionen);
+            paketErzeugen(amtModul, datei, optionen);
         }
         {
-            Database paket;
+            TRAVODB_DataModule paketModul;
+            Database &paket = paketModul.datenbank();
             paket.attach(datei, TestDatabase::user(), TestDatabase::password());
             paket.executeImmediate(code.arg(amtOrt));
         }
         const auto gewName = [&] {
-            Database amt;
+            TRAVODB_DataModule amtModul;
+            Database &amt = amtModul.datenbank();
             amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
             return wert(amt, QStringLiteral("SELECT GEWNAME FROM GSKGEWAESSER WHERE GEWNR = '100'")).toString();
         };
@@ -586,7 +601,8 @@ private Q_SLOTS:
         QCOMPARE(gewName() == QLatin1String("fremd"), lebendig);
         QByteArray vorher;
         {
-            Database amt;
+            TRAVODB_DataModule amtModul;
+            Database &amt = amtModul.datenbank();
             amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
             ausfuehren(amt, QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'Aabach' WHERE GEWNR = '100'"));
             vorher = inhalt(amt);
@@ -598,7 +614,8 @@ private Q_SLOTS:
         QVERIFY2(r.fehler.contains(meldung) && r.fehler.contains(QStringLiteral("nicht eingespielt")),
                  qPrintable(ToolRun::beschreiben(r)));
         {
-            Database amt;
+            TRAVODB_DataModule amtModul;
+            Database &amt = amtModul.datenbank();
             amt.attach(amtOrt, TestDatabase::user(), TestDatabase::password());
             QCOMPARE(inhalt(amt), vorher);
         }
@@ -606,7 +623,8 @@ private Q_SLOTS:
 
         // The same through the call every import makes; its own reading of
         // the metadata runs no transaction trigger either.
-        Database paket;
+        TRAVODB_DataModule paketModul;
+        Database &paket = paketModul.datenbank();
         try {
             Lieferpaket::paketOeffnen(paket, datei);
             QFAIL("a package with foreign code was opened");
@@ -657,7 +675,8 @@ private Q_SLOTS:
         } else {
             datei = QStringLiteral("localhost:/tmp/paket.fdb");
         }
-        Database paket;
+        TRAVODB_DataModule paketModul;
+        Database &paket = paketModul.datenbank();
         try {
             Lieferpaket::paketOeffnen(paket, datei);
             QFAIL("not a package, but opened");

@@ -360,17 +360,17 @@ private Q_SLOTS:
 
         // Loaded, then the colleague writes.
         const int objektGeladen = objektVersion();
-        const HistoryTable::Row archivGeladen = meineArchive.zeileLesen(kArchiv);
-        const HistoryTable::Abschnitte abschnitteGeladen = meineArchive.abschnitte(kArchiv);
+        const HistoryTable::Row archivGeladen = meineArchive.zeileLesen(kArchiv).wert();
+        const HistoryTable::Abschnitte abschnitteGeladen = meineArchive.abschnitte(kArchiv).wert();
         const QHash<int, int> listeGeladen = archivAbschnitte();
         QVERIFY(!abschnitteGeladen.empty());
         if (pfad == QLatin1String("object")) {
-            QCOMPARE(fotosDesKollegen.ObjektAendern(objekt, 20, QStringLiteral("KOLLEGE"), QDate(), 1, objektGeladen),
+            QCOMPARE(fotosDesKollegen.ObjektAendern(objekt, 20, QStringLiteral("KOLLEGE"), QDate(), 1, objektGeladen).wert(),
                      FotoAbfrage::Stand::Geschrieben);
         } else if (pfad == QLatin1String("archive definition")) {
             HistoryTable::Row r = archivGeladen;
             r[HistoryTable::ColBeschreibung] = QStringLiteral("KOLLEGE");
-            QCOMPARE(archiveDesKollegen.aendern(kArchiv, r), HistoryTable::Stand::Geschrieben);
+            QCOMPARE(archiveDesKollegen.aendern(kArchiv, r).wert(), HistoryTable::Stand::Geschrieben);
         } else {
             // He moves another section of the water body into the archive.
             const int weiterer = ersterAbschnitt(*kollege, QStringLiteral("100"));
@@ -388,18 +388,18 @@ private Q_SLOTS:
             {"object",
              [&](bool jetzt) {
                  return meineFotos.ObjektAendern(objekt, 30, QStringLiteral("ICH"), QDate(), 2,
-                                                 jetzt ? objektVersion() : objektGeladen)
+                                                 jetzt ? objektVersion() : objektGeladen).wert()
                      == FotoAbfrage::Stand::Geschrieben;
              }},
             {"archive definition",
              [&](bool jetzt) {
                  if (jetzt)
-                     meinArchiv[HistoryTable::ColRowVersion] = meineArchive.zeileLesen(kArchiv)[HistoryTable::ColRowVersion];
-                 return meineArchive.aendern(kArchiv, meinArchiv) == HistoryTable::Stand::Geschrieben;
+                     meinArchiv[HistoryTable::ColRowVersion] = meineArchive.zeileLesen(kArchiv).wert()[HistoryTable::ColRowVersion];
+                 return meineArchive.aendern(kArchiv, meinArchiv).wert() == HistoryTable::Stand::Geschrieben;
              }},
             {"delete archive",
              [&](bool jetzt) {
-                 return meineArchive.loeschen(kArchiv, jetzt ? meineArchive.abschnitte(kArchiv) : abschnitteGeladen)
+                 return meineArchive.loeschen(kArchiv, jetzt ? meineArchive.abschnitte(kArchiv).wert() : abschnitteGeladen).wert()
                      == HistoryTable::Stand::Geschrieben;
              }},
             {"delete water body from archive",

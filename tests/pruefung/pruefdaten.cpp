@@ -58,7 +58,7 @@ typGsgkSulgZeile &erster(std::vector<typGsgkSulgZeile> &werte, int typId)
 Schreiber::Schreiber(Database &db) : m_db(db)
 {
     PruefAbfragen abfragen(db);
-    m_kataloge = abfragen.kataloge();
+    m_kataloge = abfragen.kataloge().wert();
 }
 
 void Schreiber::gewaesser(const QString &nr, int von, int bis)

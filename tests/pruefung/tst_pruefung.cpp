@@ -10,6 +10,7 @@
 #include "core/pruefung/pruefung.h"
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -90,14 +91,18 @@ class TestPruefung : public QObject
         return pfad;
     }
 
-    void oeffnen(Database &db, const QString &pfad) { db.attach(pfad, TestDatabase::user(), TestDatabase::password()); }
+    Database &oeffnen(TRAVODB_DataModule &dm, const QString &pfad)
+    {
+        dm.datenbank().attach(pfad, TestDatabase::user(), TestDatabase::password());
+        return dm.datenbank();
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_vorlage = TestDatabase::freshCopy();
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefDaten::Schreiber s(db);
         m_p = PruefDaten::pruefgewaesserSchreiben(s);
         m_v = PruefDaten::vergleichsgewaesserSchreiben(s);
@@ -117,12 +122,12 @@ private Q_SLOTS:
 
     void befundeJederArt()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
         o.ohneFotosMelden = true;
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         QCOMPARE(e.gewaesser, 1);
         QCOMPARE(e.abschnitte, 12);
 
@@ -182,11 +187,11 @@ private Q_SLOTS:
         QFETCH(int, art);
         QFETCH(QString, parameter);
         QFETCH(QString, text);
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         const auto it = std::find_if(e.befunde.begin(), e.befunde.end(), [art](const Befund &b) { return int(b.art) == art; });
         QVERIFY(it != e.befunde.end());
         QCOMPARE(it->parameter, parameter);
@@ -197,12 +202,12 @@ private Q_SLOTS:
     // The surveyor knows sections by their stations, not by their keys.
     void befundeNennenKeineSchluessel()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
         o.ohneFotosMelden = true;
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         QVERIFY(!e.befunde.empty());
         const QRegularExpression schluessel(QStringLiteral("Abschnitt \\d"));
         for (const Befund &b : e.befunde)
@@ -215,24 +220,24 @@ private Q_SLOTS:
 
     void sauberesGewaesserOhneBefund()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("SAUBER");
         o.ohneFotosMelden = true;
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         QCOMPARE(e.abschnitte, 3);
         QCOMPARE(beschreiben(e.befunde), QStringList());
     }
 
     void auswahlPrueftNurGewaehlte()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
         o.auswahl = std::set<int>{m_p.d, m_p.g};
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         QCOMPARE(e.abschnitte, 2);
         QCOMPARE(beschreiben(e.befunde), QStringList({erwartet(m_p.d, BefundArt::ProzentUnter100, 510),
                                                       erwartet(m_p.g, BefundArt::Ueberlappung)}));
@@ -240,10 +245,10 @@ private Q_SLOTS:
 
     void ganzeDatenbankUndArchiv()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
-        const PruefErgebnis aktuell = Pruefung(db).pruefen(o);
+        const PruefErgebnis aktuell = Pruefung(dm).pruefen(o).wert();
         QCOMPARE(aktuell.gewaesser, 3); // MAENGEL, SAUBER, VERGLEICH
         QCOMPARE(aktuell.abschnitte, 12 + 3 + 6);
         // VERGLEICH's current data leaves 600 … 700 open.
@@ -251,7 +256,7 @@ private Q_SLOTS:
             return b.gewNr == QLatin1String("VERGLEICH") && b.art == BefundArt::Luecke && b.abschnittId == m_v.a6;
         }));
         o.histKey = PruefDaten::kVergleichsArchiv;
-        const PruefErgebnis archiv = Pruefung(db).pruefen(o);
+        const PruefErgebnis archiv = Pruefung(dm).pruefen(o).wert();
         QCOMPARE(archiv.gewaesser, 1);
         QCOMPARE(archiv.abschnitte, 6);
         // The archive's gap lies between 500 and 600.
@@ -260,11 +265,11 @@ private Q_SLOTS:
 
     void befundeAlsArbeitsmappe()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
-        const PruefErgebnis e = Pruefung(db).pruefen(o);
+        const PruefErgebnis e = Pruefung(dm).pruefen(o).wert();
         const QString datei = TestDatabase::workDirectory() + QStringLiteral("befunde.xlsx");
         QString fehler;
         QVERIFY2(BefundeArbeitsmappeSchreiben(datei, QStringLiteral("Prüfung MAENGEL"), e.befunde, &fehler), qPrintable(fehler));
@@ -281,9 +286,9 @@ private Q_SLOTS:
 
     void vergleichMitTeilungUndZusammenlegung()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
-        const VergleichErgebnis v = Vergleich(db).vergleichen(QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
+        const VergleichErgebnis v = Vergleich(dm).vergleichen(QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv).wert();
         QCOMPARE(int(v.zeilen.size()), 5);
         struct Soll
         {
@@ -326,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(v.nurNachher.front().abschnitt.id, m_v.b6);
 
         // The other way round the split becomes a merge and the counts swap.
-        const VergleichErgebnis r = Vergleich(db).vergleichen(QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1);
+        const VergleichErgebnis r = Vergleich(dm).vergleichen(QStringLiteral("VERGLEICH"), PruefDaten::kVergleichsArchiv, -1).wert();
         QCOMPARE(r.besser, 1);
         QCOMPARE(r.unveraendert, 1);
         QCOMPARE(r.schlechter, 3);
@@ -430,9 +435,9 @@ private Q_SLOTS:
 
     void vergleichAlsArbeitsmappe()
     {
-        Database db;
-        oeffnen(db, m_vorlage);
-        const VergleichErgebnis v = Vergleich(db).vergleichen(QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv);
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, m_vorlage);
+        const VergleichErgebnis v = Vergleich(dm).vergleichen(QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv).wert();
         const QString datei = TestDatabase::workDirectory() + QStringLiteral("vergleich.xlsx");
         QString fehler;
         QVERIFY2(VergleichArbeitsmappeSchreiben(datei, QStringLiteral("Vergleich"), v, &fehler), qPrintable(fehler));
@@ -457,12 +462,12 @@ private Q_SLOTS:
 
     void szenarioVollstaendigUndUnabhaengig()
     {
-        Database db;
-        oeffnen(db, kopie());
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, kopie());
         const QStringList aktuellVorher = werteText(db, QStringLiteral("SAUBER"), -1);
-        Szenario s(db);
-        QVERIFY2(s.anlegen(QStringLiteral("SAUBER"), 2040, QStringLiteral("Renaturierung 2040")), qPrintable(s.fehler()));
-        QCOMPARE(s.kopierteAbschnitte(), 3);
+        const Ergebnis<int> kopiert = Szenario(dm).anlegen(QStringLiteral("SAUBER"), 2040, QStringLiteral("Renaturierung 2040"));
+        QVERIFY2(kopiert, qPrintable(kopiert ? QString() : kopiert.text()));
+        QCOMPARE(*kopiert, 3);
         QCOMPARE(wert(db, QStringLiteral("SELECT BESCHREIBUNG FROM GSKHISTORY WHERE HISTKEY = :P"), 2040).toString(),
                  QStringLiteral("Renaturierung 2040"));
         // Same stations, results, dates and single values; new keys.
@@ -485,13 +490,15 @@ private Q_SLOTS:
         QCOMPARE(werteText(db, QStringLiteral("SAUBER"), 2040), szenario);
 
         // The scenario compares with the current data like any archive.
-        const VergleichErgebnis v = Vergleich(db).vergleichen(QStringLiteral("SAUBER"), -1, 2040);
+        const VergleichErgebnis v = Vergleich(dm).vergleichen(QStringLiteral("SAUBER"), -1, 2040).wert();
         QCOMPARE(int(v.zeilen.size()), 3);
         QVERIFY(v.nurVorher.empty() && v.nurNachher.empty());
 
         // A second scenario under the same key is refused and changes nothing.
-        QVERIFY(!s.anlegen(QStringLiteral("SAUBER"), 2040, QString()));
-        QCOMPARE(s.fehler(), QStringLiteral("Das Archiv 2040 enthält bereits Abschnitte des Gewässers SAUBER."));
+        const Ergebnis<int> zweites = Szenario(dm).anlegen(QStringLiteral("SAUBER"), 2040, QString());
+        QVERIFY(!zweites);
+        QCOMPARE(zweites.art(), FehlerArt::Abgelehnt);
+        QCOMPARE(zweites.text(), QStringLiteral("Das Archiv 2040 enthält bereits Abschnitte des Gewässers SAUBER."));
         QCOMPARE(werteText(db, QStringLiteral("SAUBER"), 2040), szenario);
     }
 
@@ -511,12 +518,12 @@ private Q_SLOTS:
         QFETCH(QString, gewNr);
         QFETCH(int, histKey);
         QFETCH(QString, fehler);
-        Database db;
-        oeffnen(db, kopie());
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, kopie());
         const int vorher = wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS")).toInt();
-        Szenario s(db);
-        QVERIFY(!s.anlegen(gewNr, histKey, QStringLiteral("x")));
-        QCOMPARE(s.fehler(), fehler);
+        const Ergebnis<int> kopiert = Szenario(dm).anlegen(gewNr, histKey, QStringLiteral("x"));
+        QVERIFY(!kopiert);
+        QCOMPARE(kopiert.text(), fehler);
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKGEWPARTS")).toInt(), vorher);
     }
 
@@ -524,8 +531,8 @@ private Q_SLOTS:
     // no sections, no single values.
     void szenarioAllesOderNichts()
     {
-        Database db;
-        oeffnen(db, kopie());
+        TRAVODB_DataModule dm;
+        Database &db = oeffnen(dm, kopie());
         db.executeImmediate(QStringLiteral(
             "CREATE EXCEPTION PRUEF_ABBRUCH 'Abbruch mitten in der Kopie'"));
         db.executeImmediate(QStringLiteral(
@@ -538,16 +545,18 @@ private Q_SLOTS:
                 .arg(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKHISTORY")).toInt());
         };
         const QString vorher = zaehlen();
-        Szenario s(db);
-        QVERIFY(!s.anlegen(QStringLiteral("SAUBER"), 2050, QStringLiteral("Plan")));
-        QVERIFY2(s.fehler().startsWith(QStringLiteral("Das Szenario wurde nicht angelegt: ")), qPrintable(s.fehler()));
-        QVERIFY2(s.fehler().contains(QStringLiteral("Abbruch mitten in der Kopie")), qPrintable(s.fehler()));
+        const Ergebnis<int> abgebrochen = Szenario(dm).anlegen(QStringLiteral("SAUBER"), 2050, QStringLiteral("Plan"));
+        QVERIFY(!abgebrochen);
+        QVERIFY2(abgebrochen.text().startsWith(QStringLiteral("Das Szenario wurde nicht angelegt: ")),
+                 qPrintable(abgebrochen.text()));
+        QVERIFY2(abgebrochen.text().contains(QStringLiteral("Abbruch mitten in der Kopie")), qPrintable(abgebrochen.text()));
         QCOMPARE(zaehlen(), vorher);
         QVERIFY(!db.inTransaction());
         // The trigger fired on the third section; without it the same copy succeeds.
         db.executeImmediate(QStringLiteral("DROP TRIGGER PRUEF_ABBRUCH_AI"));
-        QVERIFY2(s.anlegen(QStringLiteral("SAUBER"), 2050, QStringLiteral("Plan")), qPrintable(s.fehler()));
-        QCOMPARE(s.kopierteAbschnitte(), 3);
+        const Ergebnis<int> kopiert = Szenario(dm).anlegen(QStringLiteral("SAUBER"), 2050, QStringLiteral("Plan"));
+        QVERIFY2(kopiert, qPrintable(kopiert ? QString() : kopiert.text()));
+        QCOMPARE(*kopiert, 3);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/platform/messageservice.h"
 #include "core/workbench/pruefungsfenster.h"
 #include "core/workbench/vergleichsfenster.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -23,7 +24,8 @@ class TestPruefungsFenster : public QObject
     QString m_db;
     PruefDaten::Pruefgewaesser m_p;
     PruefDaten::Vergleichsgewaesser m_v;
-    Database m_verbindung;
+    TRAVODB_DataModule m_dm;
+    Database &m_verbindung = m_dm.datenbank();
     ScriptedMessageService m_meldungen;
 
     static void bild(QWidget &w, const char *name)
@@ -69,7 +71,7 @@ private Q_SLOTS:
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
         o.ohneFotosMelden = true;
-        QVERIFY(f.pruefen(m_verbindung, o));
+        QVERIFY(f.pruefen(m_dm, o));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.tabelle()->rowCount(), int(f.befunde().size()));
@@ -104,7 +106,7 @@ private Q_SLOTS:
         PruefungsFenster f;
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
-        QVERIFY(f.pruefen(m_verbindung, o));
+        QVERIFY(f.pruefen(m_dm, o));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.activateWindow();
@@ -124,7 +126,7 @@ private Q_SLOTS:
         PruefungsFenster f;
         PruefOptionen o;
         o.gewNr = QStringLiteral("SAUBER");
-        QVERIFY(f.pruefen(m_verbindung, o));
+        QVERIFY(f.pruefen(m_dm, o));
         QCOMPARE(f.tabelle()->rowCount(), 0);
         QVERIFY(f.zusammenfassung().contains(QStringLiteral("3 Abschnitte geprüft, keine Befunde.")));
         const auto knoepfe = f.findChildren<QPushButton *>();
@@ -140,7 +142,7 @@ private Q_SLOTS:
         PruefungsFenster f;
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
-        QVERIFY(f.pruefen(m_verbindung, o));
+        QVERIFY(f.pruefen(m_dm, o));
         m_meldungen.clear();
         QVERIFY(!f.exportieren(QStringLiteral("/nirgends/da/befunde.xlsx")));
         QCOMPARE(m_meldungen.shown().size(), size_t(1));
@@ -154,7 +156,7 @@ private Q_SLOTS:
         PruefOptionen o;
         o.gewNr = QStringLiteral("MAENGEL");
         o.ohneFotosMelden = true;
-        QVERIFY(f.pruefen(m_verbindung, o));
+        QVERIFY(f.pruefen(m_dm, o));
         f.resize(1000, 560);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -179,14 +181,14 @@ private Q_SLOTS:
         QFETCH(int, nachher);
         QFETCH(QString, titel);
         VergleichsFenster f;
-        QVERIFY(f.vergleichen(m_verbindung, QStringLiteral("VERGLEICH"), vorher, nachher));
+        QVERIFY(f.vergleichen(m_dm, QStringLiteral("VERGLEICH"), vorher, nachher));
         QVERIFY2(f.zusammenfassung().contains(titel), qPrintable(f.zusammenfassung()));
     }
 
     void vergleichGefaerbt()
     {
         VergleichsFenster f;
-        QVERIFY(f.vergleichen(m_verbindung, QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv));
+        QVERIFY(f.vergleichen(m_dm, QStringLiteral("VERGLEICH"), -1, PruefDaten::kVergleichsArchiv));
         f.resize(1100, 330);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));

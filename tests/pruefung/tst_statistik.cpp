@@ -7,6 +7,7 @@
 #include "core/db/sqlquery.h"
 #include "core/pruefung/statistik.h"
 #include "core/store/pruefabfragen.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QtTest>
 
@@ -17,7 +18,8 @@ constexpr int kArchiv = PruefDaten::kStatistikArchiv;
 std::map<QString, GruppenDatei::Gewaesser> gewaesserListe(Database &db)
 {
     std::map<QString, GruppenDatei::Gewaesser> m;
-    for (const PruefAbfragen::Gewaesser &g : PruefAbfragen(db).gewaesser())
+    const std::vector<PruefAbfragen::Gewaesser> liste = PruefAbfragen(db).gewaesser().wert();
+    for (const PruefAbfragen::Gewaesser &g : liste)
         m[g.gewNr] = {g.von, g.bis};
     return m;
 }
@@ -41,7 +43,8 @@ class TestStatistik : public QObject
     Q_OBJECT
 
     QString m_pfad;
-    Database m_db;
+    TRAVODB_DataModule m_dm;
+    Database &m_db = m_dm.datenbank();
 
 private Q_SLOTS:
     void initTestCase()
@@ -109,7 +112,7 @@ private Q_SLOTS:
             QCOMPARE(d.fehler, QString());
             o.gruppen = d.gruppen;
         }
-        const std::optional<StatistikErgebnis> e = Statistik(m_db).berechnen(o);
+        const std::optional<StatistikErgebnis> e = Statistik(m_dm).berechnen(o).wert();
         QVERIFY(e);
         const StatistikZeile *z = finden(*e, zeile);
         QVERIFY2(z, qPrintable(zeile));
@@ -145,7 +148,7 @@ private Q_SLOTS:
         o.gewNrs = {QStringLiteral("STAT")};
         o.aktualitaet = false;
         o.vergleichKey = kArchiv;
-        const std::optional<StatistikErgebnis> e = Statistik(m_db).berechnen(o);
+        const std::optional<StatistikErgebnis> e = Statistik(m_dm).berechnen(o).wert();
         QVERIFY(e);
         const KlassenUebergang &u = e->uebergangSumme;
         // 0 … 200 went from 2 to 1, 200 … 450 from 2 to 3, 450 … 700 lost its result.
@@ -180,7 +183,7 @@ private Q_SLOTS:
 
         StatistikOptionen o;
         o.gewNrs = {QStringLiteral("FRISCH")};
-        const std::optional<StatistikErgebnis> e = Statistik(m_db).berechnen(o);
+        const std::optional<StatistikErgebnis> e = Statistik(m_dm).berechnen(o).wert();
         QVERIFY(e);
         QVERIFY(e->aktualitaetGeprueft);
         QCOMPARE(e->veraltet, 1);
@@ -188,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(e->summe.groessen[0].meter[size_t(klasse)] >= 200, true);
 
         o.aktualitaet = false;
-        const std::optional<StatistikErgebnis> ohne = Statistik(m_db).berechnen(o);
+        const std::optional<StatistikErgebnis> ohne = Statistik(m_dm).berechnen(o).wert();
         QVERIFY(ohne && !ohne->aktualitaetGeprueft);
         QCOMPARE(ohne->veraltet, 0);
     }
@@ -198,7 +201,7 @@ private Q_SLOTS:
         StatistikOptionen o;
         o.aktualitaet = false;
         int aufrufe = 0;
-        const auto e = Statistik(m_db).berechnen(o, [&](int, int) { return ++aufrufe < 2; });
+        const auto e = Statistik(m_dm).berechnen(o, [&](int, int) { return ++aufrufe < 2; }).wert();
         QVERIFY(!e);
         QCOMPARE(aufrufe, 2);
     }
@@ -208,7 +211,7 @@ private Q_SLOTS:
         StatistikOptionen o;
         o.gewNrs = {QStringLiteral("STAT2")};
         o.aktualitaet = false;
-        const std::optional<StatistikErgebnis> e = Statistik(m_db).berechnen(o);
+        const std::optional<StatistikErgebnis> e = Statistik(m_dm).berechnen(o).wert();
         QVERIFY(e);
         const QStringList text = statistikText(*e, QStringLiteral("Titel"));
         QVERIFY2(text.contains(QStringLiteral("STAT2: 0,500 km, 2 Abschnitte")), qPrintable(text.join('\n')));

@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/platform/messageservice.h"
 #include "core/workbench/statistikfenster.h"
+#include "core/store/ravodb_datamodule.h"
 
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QBarSet>
@@ -48,7 +49,8 @@ class TestStatistikFenster : public QObject
 {
     Q_OBJECT
 
-    Database m_db;
+    TRAVODB_DataModule m_dm;
+    Database &m_db = m_dm.datenbank();
     ScriptedMessageService m_meldungen;
 
 private Q_SLOTS:
@@ -67,7 +69,7 @@ private Q_SLOTS:
 
     void diagrammeUndTabelle()
     {
-        StatistikFenster f(m_db, QStringLiteral("STAT"), {{PruefDaten::kStatistikArchiv, QStringLiteral("2040 Erstkartierung")}});
+        StatistikFenster f(m_dm, QStringLiteral("STAT"), {{PruefDaten::kStatistikArchiv, QStringLiteral("2040 Erstkartierung")}});
         f.setUmfang(StatistikFenster::Umfang::Alle);
         f.setAktualitaetPruefen(false);
         f.setVergleich(PruefDaten::kStatistikArchiv);
@@ -124,7 +126,7 @@ private Q_SLOTS:
 
     void abbrechen()
     {
-        StatistikFenster f(m_db, QStringLiteral("STAT"), {});
+        StatistikFenster f(m_dm, QStringLiteral("STAT"), {});
         f.setUmfang(StatistikFenster::Umfang::Alle);
         f.setAktualitaetPruefen(false);
         connect(&f, &StatistikFenster::fortgeschritten, &f, &StatistikFenster::abbrechen);
@@ -139,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(g.open(QIODevice::WriteOnly));
         g.write("A;STAT;0;100\nB;STAT;900;1100\n");
         g.close();
-        StatistikFenster f(m_db, QStringLiteral("STAT"), {});
+        StatistikFenster f(m_dm, QStringLiteral("STAT"), {});
         f.setUmfang(StatistikFenster::Umfang::Gruppen);
         f.setGruppenDatei(datei);
         const size_t vorher = m_meldungen.shown().size();

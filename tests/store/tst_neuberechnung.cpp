@@ -241,7 +241,7 @@ private Q_SLOTS:
         }
         const std::map<int, int> vorher = f.versionen();
         const qint64 letzte = [&] {
-            const auto l = Protokoll(f.db()).lesen({QString(), QDateTime(), 1});
+            const auto l = Protokoll(f.db()).lesen({QString(), QDateTime(), 1}).wert();
             return l.empty() ? qint64(0) : l.front().id;
         }();
 
@@ -255,7 +255,8 @@ private Q_SLOTS:
         for (const auto &[id, version] : vorher)
             QCOMPARE(nachher.at(id), version + ((id == ids[1] || id == ids[4]) ? 1 : 0));
         QSet<QString> protokolliert;
-        for (const Protokoll::Eintrag &p : Protokoll(f.db()).lesen({}))
+        const std::vector<Protokoll::Eintrag> eintraege = Protokoll(f.db()).lesen({}).wert();
+        for (const Protokoll::Eintrag &p : eintraege)
             if (p.id > letzte)
                 protokolliert << p.tabelle + QLatin1Char('/') + p.schluessel;
         QCOMPARE(protokolliert, (QSet<QString>{QStringLiteral("GSKGEWPARTS/%1").arg(ids[1]),

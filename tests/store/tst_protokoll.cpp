@@ -44,14 +44,15 @@ struct Fixture
 
     qint64 letzteId()
     {
-        const auto e = Protokoll(dm.datenbank()).lesen({QString(), QDateTime(), 1});
+        const auto e = Protokoll(dm).lesen({QString(), QDateTime(), 1}).wert();
         return e.empty() ? 0 : e.front().id;
     }
 
     std::vector<Protokoll::Eintrag> seit(qint64 id)
     {
         std::vector<Protokoll::Eintrag> neu;
-        for (const Protokoll::Eintrag &e : Protokoll(dm.datenbank()).lesen({}))
+        const std::vector<Protokoll::Eintrag> alle = Protokoll(dm).lesen({}).wert();
+        for (const Protokoll::Eintrag &e : alle)
             if (e.id > id)
                 neu.push_back(e);
         return neu;
@@ -279,15 +280,15 @@ private Q_SLOTS:
         zweiter.GewName = QStringLiteral("Zweibach");
         zweiter.GewBis = 100;
         QVERIFY(f.dm.GewaesserAnlegen(zweiter));
-        Protokoll p(f.dm.datenbank());
-        const auto nur200 = p.lesen({QStringLiteral("200"), QDateTime(), 0});
+        Protokoll p(f.dm);
+        const auto nur200 = p.lesen({QStringLiteral("200"), QDateTime(), 0}).wert();
         QCOMPARE(nur200.size(), size_t(1));
         QCOMPARE(nur200.front().tabelle, QStringLiteral("GSKGEWAESSER"));
         QVERIFY(nur200.front().aenderungen.contains(QStringLiteral("GEWNAME: – → Zweibach")));
-        QVERIFY(p.lesen({QString(), QDateTime::currentDateTime().addDays(1), 0}).empty());
-        const auto alle = p.lesen({});
+        QVERIFY(p.lesen({QString(), QDateTime::currentDateTime().addDays(1), 0}).wert().empty());
+        const auto alle = p.lesen({}).wert();
         QVERIFY(alle.size() > 3);
-        QCOMPARE(p.lesen({QString(), QDateTime(), 2}).size(), size_t(2));
+        QCOMPARE(p.lesen({QString(), QDateTime(), 2}).wert().size(), size_t(2));
         for (size_t i = 1; i < alle.size(); ++i)
             QVERIFY(alle[i - 1].id > alle[i].id);
     }
@@ -310,14 +311,14 @@ private Q_SLOTS:
         Fixture f;
         f.dm.datenbank().executeImmediate(QStringLiteral("GRANT FLUV_BEARBEITEN TO BEARBEITER"));
         f.dm.datenbank().executeImmediate(QStringLiteral("GRANT FLUV_VERWALTEN TO VERWALTER"));
-        const int anzahl = int(Protokoll(f.dm.datenbank()).lesen({}).size());
+        const int anzahl = int(Protokoll(f.dm).lesen({}).wert().size());
         QVERIFY(anzahl > 0);
 
         Database db;
         Database::Options optionen;
         optionen.rolle = rolle;
         db.attach(f.ort, benutzer, TestDatabase::password(), optionen);
-        QCOMPARE(int(Protokoll(db).lesen({}).size()), anzahl);
+        QCOMPARE(int(Protokoll(db).lesen({}).wert().size()), anzahl);
         SqlQuery aendern(db, QStringLiteral("UPDATE GSKPROTOKOLL SET BENUTZER = :B"));
         aendern.setParam(QStringLiteral("B"), QStringLiteral("JEMAND"));
         QVERIFY_THROWS_EXCEPTION(DbError, aendern.execute());
@@ -331,7 +332,7 @@ private Q_SLOTS:
             schreiben.setParam(QStringLiteral("N"), benutzer);
             schreiben.setParam(QStringLiteral("G"), kGew);
             QCOMPARE(schreiben.execute(), 1);
-            const auto eintrag = Protokoll(db).lesen({kGew, QDateTime(), 1});
+            const auto eintrag = Protokoll(db).lesen({kGew, QDateTime(), 1}).wert();
             QCOMPARE(eintrag.size(), size_t(1));
             QCOMPARE(eintrag.front().benutzer, benutzer);
             QCOMPARE(eintrag.front().rolle, rolle);
@@ -339,11 +340,13 @@ private Q_SLOTS:
         }
 
         if (darfLoeschen) {
-            QVERIFY(Protokoll(db).aufraeumen(0) > 0);
-            QVERIFY(Protokoll(db).lesen({}).empty());
+            QVERIFY(Protokoll(db).aufraeumen(0).wert() > 0);
+            QVERIFY(Protokoll(db).lesen({}).wert().empty());
         } else {
-            QVERIFY_THROWS_EXCEPTION(DbError, Protokoll(db).aufraeumen(0));
-            QVERIFY(Protokoll(db).lesen({}).size() >= size_t(anzahl));
+            const Ergebnis<int> verweigert = Protokoll(db).aufraeumen(0);
+            QVERIFY(!verweigert);
+            QCOMPARE(verweigert.art(), FehlerArt::KeinRecht);
+            QVERIFY(Protokoll(db).lesen({}).wert().size() >= size_t(anzahl));
         }
     }
 

@@ -61,7 +61,7 @@ public:
 
     void objekt(const QString &nr, int station)
     {
-        FotoAbfrage(dm).ObjektEinfuegen(nr, station, QStringLiteral("foto.png"), QByteArray("bild"), 0, QString(), QDate());
+        QVERIFY(FotoAbfrage(dm).ObjektEinfuegen(nr, station, QStringLiteral("foto.png"), QByteArray("bild"), 0, QString(), QDate()));
     }
 
     void exec(const QString &sql) { SqlQuery(db(), sql).execute(); }

@@ -218,8 +218,9 @@ std::vector<std::vector<double>> auflisten(const QString &pfad, const QString &g
 {
     g_liste.clear();
     auto dm = TestDatabase::connected(pfad, kSysdba, kMasterkey);
+    // A failed listing shows why; the comparison with the expected rows then fails.
     if (const Ergebnis<void> gelistet = AbschnitteAuflisten(*dm, gewNr, histKey, &sammeln); !gelistet)
-        throw DbError(gelistet.text());
+        qWarning("%s", qPrintable(gelistet.text()));
     return g_liste;
 }
 

@@ -33,11 +33,11 @@ class TestEinspielFenster : public QObject
     int m_geaendert = 0;
     int m_fall = 0;
 
-    Database &amt() { return m_dm->datenbank(); }
+    TRAVODB_DataModule &amt() { return *m_dm; }
 
     double gesamt(int id)
     {
-        SqlQuery q(amt(), QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = :ID"));
+        SqlQuery q(amt().datenbank(), QStringLiteral("SELECT GESAMT FROM GSKGEWPARTS WHERE ID = :ID"));
         q.setParam(QStringLiteral("ID"), id);
         return q.open().value(0, 0).toDouble();
     }
@@ -65,19 +65,20 @@ private Q_SLOTS:
         QFile::remove(ausgabe);
         QFile::remove(m_lieferung);
         {
-            Database paket;
+            TRAVODB_DataModule paketModul;
+            Database &paket = paketModul.datenbank();
             paket.create(ausgabe, TestDatabase::user(), TestDatabase::password());
             PaketOptionen optionen;
             optionen.ausgabe = true;
-            paketSchreiben(amt(), paket, optionen);
+            QVERIFY(paketSchreiben(amt(), paketModul, optionen));
             SqlQuery q(paket, QStringLiteral("SELECT MIN(ID) FROM GSKGEWPARTS WHERE GEWNR = '100'"));
             m_geaendert = q.open().value(0, 0).toInt();
             SqlQuery aendern(paket, QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 4.5 WHERE ID = :ID"));
             aendern.setParam(QStringLiteral("ID"), m_geaendert);
             aendern.execute();
-            Database lieferung;
-            lieferung.create(m_lieferung, TestDatabase::user(), TestDatabase::password());
-            paketSchreiben(paket, lieferung, PaketOptionen{});
+            TRAVODB_DataModule lieferung;
+            lieferung.datenbank().create(m_lieferung, TestDatabase::user(), TestDatabase::password());
+            QVERIFY(paketSchreiben(paketModul, lieferung, PaketOptionen{}));
         }
         m_messages.clear();
         m_scope = std::make_unique<ScopedMessageService>(&m_messages);

@@ -114,7 +114,8 @@ private:
     void eintrag(const QString &gewNr, int station, int richtung, const QDate &datum, const QString &bemerkung,
                  const QString &dateiname = QStringLiteral("C:\\fotos\\bild.jpg"), const QByteArray &inhalt = "x")
     {
-        m_abfrage->ObjektEinfuegen(gewNr, station, dateiname, inhalt, richtung, bemerkung, datum);
+        const Ergebnis<void> eingefuegt = m_abfrage->ObjektEinfuegen(gewNr, station, dateiname, inhalt, richtung, bemerkung, datum);
+        QVERIFY2(eingefuegt, qPrintable(eingefuegt ? QString() : eingefuegt.text()));
     }
 
     std::unique_ptr<FotoSeite> seite(const QString &gewNr, int von = 0, int bis = 1000)
@@ -125,7 +126,7 @@ private:
         return s;
     }
 
-    DataSet gelesen(const QString &gewNr)
+    Tabelle gelesen(const QString &gewNr)
     {
         FotoAbfrage::Filter f;
         f.gewNr = gewNr;
@@ -135,7 +136,7 @@ private:
         f.richtungBis = 100;
         f.zeitVon = FotoAbfrage::ohneZeitVon();
         f.zeitBis = FotoAbfrage::ohneZeitBis();
-        return m_abfrage->FotosLesen(f);
+        return m_abfrage->FotosLesen(f).wert();
     }
 
 private Q_SLOTS:
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(ds.field(QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2006, 3, 4));
         QVERIFY(ds.fieldInt(QStringLiteral("ID")) > 0);
 
-        const QByteArray ausDb = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID")));
+        const QByteArray ausDb = m_abfrage->ObjektLesen(ds.fieldInt(QStringLiteral("ID"))).wert();
         QCOMPARE(ausDb.size(), inhalt.size());
         QVERIFY(ausDb == inhalt);
 
@@ -397,7 +398,7 @@ private Q_SLOTS:
             QCOMPARE(m.request.kind, MsgKind::Warnung);
         }
         QCOMPARE(zu, geschlossen);
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         QCOMPARE(ds.recordCount(), gespeichert);
         if (gespeichert)
             QCOMPARE(ds.value(0, QStringLiteral("DATEINAME")).toString(), vorhanden);
@@ -466,7 +467,7 @@ private Q_SLOTS:
         // Edit mode closes without asking about the (empty) file name.
         QVERIFY(meldungen.shown().empty());
 
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.value(0, QStringLiteral("ID")).toInt(), id);
         QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), 1500);
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(ds.value(0, QStringLiteral("BEMERKUNG")).toString(), QStringLiteral("neu"));
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2004, 5, 6));
         QCOMPARE(ds.value(0, QStringLiteral("DATEINAME")).toString(), QStringLiteral("D:\\quelle\\plan.pdf"));
-        QCOMPARE(m_abfrage->ObjektLesen(id), inhalt);
+        QCOMPARE(m_abfrage->ObjektLesen(id).wert(), inhalt);
         // The list was read again.
         QCOMPARE(s->fotos().fieldInt(QStringLiteral("STATION")), 1500);
 
@@ -510,7 +511,7 @@ private Q_SLOTS:
         const int id = s->fotos().fieldInt(QStringLiteral("ID"));
         DialogAntwort<TObjInsertDlgForm> antwort1([&](TObjInsertDlgForm &dlg) {
             [&] {
-                QCOMPARE(m_abfrage->ObjektAendern(id, 70, QStringLiteral("Kollege"), QDate(), 2),
+                QCOMPARE(m_abfrage->ObjektAendern(id, 70, QStringLiteral("Kollege"), QDate(), 2).wert(),
                          FotoAbfrage::Stand::Geschrieben);
             }();
             dlg.memoBemerkungen->setPlainText(QStringLiteral("meins"));
@@ -691,7 +692,7 @@ private Q_SLOTS:
         QFile::remove(netz);
         QVERIFY(meldungen.shown().empty());
 
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         if (aktion == QLatin1String("abbrechen")) {
             QCOMPARE(ds.recordCount(), 0);
             return;
@@ -701,7 +702,7 @@ private Q_SLOTS:
         QCOMPARE(ds.value(0, QStringLiteral("RICHTUNG")).toInt(), richtung);
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate(2023, 8, 15));
         // The photo is stored as it is: the file's own bytes, EXIF included.
-        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(foto));
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert(), bytes(foto));
     }
 
     void photoWithoutProposalsKeepsTheStartValues()
@@ -760,11 +761,11 @@ private Q_SLOTS:
         });
         s->EintragHinzufuegen();
         QVERIFY(meldungen.shown().empty());
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.value(0, QStringLiteral("STATION")).toInt(), 10);
         QCOMPARE(ds.value(0, QStringLiteral("AUFNAHMEDATUM")).toDate(), QDate::currentDate());
-        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()), bytes(ohne));
+        QCOMPARE(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert(), bytes(ohne));
     }
 
     // A camera clock that was never set proposes nothing, and says so.
@@ -844,15 +845,13 @@ private Q_SLOTS:
             gemeldet << geschrieben;
             return gemeldet.size() != haltBei;
         };
-        bool abgebrochen = false;
-        try {
+        const Ergebnis<void> eingefuegt =
             m_abfrage->ObjektEinfuegen(gewNr, 1, QStringLiteral("strom.dat"), quelle, 0, QString(), QDate(), fortschritt);
-        } catch (const DbError &e) {
-            abgebrochen = true;
-            QCOMPARE(e.message(), QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
-        }
+        const bool abgebrochen = !eingefuegt;
+        if (abgebrochen)
+            QCOMPARE(eingefuegt.text(), QStringLiteral("Das Speichern des Objekts wurde abgebrochen."));
         QCOMPARE(abgebrochen, haltBei != 0);
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         if (haltBei != 0) {
             QCOMPARE(gemeldet.size(), haltBei);
             QCOMPARE(ds.recordCount(), 0);
@@ -860,7 +859,7 @@ private Q_SLOTS:
         }
         QCOMPARE(gemeldet, QList<qint64>({32768, 2 * 32768, 3 * 32768, 3 * 32768 + 5}));
         QCOMPARE(ds.recordCount(), 1);
-        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert() == inhalt);
     }
 
     void largeFileShowsProgressAndCanBeStopped_data()
@@ -907,14 +906,14 @@ private Q_SLOTS:
         QVERIFY(meldungen.shown().empty());
         QVERIFY(!gesehen.isEmpty());
         QCOMPARE(gesehen.front(), QStringLiteral("groß.dat wird gespeichert …"));
-        const DataSet ds = gelesen(gewNr);
+        const Tabelle ds = gelesen(gewNr);
         if (abbrechen) {
             QCOMPARE(gesehen.size(), 1);
             QCOMPARE(ds.recordCount(), 0);
             return;
         }
         QCOMPARE(ds.recordCount(), 1);
-        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()) == inhalt);
+        QVERIFY(m_abfrage->ObjektLesen(ds.value(0, QStringLiteral("ID")).toInt()).wert() == inhalt);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
     }

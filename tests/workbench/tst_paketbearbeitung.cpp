@@ -50,13 +50,13 @@ private Q_SLOTS:
         static int fall = 0;
         m_paket = QDir(TestDatabase::workDirectory()).filePath(QStringLiteral("los%1.fdb").arg(++fall));
         QFile::remove(m_paket);
-        Database amt;
-        amt.attach(m_amt, TestDatabase::user(), TestDatabase::password());
-        Database paket;
-        paket.create(m_paket, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        TRAVODB_DataModule amt;
+        amt.datenbank().attach(m_amt, TestDatabase::user(), TestDatabase::password());
+        TRAVODB_DataModule paket;
+        paket.datenbank().create(m_paket, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         PaketOptionen optionen;
         optionen.ausgabe = true;
-        paketSchreiben(amt, paket, optionen);
+        QVERIFY(paketSchreiben(amt, paket, optionen));
     }
 
     void cleanup()

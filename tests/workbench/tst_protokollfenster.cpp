@@ -102,7 +102,7 @@ private Q_SLOTS:
     void filters()
     {
         sql(QStringLiteral("UPDATE GSKGEWAESSER SET GEWNAME = 'Aabach neu' WHERE GEWNR = '100'"));
-        ProtokollFenster f(m_dm->datenbank(), QStringLiteral("100"));
+        ProtokollFenster f(*m_dm, QStringLiteral("100"));
         QVERIFY(f.laden());
         const int nur100 = f.tabelle()->rowCount();
         QVERIFY(nur100 > 0);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         const QString abschnitt = QStringLiteral("(SELECT MIN(ID) FROM GSKGEWPARTS WHERE GEWNR = '100')");
         sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 2.5, ERGAENZPOT = NULL WHERE ID = ") + abschnitt);
         sql(QStringLiteral("UPDATE GSKGEWPARTS SET GESAMT = 3.6666666, ERGAENZPOT = '' WHERE ID = ") + abschnitt);
-        ProtokollFenster f(m_dm->datenbank(), QStringLiteral("100"));
+        ProtokollFenster f(*m_dm, QStringLiteral("100"));
         QVERIFY(f.laden());
         QCOMPARE(f.tabelle()->item(0, ProtokollFenster::SpAenderungen)->text(), QStringLiteral("GESAMT: 2,5 → 3,6667"));
     }
@@ -139,7 +139,7 @@ private Q_SLOTS:
             m_dm->datenbank().executeImmediate(QStringLiteral("DROP TRIGGER %1_PROT").arg(QLatin1String(t)));
         m_dm->datenbank().executeImmediate(QStringLiteral("DROP TABLE GSKPROTOKOLL"));
         QWidget eltern;
-        QVERIFY(!ProtokollFenster::oeffnen(m_dm->datenbank(), QStringLiteral("100"), &eltern));
+        QVERIFY(!ProtokollFenster::oeffnen(*m_dm, QStringLiteral("100"), &eltern));
         QCOMPARE(m_messages.shownTexts(),
                  QStringList{QStringLiteral("Diese Datenbank führt noch kein Änderungsprotokoll. "
                                             "Der Datenbankverwalter richtet es mit \"fluvdb upgrade\" ein.")});

@@ -2,11 +2,11 @@
 #include "tools/fluvdb/lieferung.h"
 #include "tools/fluvdb/ausgabe.h"
 
-#include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/pruefung/lieferung.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/lieferpaket.h"
-#include "core/store/zugriffsrechte.h"
+#include "core/store/ravodb_datamodule.h"
 #include "tools/common/optionen.h"
 
 #include <QFile>
@@ -77,9 +77,9 @@ bool lesen(QStringList args, Aufruf &a)
 
 // The office or firm database, with the highest of the user's roles active:
 // the server grants a role's rights only when the connection names it.
-void verbinden(Database &db, const Aufruf &a)
+auto verbinden(const Aufruf &a)
 {
-    Zugriffsrechte::mitHoechsterRolleVerbinden(db, a.ort, a.anmeldung.benutzer().toUpper(), a.anmeldung.passwort());
+    return Datenbankzugang::oeffnenMitRolle(a.ort, a.anmeldung.benutzer().toUpper(), a.anmeldung.passwort());
 }
 
 // Packages are files on this machine, opened by the embedded engine.
@@ -99,26 +99,26 @@ int paketErstellen(const Aufruf &a)
         return fehler(QStringLiteral("Ein Paket ist eine Datei auf diesem Rechner, kein Ort auf einem Server: %1").arg(a.paket));
     if (QFileInfo::exists(a.paket))
         return fehler(QStringLiteral("Die Datei %1 gibt es bereits; ein Paket wird nicht überschrieben.").arg(a.paket));
-    Database quelle;
-    verbinden(quelle, a);
+    const auto quelle = verbinden(a);
+    if (!quelle)
+        return fehler(quelle.text());
     PaketOptionen optionen;
     optionen.gewNrs = a.gewNrs;
     optionen.histKey = a.archiv;
     optionen.ausgabe = a.befehl == QLatin1String("ausgeben");
-    Database ziel;
-    ziel.create(a.paket, kPaketBenutzer, kPaketPasswort);
-    int abschnitte = 0;
-    try {
-        abschnitte = paketSchreiben(quelle, ziel, optionen, fortschrittMelden);
-    } catch (const DbError &) {
+    const auto ziel = Datenbankzugang::anlegen(a.paket, kPaketBenutzer, kPaketPasswort);
+    if (!ziel)
+        return fehler(ziel.text());
+    const Ergebnis<int> abschnitte = paketSchreiben(**quelle, **ziel, optionen, fortschrittMelden);
+    if (!abschnitte) {
         // A half-written package must not travel.
-        ziel.detach();
+        Datenbankzugang::schliessen(**ziel);
         QFile::remove(a.paket);
-        throw;
+        return fehler(abschnitte.text());
     }
     zeile(QStringLiteral("%1 %2 geschrieben: %3 Abschnitte.")
               .arg(optionen.ausgabe ? QStringLiteral("Ausgabepaket") : QStringLiteral("Lieferpaket"), a.paket)
-              .arg(abschnitte));
+              .arg(*abschnitte));
     std::fflush(stdout);
     return kFertig;
 }
@@ -129,19 +129,24 @@ int einspielen(const Aufruf &a)
     if (!QFileInfo::exists(a.paket) && !QFileInfo(a.paket).isSymLink())
         return fehler(QStringLiteral("Das Paket %1 gibt es nicht.").arg(a.paket));
     // The package first: one that is refused never meets the office's database.
-    Database paket;
-    Lieferpaket::paketOeffnen(paket, a.paket);
-    Database amt;
-    verbinden(amt, a);
+    TRAVODB_DataModule paket;
+    if (const Ergebnis<void> geoeffnet = Lieferpaket::paketOeffnen(paket, a.paket); !geoeffnet)
+        return fehler(geoeffnet.text());
+    const auto amt = verbinden(a);
+    if (!amt)
+        return fehler(amt.text());
     EinspielOptionen optionen;
     optionen.archivSichern = a.archivSichern;
     optionen.fortschritt = fortschrittMelden;
-    const LieferBericht bericht =
-        Einspielung(amt, paket).einspielen(optionen, [](int fertig, int gesamt, const QString &gewNr) {
+    const Ergebnis<LieferBericht> eingespielt =
+        Einspielung(**amt, paket).einspielen(optionen, [](int fertig, int gesamt, const QString &gewNr) {
             std::fprintf(stderr, "Gewässer %s (%d von %d)\n", gewNr.toLocal8Bit().constData(), fertig + 1, gesamt);
             std::fflush(stderr);
             return true;
         });
+    if (!eingespielt)
+        return fehler(eingespielt.text());
+    const LieferBericht &bericht = *eingespielt;
     for (const QString &z : bericht.zeilen(a.alle))
         zeile(z);
     std::fflush(stdout);
@@ -174,13 +179,9 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    try {
-        if (a.befehl == QLatin1String("einspielen"))
-            return einspielen(a);
-        return paketErstellen(a);
-    } catch (const DbError &e) {
-        return fehler(e.message());
-    }
+    if (a.befehl == QLatin1String("einspielen"))
+        return einspielen(a);
+    return paketErstellen(a);
 }
 
 } // namespace FluvdbLieferung

@@ -1,14 +1,15 @@
 // fluvdb: creates fluv databases, installs the schema, grants rights and
 // writes the configuration files that point the program at a database.
-#include "core/db/database.h"
 #include "core/gis/demonetz.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/platform/inifile.h"
 #include "core/platform/platformdirs.h"
 #include "core/session/configlookup.h"
 #include "core/session/rechte.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/demodaten.h"
 #include "core/store/ravodb_datamodule.h"
+#include "core/store/schemaergaenzung.h"
 #include "core/store/schemainstaller.h"
 #include "core/store/verwaisteabschnitte.h"
 #include "core/store/zugriffsrechte.h"
@@ -99,40 +100,39 @@ bool istServerOrt(const QString &ort)
     return Anmeldedaten::istServerOrt(ort);
 }
 
-std::unique_ptr<TRAVODB_DataModule> verbinden(const QString &ort, const Anmeldung &a)
+Ergebnis<std::unique_ptr<TRAVODB_DataModule>> verbinden(const QString &ort, const Anmeldung &a)
 {
-    auto dm = std::make_unique<TRAVODB_DataModule>();
-    dm->DatabaseName = ort;
-    dm->UserName = a.benutzer();
-    dm->Password = a.passwort();
-    // The commands report a failed attach as they report every database error.
-    if (const Ergebnis<void> verbunden = dm->Connect(); !verbunden)
-        throw DbError(verbunden.text());
-    dm->SqlVorbereiten();
-    return dm;
+    return Datenbankzugang::verbinden(ort, a.benutzer(), a.passwort());
 }
 
-void demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
+bool demoSchreiben(TRAVODB_DataModule &dm, const Anmeldung &a)
 {
     int letzte = 0;
-    DemoDaten::erzeugen(dm, [&](int n) {
+    const Ergebnis<void> geschrieben = DemoDaten::erzeugen(dm, [&](int n) {
         if (n / 100 != letzte / 100)
             ausgabe(QStringLiteral("  %1 Abschnitte geschrieben").arg(n));
         letzte = n;
     });
+    if (!geschrieben) {
+        fehler(geschrieben.text());
+        return false;
+    }
     // The demo's administrator holds every right; everybody else starts read-only.
     Rechte rechte;
     rechte.flags.fill(true);
     RechteLaden(dm, RechteName(a.benutzer()), rechte);
+    return true;
 }
 
 // wieServer: the line names the user as the server has him (the role is
 // his), not as his rights row spells him.
-void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe, bool wieServer = false)
+bool stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stufe, bool wieServer = false)
 {
     QString text;
-    if (!RechteStufeVergeben(dm, name, stufe, text))
-        throw DbError(text);
+    if (!RechteStufeVergeben(dm, name, stufe, text)) {
+        fehler(text);
+        return false;
+    }
     QString wer = RechteName(name);
     if (wieServer) {
         const QString benutzer = Zugriffsrechte::serverBenutzer(wer);
@@ -142,61 +142,49 @@ void stufeVergeben(TRAVODB_DataModule &dm, const QString &name, RechteStufe stuf
     ausgabe(QStringLiteral("%1: Rolle %2, W_GEWRECHTE = %3")
                 .arg(wer, Zugriffsrechte::rolle(stufe),
                      stufe == RechteStufe::Lesen ? QStringLiteral("N") : QStringLiteral("J")));
+    return true;
 }
 
 // Whoever made the database administers it: the name it was created with
 // and, when that was the embedded default, the logon name the login dialog
 // offers.
-void erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
+bool erstellerRechteVergeben(TRAVODB_DataModule &dm, const Anmeldung &a)
 {
     QStringList namen{RechteName(a.benutzer())};
     if (a.vorgabe() && !namen.contains(RechteName(PlatformDirs::logonName())))
         namen << RechteName(PlatformDirs::logonName());
     for (const QString &name : namen)
-        stufeVergeben(dm, name, RechteStufe::Verwalten, true);
+        if (!stufeVergeben(dm, name, RechteStufe::Verwalten, true))
+            return false;
+    return true;
 }
 
 int rechtSetzen(const QString &ort, const QString &name, RechteStufe stufe, const Anmeldung &a)
 {
-    const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
-    stufeVergeben(*dm, name, stufe);
-    return 0;
-}
-
-// Who could edit before the upgrade may edit after it, in the same unit as
-// the schema. Before the roles existed the program let every user edit
-// whatever his rights row held (the first login writes "N" everywhere), so
-// the first upgrade gives every rights row the editing role unless the
-// office asks for the flag; once the roles exist, the flag follows them
-// (revoke sets it to "N") and only rows with "J" that lack the role get it.
-QStringList rollenNachRechtenVergeben(Database &db, bool rollenDa, Uebernahme::RechteRegel regel)
-{
-    QStringList meldungen;
-    for (const QString &name : Uebernahme::bearbeiter(db, rollenDa ? Uebernahme::RechteRegel::NachFlag : regel)) {
-        // An administrator stays one.
-        const QStringList rollen = Zugriffsrechte::rollenVon(db, name);
-        if (rollen.contains(Zugriffsrechte::rolle(RechteStufe::Bearbeiten))
-            || rollen.contains(Zugriffsrechte::rolle(RechteStufe::Verwalten)))
-            continue;
-        QString text;
-        if (Zugriffsrechte::stufeSetzen(db, name, RechteStufe::Bearbeiten, text))
-            meldungen << QStringLiteral("%1: Rolle %2").arg(name, Zugriffsrechte::rolle(RechteStufe::Bearbeiten));
-        else if (db.rollbackOnly())
-            throw DbError(QStringLiteral("%1: %2").arg(name, text));
-        else
-            meldungen << QStringLiteral("%1: keine Rolle – %2").arg(name, text);
+    const auto dm = verbinden(ort, a);
+    if (!dm) {
+        fehler(dm.text());
+        return 1;
     }
-    return meldungen;
+    return stufeVergeben(**dm, name, stufe) ? 0 : 1;
 }
 
 // Exit code 0 when nothing is orphaned (or everything asked for got its water
 // body back), 1 otherwise.
 int waisen(const QString &ort, bool anlegen, const QString &nurNummer, const Anmeldung &a)
 {
-    Database db;
-    db.attach(ort, a.benutzer(), a.passwort());
-    VerwaisteAbschnitte waisen(db);
-    const std::vector<VerwaisteAbschnitte::Gruppe> gruppen = waisen.suchen();
+    const auto dm = Datenbankzugang::oeffnen(ort, a.benutzer(), a.passwort());
+    if (!dm) {
+        fehler(dm.text());
+        return 1;
+    }
+    VerwaisteAbschnitte waisen(**dm);
+    const Ergebnis<std::vector<VerwaisteAbschnitte::Gruppe>> gefundene = waisen.suchen();
+    if (!gefundene) {
+        fehler(gefundene.text());
+        return 1;
+    }
+    const std::vector<VerwaisteAbschnitte::Gruppe> &gruppen = *gefundene;
     if (gruppen.empty() && nurNummer.isEmpty()) {
         ausgabe(QStringLiteral("Keine verwaisten Abschnitte oder Objekte in %1.").arg(ort));
         return 0;
@@ -218,10 +206,10 @@ int waisen(const QString &ort, bool anlegen, const QString &nurNummer, const Anm
         if (g.ohneNummer) {
             fehler(QStringLiteral("Abschnitte und Objekte ohne Gewässernummer können keinem Gewässer zugeordnet werden."));
             ergebnis = 1;
-        } else if (waisen.gewaesserAnlegen(g.gewNr)) {
+        } else if (const Ergebnis<void> angelegt = waisen.gewaesserAnlegen(g.gewNr)) {
             ausgabe(QStringLiteral("Gewässer %1 \"%2\" angelegt.").arg(g.gewNr, VerwaisteAbschnitte::wiederhergestelltName()));
         } else {
-            fehler(waisen.fehler());
+            fehler(angelegt.text());
             ergebnis = 1;
         }
     }
@@ -358,30 +346,38 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    try {
+    {
+        // Any failure of the database: its message, exit code 1.
+        const auto gescheitert = [](const Fehler &f) {
+            fehler(f.text);
+            return 1;
+        };
         if (befehl == QLatin1String("create") || befehl == QLatin1String("install")) {
-            Database db;
-            if (befehl == QLatin1String("create")) {
-                if (!istServerOrt(ort) && QFileInfo::exists(ort)) {
-                    fehler(QStringLiteral("%1 existiert bereits; die Datei wird nicht verändert.").arg(ort));
-                    return 1;
-                }
-                db.create(ort, a.benutzer(), a.passwort());
-            } else {
-                db.attach(ort, a.benutzer(), a.passwort());
+            if (befehl == QLatin1String("create") && !istServerOrt(ort) && QFileInfo::exists(ort)) {
+                fehler(QStringLiteral("%1 existiert bereits; die Datei wird nicht verändert.").arg(ort));
+                return 1;
             }
-            SchemaInstaller::installSchema(db);
-            SchemaInstaller::importCatalogue(db);
-            db.detach();
+            {
+                const auto neu = befehl == QLatin1String("create")
+                                     ? Datenbankzugang::anlegen(ort, a.benutzer(), a.passwort())
+                                     : Datenbankzugang::oeffnen(ort, a.benutzer(), a.passwort());
+                if (!neu)
+                    return gescheitert(neu.fehler());
+                if (const Ergebnis<void> installiert = SchemaInstaller::installieren(**neu); !installiert)
+                    return gescheitert(installiert.fehler());
+                Datenbankzugang::schliessen(**neu);
+            }
             ausgabe(QStringLiteral("Schema und Katalog in %1 angelegt.").arg(ort));
-            const std::unique_ptr<TRAVODB_DataModule> dm = verbinden(ort, a);
+            const auto dm = verbinden(ort, a);
+            if (!dm)
+                return gescheitert(dm.fehler());
             if (demo) {
-                demoSchreiben(*dm, a);
+                if (!demoSchreiben(**dm, a))
+                    return 1;
                 ausgabe(QStringLiteral("Demodaten geschrieben."));
                 demoNetzSchreiben(ort);
             }
-            erstellerRechteVergeben(*dm, a);
-            return 0;
+            return erstellerRechteVergeben(**dm, a) ? 0 : 1;
         }
         if (befehl == QLatin1String("upgrade")) {
             const QString regel = o.gesetzt(QStringLiteral("--rechte")) ? o.wert(QStringLiteral("--rechte"))
@@ -390,23 +386,17 @@ int main(int argc, char **argv)
                 fehler(QStringLiteral("--rechte %1: alle oder nach-flag.").arg(regel));
                 return 2;
             }
-            Database db;
-            db.attach(ort, a.benutzer(), a.passwort());
-            if (const QString hinweis = Uebernahme::zeichensatzHinweis(db); !hinweis.isEmpty()) {
-                fehler(hinweis);
-                return 1;
-            }
-            const bool rollenDa = Uebernahme::rollenVorhanden(db);
-            QStringList meldungen;
-            const int anzahl = SchemaInstaller::upgradeSchema(db, [&] {
-                meldungen = rollenNachRechtenVergeben(db, rollenDa,
-                                                      regel == QLatin1String("alle") ? Uebernahme::RechteRegel::Alle
-                                                                                     : Uebernahme::RechteRegel::NachFlag);
-            });
-            ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(anzahl));
-            for (const QString &m : std::as_const(meldungen))
+            const auto dm = Datenbankzugang::oeffnen(ort, a.benutzer(), a.passwort());
+            if (!dm)
+                return gescheitert(dm.fehler());
+            const Ergebnis<SchemaErgaenzung::Bericht> ergaenzt = SchemaErgaenzung::ausfuehren(
+                **dm, regel == QLatin1String("alle") ? Uebernahme::RechteRegel::Alle : Uebernahme::RechteRegel::NachFlag);
+            if (!ergaenzt)
+                return gescheitert(ergaenzt.fehler());
+            ausgabe(QStringLiteral("Schema von %1 ergänzt (%2 Anweisungen).").arg(ort).arg(ergaenzt->anweisungen));
+            for (const QString &m : ergaenzt->meldungen)
                 ausgabe(m);
-            if (!VerwaisteAbschnitte(db).suchen().empty())
+            if (ergaenzt->verwaiste)
                 ausgabe(QStringLiteral("Die Datenbank enthält Abschnitte oder Objekte ohne Gewässer; "
                                        "fluvdb orphans zeigt sie."));
             return 0;
@@ -430,10 +420,14 @@ int main(int argc, char **argv)
             return rechtSetzen(ort, positional[2], *stufe, a);
         }
         if (befehl == QLatin1String("adduser")) {
-            Database db;
-            db.attach(ort, a.benutzer(), a.passwort());
+            const auto dm = Datenbankzugang::oeffnen(ort, a.benutzer(), a.passwort());
+            if (!dm)
+                return gescheitert(dm.fehler());
             const QString name = positional[2];
-            if (!SchemaInstaller::benutzerAnlegen(db, name, neuesPasswort)) {
+            const Ergebnis<bool> angelegt = SchemaInstaller::benutzerAnlegen(**dm, name, neuesPasswort);
+            if (!angelegt)
+                return gescheitert(angelegt.fehler());
+            if (!*angelegt) {
                 fehler(QStringLiteral("Ungültiger Benutzername: %1").arg(name));
                 return 1;
             }
@@ -442,9 +436,6 @@ int main(int argc, char **argv)
         }
         if (befehl == QLatin1String("configure"))
             return konfigurieren(ort);
-    } catch (const DbError &e) {
-        fehler(e.message());
-        return 1;
     }
     return hilfe();
 }

@@ -4,6 +4,7 @@
 #include "tools/fluvdb/ausgabe.h"
 
 #include "core/platform/anmeldedaten.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/neuberechnung.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tools/common/optionen.h"
@@ -63,14 +64,12 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    TRAVODB_DataModule dm;
-    dm.DatabaseName = a.ort;
-    dm.UserName = a.anmeldung.benutzer();
-    dm.Password = a.anmeldung.passwort();
     // Attaches with the user's highest role and learns whether he may write.
-    if (const Ergebnis<void> verbunden = dm.Connect(); !verbunden)
+    const auto verbunden = Datenbankzugang::verbinden(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
+    if (!verbunden)
         return fehler(verbunden.text());
-    Neuberechnung lauf(dm.datenbank(), dm.Schreibrecht());
+    TRAVODB_DataModule &dm = **verbunden;
+    Neuberechnung lauf(dm);
     // A line for every tenth of the way.
     int gemeldet = 0;
     lauf.setFortschritt([&](int fertig, int gesamt) {

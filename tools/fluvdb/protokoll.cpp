@@ -2,9 +2,10 @@
 #include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/protokoll.h"
 
-#include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/protokoll.h"
+#include "core/store/ravodb_datamodule.h"
 #include "tools/common/optionen.h"
 
 #include <QDate>
@@ -59,15 +60,17 @@ QString spalte(const QString &text, int breite)
     return text.leftJustified(breite, QLatin1Char(' '), true);
 }
 
-int auflisten(Database &db, const Aufruf &a)
+int auflisten(Protokoll &protokoll, const Aufruf &a)
 {
-    Protokoll protokoll(db);
     Protokoll::Filter filter;
     filter.gewNr = a.gewNr;
     if (a.seit.isValid())
         filter.seit = a.seit.startOfDay();
     filter.hoechstens = a.anzahl;
-    const std::vector<Protokoll::Eintrag> eintraege = protokoll.lesen(filter);
+    const Ergebnis<std::vector<Protokoll::Eintrag>> gelesen = protokoll.lesen(filter);
+    if (!gelesen)
+        return fehler(gelesen.text());
+    const std::vector<Protokoll::Eintrag> &eintraege = *gelesen;
     zeile(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
               .arg(spalte(QStringLiteral("Zeit"), 19), spalte(QStringLiteral("Benutzer"), 16),
                    spalte(QStringLiteral("Tabelle"), 13), spalte(QStringLiteral("Aktion"), 9),
@@ -104,22 +107,24 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    try {
-        Database db;
-        db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
-        Protokoll protokoll(db);
-        if (!protokoll.vorhanden())
-            return fehler(QStringLiteral("Die Datenbank hat noch kein Änderungsprotokoll; bitte zuerst fluvdb upgrade ausführen."));
-        if (a.aufraeumenTage >= 0) {
-            const int geloescht = protokoll.aufraeumen(a.aufraeumenTage);
-            zeile(QStringLiteral("%1 Einträge gelöscht, die älter als %2 Tage waren.").arg(geloescht).arg(a.aufraeumenTage));
-            std::fflush(stdout);
-            return 0;
-        }
-        return auflisten(db, a);
-    } catch (const DbError &e) {
-        return fehler(e.message());
+    const auto dm = Datenbankzugang::oeffnen(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
+    if (!dm)
+        return fehler(dm.text());
+    Protokoll protokoll(**dm);
+    const Ergebnis<bool> vorhanden = protokoll.vorhanden();
+    if (!vorhanden)
+        return fehler(vorhanden.text());
+    if (!*vorhanden)
+        return fehler(QStringLiteral("Die Datenbank hat noch kein Änderungsprotokoll; bitte zuerst fluvdb upgrade ausführen."));
+    if (a.aufraeumenTage >= 0) {
+        const Ergebnis<int> geloescht = protokoll.aufraeumen(a.aufraeumenTage);
+        if (!geloescht)
+            return fehler(geloescht.text());
+        zeile(QStringLiteral("%1 Einträge gelöscht, die älter als %2 Tage waren.").arg(*geloescht).arg(a.aufraeumenTage));
+        std::fflush(stdout);
+        return 0;
     }
+    return auflisten(protokoll, a);
 }
 
 } // namespace FluvdbProtokoll

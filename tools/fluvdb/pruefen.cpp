@@ -4,7 +4,6 @@
 #include "tools/fluvdb/pruefen.h"
 
 #include "core/assessment/localenumber.h"
-#include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/gis/geopaketexport.h"
 #include "core/pruefung/pruefexport.h"
@@ -14,7 +13,9 @@
 #include "core/pruefung/statistikexport.h"
 #include "core/pruefung/szenario.h"
 #include "core/pruefung/vergleich.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/pruefabfragen.h"
+#include "core/store/ravodb_datamodule.h"
 #include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
 
@@ -91,16 +92,39 @@ bool schluessel(const Aufruf &a, const QString &option, int vorgabe, int &wert)
 
 // An archive key names a version that exists: the current data, an archive
 // row, or sections that carry the key.
-bool versionVorhanden(PruefAbfragen &abfragen, const QString &gewNr, int histKey)
+Ergebnis<bool> versionVorhanden(PruefAbfragen &abfragen, const QString &gewNr, int histKey)
 {
-    if (histKey < 0 || abfragen.archivVorhanden(histKey))
+    if (histKey < 0)
         return true;
+    const Ergebnis<bool> archiv = abfragen.archivVorhanden(histKey);
+    if (!archiv || *archiv)
+        return archiv;
+    const auto imArchiv = [&](const QString &nr) -> Ergebnis<bool> {
+        const Ergebnis<int> anzahl = abfragen.abschnitteImArchiv(nr, histKey);
+        if (!anzahl)
+            return anzahl.fehler();
+        return *anzahl > 0;
+    };
     if (!gewNr.isEmpty())
-        return abfragen.abschnitteImArchiv(gewNr, histKey) > 0;
-    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser())
-        if (abfragen.abschnitteImArchiv(g.gewNr, histKey) > 0)
-            return true;
+        return imArchiv(gewNr);
+    const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser();
+    if (!liste)
+        return liste.fehler();
+    for (const PruefAbfragen::Gewaesser &g : *liste) {
+        const Ergebnis<bool> da = imArchiv(g.gewNr);
+        if (!da || *da)
+            return da;
+    }
     return false;
+}
+
+// The water body of that number exists.
+Ergebnis<bool> gewaesserVorhanden(PruefAbfragen &abfragen, const QString &gewNr)
+{
+    const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser(gewNr);
+    if (!liste)
+        return liste.fehler();
+    return !liste->empty();
 }
 
 QString umfang(const QString &gewNr)
@@ -108,7 +132,7 @@ QString umfang(const QString &gewNr)
     return gewNr.isEmpty() ? QStringLiteral("alle Gewässer") : QStringLiteral("Gewässer ") + gewNr;
 }
 
-int pruefen(Database &db, const Aufruf &a)
+int pruefen(TRAVODB_DataModule &db, const Aufruf &a)
 {
     PruefOptionen optionen;
     optionen.gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
@@ -116,12 +140,23 @@ int pruefen(Database &db, const Aufruf &a)
     if (!schluessel(a, QStringLiteral("--archiv"), -1, optionen.histKey))
         return aufruf();
     PruefAbfragen abfragen(db);
-    if (!optionen.gewNr.isEmpty() && abfragen.gewaesser(optionen.gewNr).empty())
-        return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(optionen.gewNr));
-    if (!versionVorhanden(abfragen, optionen.gewNr, optionen.histKey))
+    if (!optionen.gewNr.isEmpty()) {
+        const Ergebnis<bool> da = gewaesserVorhanden(abfragen, optionen.gewNr);
+        if (!da)
+            return fehler(da.text());
+        if (!*da)
+            return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(optionen.gewNr));
+    }
+    const Ergebnis<bool> version = versionVorhanden(abfragen, optionen.gewNr, optionen.histKey);
+    if (!version)
+        return fehler(version.text());
+    if (!*version)
         return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(optionen.histKey));
 
-    const PruefErgebnis ergebnis = Pruefung(db).pruefen(optionen);
+    const Ergebnis<PruefErgebnis> geprueft = Pruefung(db).pruefen(optionen);
+    if (!geprueft)
+        return fehler(geprueft.text());
+    const PruefErgebnis &ergebnis = *geprueft;
     const QString titel = QStringLiteral("Prüfung von %1: %2, %3")
                               .arg(a.ort, umfang(optionen.gewNr), versionText(optionen.histKey));
     zeile(titel);
@@ -162,7 +197,7 @@ QString abschnittText(const VergleichAbschnitt &a)
     return QStringLiteral("%1-%2 (Abschnitt %3)").arg(a.von).arg(a.bis).arg(a.id);
 }
 
-int vergleichen(Database &db, const Aufruf &a)
+int vergleichen(TRAVODB_DataModule &db, const Aufruf &a)
 {
     const QString gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
     int von = 0;
@@ -181,13 +216,23 @@ int vergleichen(Database &db, const Aufruf &a)
         !text.isEmpty())
         return fehler(text);
     PruefAbfragen abfragen(db);
-    if (abfragen.gewaesser(gewNr).empty())
+    const Ergebnis<bool> da = gewaesserVorhanden(abfragen, gewNr);
+    if (!da)
+        return fehler(da.text());
+    if (!*da)
         return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(gewNr));
-    for (int k : {von, nach})
-        if (!versionVorhanden(abfragen, gewNr, k))
+    for (int k : {von, nach}) {
+        const Ergebnis<bool> version = versionVorhanden(abfragen, gewNr, k);
+        if (!version)
+            return fehler(version.text());
+        if (!*version)
             return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(k));
+    }
 
-    const VergleichErgebnis v = Vergleich(db).vergleichen(gewNr, von, nach);
+    const Ergebnis<VergleichErgebnis> verglichen = Vergleich(db).vergleichen(gewNr, von, nach);
+    if (!verglichen)
+        return fehler(verglichen.text());
+    const VergleichErgebnis &v = *verglichen;
     const QString titel =
         QStringLiteral("Vergleich Gewässer %1: %2 -> %3").arg(gewNr, versionText(von), versionText(nach));
     zeile(titel);
@@ -247,18 +292,18 @@ int vergleichen(Database &db, const Aufruf &a)
     return 0;
 }
 
-int szenario(Database &db, const Aufruf &a)
+int szenario(TRAVODB_DataModule &db, const Aufruf &a)
 {
     const QString gewNr = a.optionen.wert(QStringLiteral("--gewnr"));
     int histKey = 0;
     if (gewNr.isEmpty() || !a.optionen.gesetzt(QStringLiteral("--archiv")) || !a.optionen.gesetzt(QStringLiteral("--beschreibung"))
         || !schluessel(a, QStringLiteral("--archiv"), 0, histKey))
         return aufruf();
-    Szenario s(db);
-    if (!s.anlegen(gewNr, histKey, a.optionen.wert(QStringLiteral("--beschreibung"))))
-        return fehler(s.fehler());
+    const Ergebnis<int> kopiert = Szenario(db).anlegen(gewNr, histKey, a.optionen.wert(QStringLiteral("--beschreibung")));
+    if (!kopiert)
+        return fehler(kopiert.text());
     zeile(QStringLiteral("Szenario angelegt: %1 Abschnitte des Gewässers %2 in Archiv %3.")
-              .arg(s.kopierteAbschnitte())
+              .arg(*kopiert)
               .arg(gewNr)
               .arg(histKey));
     std::fflush(stdout);
@@ -274,7 +319,7 @@ bool dateiSchreiben(const QString &datei, const QByteArray &inhalt, QString &mel
     return false;
 }
 
-int statistik(Database &db, const Aufruf &a)
+int statistik(TRAVODB_DataModule &db, const Aufruf &a)
 {
     StatistikOptionen optionen;
     optionen.gewNrs = a.optionen.werte(QStringLiteral("--gewnr"));
@@ -291,14 +336,22 @@ int statistik(Database &db, const Aufruf &a)
 
     PruefAbfragen abfragen(db);
     std::map<QString, GruppenDatei::Gewaesser> gewaesser;
-    for (const PruefAbfragen::Gewaesser &g : abfragen.gewaesser())
+    const Ergebnis<std::vector<PruefAbfragen::Gewaesser>> liste = abfragen.gewaesser();
+    if (!liste)
+        return fehler(liste.text());
+    for (const PruefAbfragen::Gewaesser &g : *liste)
         gewaesser[g.gewNr] = {g.von, g.bis};
     for (const QString &nr : optionen.gewNrs)
         if (!gewaesser.count(nr))
             return fehler(QStringLiteral("Das Gewässer %1 gibt es nicht.").arg(nr));
-    for (int k : {optionen.histKey, vergleich})
-        if (!versionVorhanden(abfragen, optionen.gewNrs.size() == 1 ? optionen.gewNrs[0] : QString(), k))
+    for (int k : {optionen.histKey, vergleich}) {
+        const Ergebnis<bool> version =
+            versionVorhanden(abfragen, optionen.gewNrs.size() == 1 ? optionen.gewNrs[0] : QString(), k);
+        if (!version)
+            return fehler(version.text());
+        if (!*version)
             return fehler(QStringLiteral("Das Archiv %1 gibt es nicht.").arg(k));
+    }
     QString umfangText = optionen.gewNrs.isEmpty() ? QStringLiteral("alle Gewässer")
                                                    : QStringLiteral("Gewässer ") + optionen.gewNrs.join(QStringLiteral(", "));
     if (!gruppenDatei.isEmpty()) {
@@ -314,7 +367,10 @@ int statistik(Database &db, const Aufruf &a)
         umfangText = QStringLiteral("Gruppen aus ") + gruppenDatei;
     }
 
-    const std::optional<StatistikErgebnis> e = Statistik(db).berechnen(optionen);
+    const Ergebnis<std::optional<StatistikErgebnis>> berechnet = Statistik(db).berechnen(optionen);
+    if (!berechnet)
+        return fehler(berechnet.text());
+    const std::optional<StatistikErgebnis> &e = *berechnet;
     if (!e)
         return fehler(QStringLiteral("Abgebrochen."));
     const QString titel = QStringLiteral("Statistik von %1: %2, %3").arg(a.ort, umfangText, versionText(optionen.histKey));
@@ -350,19 +406,17 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a) && zustaendig(a.befehl), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    try {
-        Database db;
-        db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
-        if (a.befehl == QLatin1String("pruefen"))
-            return pruefen(db, a);
-        if (a.befehl == QLatin1String("vergleichen"))
-            return vergleichen(db, a);
-        if (a.befehl == QLatin1String("statistik"))
-            return statistik(db, a);
-        return szenario(db, a);
-    } catch (const DbError &e) {
-        return fehler(e.message());
-    }
+    const auto dm = Datenbankzugang::oeffnen(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
+    if (!dm)
+        return fehler(dm.text());
+    TRAVODB_DataModule &db = **dm;
+    if (a.befehl == QLatin1String("pruefen"))
+        return pruefen(db, a);
+    if (a.befehl == QLatin1String("vergleichen"))
+        return vergleichen(db, a);
+    if (a.befehl == QLatin1String("statistik"))
+        return statistik(db, a);
+    return szenario(db, a);
 }
 
 } // namespace FluvdbPruefen

@@ -3,10 +3,8 @@
 #include "tools/fluvdb/ausgabe.h"
 #include "tools/fluvdb/sicherung.h"
 
-#include "core/db/database.h"
-#include "core/db/sicherung.h"
 #include "core/platform/anmeldedaten.h"
-#include "core/store/schemainstaller.h"
+#include "core/store/datensicherung.h"
 #include "tools/common/optionen.h"
 
 #include <cstdio>
@@ -67,48 +65,45 @@ int ausfuehren(QStringList args)
         zeile(QStringLiteral("  ") + text);
         return true;
     };
-    try {
-        DatenbankSicherung sicherung(anmeldung.benutzer(), anmeldung.passwort());
-        if (befehl == QLatin1String("backup")) {
-            zeile(QStringLiteral("Sicherung von %1 nach %2:").arg(ort, positional[2]));
-            sicherung.backup(ort, positional[2], melden, ersetzen);
-            zeile(QStringLiteral("Sicherung abgeschlossen: %1").arg(positional[2]));
-            return kFertig;
-        }
-        if (befehl == QLatin1String("restore")) {
-            zeile(QStringLiteral("Wiederherstellung von %1 nach %2:").arg(positional[1], ort));
-            // A backup of some other database is no way back for this one.
-            const auto abnahme = [&](const QString &wiederhergestellt) {
-                Database db;
-                db.attach(wiederhergestellt, anmeldung.benutzer(), anmeldung.passwort());
-                const QStringList fehlend = SchemaInstaller::fehlendeTabellen(db);
-                if (!fehlend.isEmpty())
-                    throw DbError(QStringLiteral("Die Sicherung %1 enthält keine Datenbank dieses Programms; ihr fehlen die "
-                                                  "Tabellen %2.")
-                                      .arg(positional[1], fehlend.join(QStringLiteral(", "))));
-            };
-            sicherung.restore(positional[1], ort, melden, ersetzen, abnahme);
-            zeile(QStringLiteral("Wiederherstellung abgeschlossen: %1").arg(ort));
-            return kFertig;
-        }
-        zeile(QStringLiteral("Prüfung von %1:").arg(ort));
-        const DatenbankSicherung::Pruefergebnis ergebnis = sicherung.validate(ort, melden);
-        if (ergebnis.fehlerGefunden()) {
-            zeile(QStringLiteral("Die Prüfung hat %1 Fehler gefunden:").arg(ergebnis.befunde.size()));
-            for (const QString &befund : ergebnis.befunde)
-                zeile(QStringLiteral("  ") + befund);
-            return kBefunde;
-        }
-        zeile(QStringLiteral("Prüfung abgeschlossen: keine Fehler gefunden."));
-        return kFertig;
-    } catch (const DbError &e) {
-        fehler(e.message());
-        if (!ersetzen && e.message().contains(QLatin1String("existiert bereits")))
+    const auto fehlgeschlagen = [&](const Fehler &f) {
+        fehler(f.text);
+        if (!ersetzen && f.text.contains(QLatin1String("existiert bereits")))
             fehler(befehl == QLatin1String("restore")
                        ? QStringLiteral("Mit --ersetzen wird die vorhandene Datenbank überschrieben.")
                        : QStringLiteral("Mit --ersetzen wird die vorhandene Datei überschrieben."));
         return kFehler;
+    };
+    const QString &benutzer = anmeldung.benutzer();
+    const QString &passwort = anmeldung.passwort();
+    if (befehl == QLatin1String("backup")) {
+        zeile(QStringLiteral("Sicherung von %1 nach %2:").arg(ort, positional[2]));
+        if (const Ergebnis<bool> r = Datensicherung::sichern(benutzer, passwort, ort, positional[2], melden, ersetzen); !r)
+            return fehlgeschlagen(r.fehler());
+        zeile(QStringLiteral("Sicherung abgeschlossen: %1").arg(positional[2]));
+        return kFertig;
     }
+    if (befehl == QLatin1String("restore")) {
+        zeile(QStringLiteral("Wiederherstellung von %1 nach %2:").arg(positional[1], ort));
+        if (const Ergebnis<bool> r =
+                Datensicherung::wiederherstellen(benutzer, passwort, positional[1], ort, melden, ersetzen);
+            !r)
+            return fehlgeschlagen(r.fehler());
+        zeile(QStringLiteral("Wiederherstellung abgeschlossen: %1").arg(ort));
+        return kFertig;
+    }
+    zeile(QStringLiteral("Prüfung von %1:").arg(ort));
+    const Ergebnis<Datensicherung::Pruefergebnis> geprueft = Datensicherung::pruefen(benutzer, passwort, ort, melden);
+    if (!geprueft)
+        return fehlgeschlagen(geprueft.fehler());
+    const Datensicherung::Pruefergebnis &ergebnis = *geprueft;
+    if (ergebnis.fehlerGefunden()) {
+        zeile(QStringLiteral("Die Prüfung hat %1 Fehler gefunden:").arg(ergebnis.befunde.size()));
+        for (const QString &befund : ergebnis.befunde)
+            zeile(QStringLiteral("  ") + befund);
+        return kBefunde;
+    }
+    zeile(QStringLiteral("Prüfung abgeschlossen: keine Fehler gefunden."));
+    return kFertig;
 }
 
 } // namespace FluvdbSicherung

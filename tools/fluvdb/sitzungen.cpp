@@ -4,8 +4,9 @@
 #include "tools/fluvdb/sitzungen.h"
 #include "tools/fluvdb/ausgabe.h"
 
-#include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
+#include "core/store/datenbankzugang.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/store/sitzungen.h"
 #include "tools/common/optionen.h"
 
@@ -65,9 +66,12 @@ QString zeit(const QDateTime &t)
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-int auflisten(Database &db)
+int auflisten(TRAVODB_DataModule &dm)
 {
-    const std::vector<Sitzungen::Sitzung> alle = Sitzungen::lesen(db);
+    const Ergebnis<std::vector<Sitzungen::Sitzung>> gelesen = Sitzungen::lesen(dm);
+    if (!gelesen)
+        return fehler(gelesen.text());
+    const std::vector<Sitzungen::Sitzung> &alle = *gelesen;
     zeile(QStringLiteral("%1 %2 %3 %4 %5")
               .arg(QStringLiteral("Sitzung").leftJustified(8), QStringLiteral("Benutzer").leftJustified(16),
                    QStringLiteral("Rolle").leftJustified(16), QStringLiteral("seit").leftJustified(19),
@@ -87,7 +91,10 @@ int auflisten(Database &db)
                       .arg(zeit(t.seit), t.nurLesen ? QStringLiteral(", nur lesend") : QString(),
                            t.tabellensperre ? QStringLiteral(", sperrt ganze Tabellen") : QString()));
     }
-    if (!Sitzungen::siehtAlle(db))
+    const Ergebnis<bool> siehtAlle = Sitzungen::siehtAlle(dm);
+    if (!siehtAlle)
+        return fehler(siehtAlle.text());
+    if (!*siehtAlle)
         zeile(QStringLiteral("Nur die eigenen Sitzungen: alle sieht nur ein Administrator des Datenbankservers."));
     std::fflush(stdout);
     return 0;
@@ -107,20 +114,16 @@ int ausfuehren(const QStringList &args)
     Aufruf a;
     if (const auto ende = FluvdbAusgabe::abbruch(lesen(args, a), a.anmeldung, a.ort, fehler, aufruf))
         return *ende;
-    try {
-        Database db;
-        db.attach(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
-        if (a.befehl == QLatin1String("sitzungen"))
-            return auflisten(db);
-        QString grund;
-        if (!Sitzungen::trennen(db, a.sitzung, grund))
-            return fehler(grund);
-        zeile(QStringLiteral("Sitzung %1 getrennt; ihre offenen Transaktionen sind zurückgerollt.").arg(a.sitzung));
-        std::fflush(stdout);
-        return 0;
-    } catch (const DbError &e) {
-        return fehler(e.message());
-    }
+    const auto dm = Datenbankzugang::oeffnen(a.ort, a.anmeldung.benutzer(), a.anmeldung.passwort());
+    if (!dm)
+        return fehler(dm.text());
+    if (a.befehl == QLatin1String("sitzungen"))
+        return auflisten(**dm);
+    if (const Ergebnis<void> getrennt = Sitzungen::trennen(**dm, a.sitzung); !getrennt)
+        return fehler(getrennt.text());
+    zeile(QStringLiteral("Sitzung %1 getrennt; ihre offenen Transaktionen sind zurückgerollt.").arg(a.sitzung));
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace FluvdbSitzungen

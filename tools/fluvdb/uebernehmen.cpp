@@ -3,11 +3,12 @@
 #include "tools/fluvdb/uebernehmen.h"
 #include "tools/fluvdb/ausgabe.h"
 
-#include "core/db/database.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/platform/platformdirs.h"
 #include "core/pruefung/pruefung.h"
 #include "core/session/rechte.h"
+#include "core/store/datenbankzugang.h"
+#include "core/store/ravodb_datamodule.h"
 #include "core/store/uebernahme.h"
 #include "tools/common/optionen.h"
 
@@ -96,12 +97,10 @@ int ausfuehren(const QStringList &argumente)
     uebernahme.setFortschritt(fortschritt);
     QElapsedTimer uhr;
     uhr.start();
-    Uebernahme::Ergebnis e;
-    try {
-        e = uebernahme.ausfuehren(quelle, ziel);
-    } catch (const DbError &f) {
-        return fehler(QStringLiteral("%1 Nichts übernommen.").arg(f.message()));
-    }
+    ::Ergebnis<Uebernahme::Ergebnis> uebernommen = uebernahme.ausfuehren(quelle, ziel);
+    if (!uebernommen)
+        return fehler(QStringLiteral("%1 Nichts übernommen.").arg(uebernommen.text()));
+    const Uebernahme::Ergebnis e = std::move(uebernommen).wert();
     bool befunde = e.befunde();
 
     zeile(QStringLiteral("Übernahme %1 → %2 (%3 s)").arg(quelle, ziel).arg(uhr.elapsed() / 1000.0, 0, 'f', 1));
@@ -131,12 +130,11 @@ int ausfuehren(const QStringList &argumente)
 
     // The acceptance check of the target, and the stored results against
     // the program's own evaluation.
-    try {
-        fortschritt(QStringLiteral("Abnahmeprüfung des Ziels …"));
-        Database db;
-        db.attach(ziel, optionen.benutzer, optionen.passwort);
-        Pruefung pruefung(db);
-        const PruefErgebnis p = pruefung.pruefen(PruefOptionen{});
+    fortschritt(QStringLiteral("Abnahmeprüfung des Ziels …"));
+    const auto dm = Datenbankzugang::oeffnen(ziel, optionen.benutzer, optionen.passwort);
+    const ::Ergebnis<PruefErgebnis> geprueft = dm ? Pruefung(**dm).pruefen(PruefOptionen{}) : dm.fehler();
+    if (geprueft) {
+        const PruefErgebnis &p = *geprueft;
         std::map<int, int> jeArt;
         QSet<int> veraltet;
         for (const Befund &b : p.befunde) {
@@ -155,8 +153,8 @@ int ausfuehren(const QStringList &argumente)
                   .arg(veraltet.isEmpty() ? QString()
                                           : QStringLiteral(" (fluvdb neu-rechnen %1 übernimmt fluvs Ergebnisse)").arg(ziel)));
         befunde = befunde || !p.befunde.empty();
-    } catch (const DbError &f) {
-        zeile(QStringLiteral("Abnahmeprüfung nicht möglich: %1").arg(f.message()));
+    } else {
+        zeile(QStringLiteral("Abnahmeprüfung nicht möglich: %1").arg(geprueft.text()));
         befunde = true;
     }
     return befunde ? kBefunde : kFertig;

@@ -4,6 +4,7 @@
 #include "core/gis/qgiskarte.h"
 #include "core/platform/anmeldedaten.h"
 #include "core/session/sitzung.h"
+#include "core/store/datenbankzugang.h"
 #include "core/store/ravodb_datamodule.h"
 #include "tools/common/konsole.h"
 #include "tools/common/optionen.h"
@@ -140,16 +141,12 @@ int main(int argc, char **argv)
     }
 
     {
-        auto dm = std::make_unique<TRAVODB_DataModule>();
-        dm->DatabaseName = ort;
-        dm->UserName = anmeldung.benutzer();
-        dm->Password = anmeldung.passwort();
-        if (const Ergebnis<void> verbunden = dm->Connect(); !verbunden) {
-            fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, verbunden.text()));
+        auto dm = Datenbankzugang::verbinden(ort, anmeldung.benutzer(), anmeldung.passwort());
+        if (!dm) {
+            fehler(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(ort, dm.text()));
             return 1;
         }
-        dm->SqlVorbereiten();
-        sitzung().dataModule = std::move(dm);
+        sitzung().dataModule = std::move(dm).wert();
     }
 
     QElapsedTimer uhr;
