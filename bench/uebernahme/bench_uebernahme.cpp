@@ -106,13 +106,15 @@ int main(int argc, char **argv)
         o.passwort = TestDatabase::password();
         o.verwalter << QStringLiteral("Sysdba");
         Uebernahme u(o);
-        u.setFortschritt([](const QString &zeile) {
-            if (!zeile.contains(QLatin1String(" von ")) || zeile.contains(QLatin1String("0000 von")))
-                std::printf("  %s\n", qPrintable(zeile));
-        });
         QElapsedTimer t;
+        double cpu = 0;
+        // Each step with clock and processor time since the take-over began.
+        u.setFortschritt([&](const QString &zeile) {
+            if (!zeile.contains(QLatin1String(" von ")) || zeile.contains(QLatin1String("0000 von")))
+                std::printf("  %7.1f s  cpu %7.1f s  %s\n", ms(t) / 1000, (Bench::cpuMs() - cpu) / 1000, qPrintable(zeile));
+        });
         t.start();
-        const double cpu = Bench::cpuMs();
+        cpu = Bench::cpuMs();
         const Uebernahme::Ergebnis e = u.ausfuehren(pfad, ziel).wert();
         const double uebernahme = ms(t);
         const double uebernahmeCpu = Bench::cpuMs() - cpu;

@@ -58,6 +58,45 @@ const TabellenArt kTabellen[] = {
     {"RECHTE", "NAME"},
 };
 
+// A foreign key the take-over checks itself (see Lauf::verweiseLoesen).
+struct Fremdschluessel
+{
+    QString name;
+    QString tabelle;
+    QString spalte;
+    QString bezug;
+    QString bezugSpalte;
+    QString beiAenderung;
+    QString beiLoeschen;
+};
+
+int tabellenStelle(const QString &name)
+{
+    for (int i = 0; i < int(std::size(kTabellen)); ++i)
+        if (name == QLatin1String(kTabellen[i].name))
+            return i;
+    return -1;
+}
+
+bool istBezeichner(const QString &name)
+{
+    static const QRegularExpression bezeichner(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    return bezeichner.match(name).hasMatch();
+}
+
+// A row named by its key columns, for a finding.
+QString zeilenName(const QString &tabelle, const QStringList &schluessel, const QStringList &namen,
+                   const std::vector<QVariant> &werte)
+{
+    QStringList wo;
+    for (const QString &k : schluessel) {
+        const qsizetype i = namen.indexOf(k);
+        if (i >= 0)
+            wo << QStringLiteral("%1=%2").arg(k, werte[size_t(i)].toString());
+    }
+    return tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
+}
+
 struct Spalte
 {
     QString name;
@@ -232,10 +271,9 @@ struct Uebernahme::Lauf
                                         "  AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = :INAKTIV"));
         q.setParam(QStringLiteral("INAKTIV"), aktiv ? 0 : 1);
         const DataSet r = q.open();
-        static const QRegularExpression bezeichner(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
         QStringList namen;
         for (int i = 0; i < r.recordCount(); ++i)
-            if (bezeichner.match(r.value(i, 0).toString()).hasMatch())
+            if (istBezeichner(r.value(i, 0).toString()))
                 namen << r.value(i, 0).toString();
         return namen;
     }
@@ -248,10 +286,9 @@ struct Uebernahme::Lauf
                                         "  AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C\n"
                                         "                  WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
         const DataSet r = q.open();
-        static const QRegularExpression bezeichner(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
         QStringList namen;
         for (int i = 0; i < r.recordCount(); ++i)
-            if (bezeichner.match(r.value(i, 0).toString()).hasMatch())
+            if (istBezeichner(r.value(i, 0).toString()))
                 namen << r.value(i, 0).toString();
         return namen;
     }
@@ -309,13 +346,7 @@ struct Uebernahme::Lauf
         SqlQuery lesen(quelle, QStringLiteral("SELECT %1 FROM %2").arg(auswahl.join(QStringLiteral(", ")), tabelle));
         // The row's name only for a finding: most rows have none.
         const auto zeilenName = [&](const Stapeleinfuegung::Zeile &werte) {
-            QStringList wo;
-            for (const QString &k : schluessel) {
-                const qsizetype i = namen.indexOf(k);
-                if (i >= 0)
-                    wo << QStringLiteral("%1=%2").arg(k, werte[size_t(i)].toString());
-            }
-            return tabelle + QLatin1Char(' ') + wo.join(QStringLiteral(", "));
+            return ::zeilenName(tabelle, schluessel, namen, werte);
         };
         Stapeleinfuegung schreiben(ziel, tabelle, namen);
         // A row the new schema refuses is reported; the others go in.
@@ -377,6 +408,121 @@ struct Uebernahme::Lauf
         zahl.ziel = schreiben.geschrieben();
         melden(QStringLiteral("%1: %2 Zeilen übernommen").arg(tabelle).arg(zahl.ziel));
         ergebnis.tabellen.push_back(zahl);
+    }
+
+    // A foreign key looks up every incoming row's partner and adds it to its
+    // index one by one. The single-column keys of tables copied after the
+    // table they refer to go for the load and come back after it, their
+    // index then built once from sorted values. The rows without partner,
+    // which the key would have refused one at a time, are reported and
+    // removed before it comes back.
+    std::vector<Fremdschluessel> verweise()
+    {
+        SqlQuery q(ziel, QStringLiteral(
+            "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(P.RDB$RELATION_NAME),\n"
+            "  TRIM(R.RDB$UPDATE_RULE), TRIM(R.RDB$DELETE_RULE), TRIM(C.RDB$INDEX_NAME),\n"
+            "  (SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = C.RDB$INDEX_NAME),\n"
+            "  (SELECT MIN(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = C.RDB$INDEX_NAME),\n"
+            "  (SELECT MIN(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = P.RDB$INDEX_NAME)\n"
+            "FROM RDB$RELATION_CONSTRAINTS C\n"
+            "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME\n"
+            "JOIN RDB$RELATION_CONSTRAINTS P ON P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
+            "WHERE C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
+        const DataSet r = q.open();
+        // RESTRICT is how the catalogue records the default.
+        static const QHash<QString, QString> regeln = {
+            {QStringLiteral("RESTRICT"), QStringLiteral("NO ACTION")},
+            {QStringLiteral("NO ACTION"), QStringLiteral("NO ACTION")},
+            {QStringLiteral("CASCADE"), QStringLiteral("CASCADE")},
+            {QStringLiteral("SET NULL"), QStringLiteral("SET NULL")},
+            {QStringLiteral("SET DEFAULT"), QStringLiteral("SET DEFAULT")},
+        };
+        std::vector<Fremdschluessel> liste;
+        for (int i = 0; i < r.recordCount(); ++i) {
+            Fremdschluessel f;
+            f.name = r.value(i, 0).toString();
+            f.tabelle = r.value(i, 1).toString();
+            f.bezug = r.value(i, 2).toString();
+            f.beiAenderung = regeln.value(r.value(i, 3).toString());
+            f.beiLoeschen = regeln.value(r.value(i, 4).toString());
+            const QString index = r.value(i, 5).toString();
+            f.spalte = r.value(i, 7).toString();
+            f.bezugSpalte = r.value(i, 8).toString();
+            const int stelle = tabellenStelle(f.tabelle);
+            const int bezugStelle = tabellenStelle(f.bezug);
+            // Anything else keeps checking row by row. The engine names a
+            // key's index after the key (or RDB$FOREIGNn): one named apart
+            // would not come back as it was.
+            if (r.value(i, 6).toInt() == 1 && stelle >= 0 && bezugStelle >= 0 && bezugStelle < stelle
+                && (index == f.name || index.startsWith(QLatin1String("RDB$FOREIGN"))) && !f.beiAenderung.isEmpty()
+                && !f.beiLoeschen.isEmpty()
+                && istBezeichner(f.name) && istBezeichner(f.spalte) && istBezeichner(f.bezugSpalte))
+                liste.push_back(f);
+        }
+        return liste;
+    }
+
+    // Names from the target's own catalogue (checked above) and the fixed tables.
+    void verweiseLoesen(const std::vector<Fremdschluessel> &liste)
+    {
+        ScopedTransaction t(ziel);
+        for (const Fremdschluessel &f : liste)
+            ziel.executeImmediate(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(f.tabelle, f.name));
+        t.commit();
+    }
+
+    void verweiseKnuepfen(const std::vector<Fremdschluessel> &liste)
+    {
+        for (const Fremdschluessel &f : liste) {
+            // Adding the key checks every row anyway: the rows without
+            // partner are looked for only when it fails.
+            try {
+                verweisAnlegen(f);
+                continue;
+            } catch (const DbError &e) {
+                if (e.isConnectionLost() || waisenEntfernen(f) == 0)
+                    throw;
+            }
+            verweisAnlegen(f);
+        }
+    }
+
+    void verweisAnlegen(const Fremdschluessel &f)
+    {
+        ScopedTransaction t(ziel);
+        ziel.executeImmediate(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 (%5) "
+                                             "ON UPDATE %6 ON DELETE %7")
+                                  .arg(f.tabelle, f.name, f.spalte, f.bezug, f.bezugSpalte, f.beiAenderung,
+                                       f.beiLoeschen));
+        t.commit();
+    }
+
+    // Reports and removes the rows the key would have refused; their number.
+    qint64 waisenEntfernen(const Fremdschluessel &f)
+    {
+        const QString ohnePartner = QStringLiteral("C.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 P WHERE P.%3 = C.%1)")
+                                        .arg(f.spalte, f.bezug, f.bezugSpalte);
+        const QStringList schluessel =
+            QString::fromLatin1(kTabellen[tabellenStelle(f.tabelle)].schluessel).split(QLatin1Char(','));
+        const QStringList namen = QStringList(schluessel) << f.spalte;
+        ScopedTransaction t(ziel);
+        SqlQuery waisen(ziel, QStringLiteral("SELECT C.%1 FROM %2 C WHERE %3")
+                                  .arg(namen.join(QStringLiteral(", C.")), f.tabelle, ohnePartner));
+        qint64 anzahl = 0;
+        waisen.forEachRow([&](const DataSet::Row &zeile) {
+            ++anzahl;
+            ergebnis.nichtUebernommen << QStringLiteral("%1: verweist auf %2 %3=%4, die es nicht gibt")
+                                             .arg(zeilenName(f.tabelle, schluessel, namen, zeile), f.bezug,
+                                                  f.bezugSpalte, zeile.back().toString());
+        });
+        if (anzahl > 0) {
+            ziel.executeImmediate(QStringLiteral("DELETE FROM %1 C WHERE %2").arg(f.tabelle, ohnePartner));
+            for (Tabelle &zahl : ergebnis.tabellen)
+                if (zahl.name == f.tabelle)
+                    zahl.ziel -= anzahl;
+        }
+        t.commit();
+        return anzahl;
     }
 
     qint64 hoechsterWert(Database &db, const QString &sql)
@@ -657,9 +803,9 @@ Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QSt
     ziel.create(zielOrt, m_optionen.benutzer, m_optionen.passwort);
     DatenbankSicherung dienst(m_optionen.benutzer, m_optionen.passwort);
     try {
-        SchemaInstaller::installSchema(ziel);
         // A bulk load runs several times faster without a forced write of
-        // every page; the database is new and removed if the load fails.
+        // every page, and so does installing the schema with its many
+        // commits; the database is new and removed if the load fails.
         bool asynchron = false;
         ziel.detach();
         try {
@@ -668,6 +814,7 @@ Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QSt
         } catch (const DbError &) {
         }
         ziel.attach(zielOrt, m_optionen.benutzer, m_optionen.passwort);
+        SchemaInstaller::installSchema(ziel);
         Lauf lauf(m_optionen, m_fortschritt, quelle, ziel, annahme);
         {
             SqlQuery q(quelle, QStringLiteral("SELECT MON$SQL_DIALECT, TRIM(COALESCE(RDB$CHARACTER_SET_NAME, 'NONE')) "
@@ -678,10 +825,14 @@ Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QSt
         }
         const QStringList trigger = lauf.trigger(true);
         const QStringList indizes = lauf.indizes();
+        const std::vector<Fremdschluessel> verweise = lauf.verweise();
         lauf.schalten("TRIGGER", trigger, false);
         lauf.schalten("INDEX", indizes, false);
+        lauf.verweiseLoesen(verweise);
         for (const TabellenArt &art : kTabellen)
             lauf.tabelleKopieren(art);
+        lauf.melden(QStringLiteral("Verweise werden geprüft …"));
+        lauf.verweiseKnuepfen(verweise);
         lauf.melden(QStringLiteral("Indizes werden aufgebaut …"));
         lauf.schalten("INDEX", indizes, true);
         lauf.schalten("TRIGGER", trigger, true);
@@ -702,6 +853,16 @@ Uebernahme::Ergebnis Uebernahme::uebernehmen(const QString &quelleOrt, const QSt
         }
         throw DbError(QStringLiteral("%1 Die angefangene Datenbank %2 ist unvollständig; bitte auf dem Server löschen.")
                           .arg(e.message(), zielOrt));
+    } catch (...) {
+        // Whatever else ends the run (memory) leaves no half database behind either.
+        try {
+            if (ziel.isConnected())
+                ziel.detach();
+        } catch (...) {
+        }
+        if (zielDatei)
+            QFile::remove(zielOrt);
+        throw;
     }
 }
 

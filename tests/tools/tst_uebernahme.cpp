@@ -366,7 +366,14 @@ private Q_SLOTS:
                                 "SELECT BESCHREIBUNG FROM GSKTEMPLATE WHERE UNIQUEID = 61010",
                                 "SELECT LIST(KURZTEXT, ';') FROM GSKGLOBALID",
                                 "SELECT DATEINAME || '|' || BEMERKUNG || '|' || AUFNAHMEDATUM FROM GSKOBJECT WHERE ID = 900",
-                                "SELECT LIST(GEWPARTID || '/' || TYPID || '/' || TEMPLATEID || '/' || WERT_M, ';') FROM GSKDATENSULG"}) {
+                                "SELECT LIST(GEWPARTID || '/' || TYPID || '/' || TEMPLATEID || '/' || WERT_M, ';') FROM GSKDATENSULG",
+                                // Keys and indexes switched off for the load are all back, with their rules.
+                                "SELECT LIST(N, ';') FROM (SELECT TRIM(C.RDB$CONSTRAINT_NAME) || ':' || TRIM(C.RDB$INDEX_NAME) || ':'"
+                                " || COALESCE(R.RDB$UPDATE_RULE, '') || COALESCE(R.RDB$DELETE_RULE, '') AS N FROM RDB$RELATION_CONSTRAINTS C"
+                                " LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME"
+                                " WHERE C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' ORDER BY 1)",
+                                "SELECT LIST(N, ';') FROM (SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) AS N"
+                                " FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)"}) {
             const QString text = QString::fromLatin1(sql);
             QCOMPARE(wert(db, text).toString(), wert(direkt, text).toString());
         }
@@ -377,6 +384,8 @@ private Q_SLOTS:
         // log, and every trigger works again afterwards.
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM GSKPROTOKOLL WHERE TABELLE <> 'RECHTE'")).toInt(), 0);
         QCOMPARE(wert(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")).toInt(), 0);
+        // Pages were written without forcing only during the load.
+        QCOMPARE(wert(db, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
         // Keys continue beyond the old generator and every key taken over.
         QVERIFY(wert(db, QStringLiteral("SELECT GEN_ID(GEN_GSK_ID, 1) FROM RDB$DATABASE")).toInt() > 5000);
         // Rights rows keep their flags except the editing one the roles now mirror.
@@ -443,6 +452,32 @@ private Q_SLOTS:
         const Lauf l = uebernehmen(QStringList{quelle, ziel} + optionen);
         QVERIFY2(l.exitCode == 1, qPrintable(ToolRun::beschreiben(l)));
         QVERIFY2(l.zeilen.contains(befund), qPrintable(ToolRun::beschreiben(l)));
+    }
+
+    // The old database has no foreign key: values of a section that is gone
+    // are named in the report and left out, the rest goes in, and the key
+    // holds in the target afterwards.
+    void werteOhneAbschnitt()
+    {
+        const QString quelle = altAnlegen(3, {Zeile{QStringLiteral("GSKDATENSULG"),
+                                                    {"GEWPARTID", "TYPID", "TEMPLATEID", "WERT_L", "WERT_M", "WERT_R", "KEINEDATEN"},
+                                                    {999, 110, 11002, 0, 1, 0, 0}}});
+        QVERIFY(!quelle.isEmpty());
+        const QString ziel = neuerName();
+        const Lauf l = uebernehmen({quelle, ziel});
+        QVERIFY2(l.exitCode == 1, qPrintable(ToolRun::beschreiben(l)));
+        for (const QString &erwartet :
+             {QStringLiteral("  GSKDATENSULG: 4 → 3"), QStringLiteral("Nicht übernommene Zeilen: 1"),
+              QStringLiteral("  GSKDATENSULG GEWPARTID=999, TYPID=110, TEMPLATEID=11002: verweist auf GSKGEWPARTS ID=999, "
+                             "die es nicht gibt")})
+            QVERIFY2(l.zeilen.contains(erwartet), qPrintable(erwartet + QStringLiteral("\n---\n") + ToolRun::beschreiben(l)));
+        Database db;
+        db.attach(ziel, kSysdba, kMasterkey);
+        QCOMPARE(wert(db, QStringLiteral("SELECT LIST(GEWPARTID || '/' || TYPID, ';') FROM "
+                                         "(SELECT GEWPARTID, TYPID FROM GSKDATENSULG ORDER BY 1, 2)")).toString(),
+                 QStringLiteral("101/110;101/610;102/110"));
+        SqlQuery waise(db, QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID) VALUES (999, 110)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, waise.execute());
     }
 
     // Opened directly, the old database is refused with a German message
