@@ -577,6 +577,11 @@ END^
 -- a section inserted or deleted in the same transaction are covered by the
 -- section's own entry. A value is logged against the section (and list) it
 -- was taken from and, when it went elsewhere, also against the one it went to.
+-- The import of a delivery inserts the values of the sections it has just
+-- added (covered by their entries) in bulk and says so in a transaction
+-- variable, sparing the lookups below for millions of rows. Only an
+-- administrator's transaction is believed: an editor who sets the variable
+-- is logged as ever (administrators may delete entries anyway).
 CREATE OR ALTER TRIGGER GSKDATENSULG_PROT FOR GSKDATENSULG ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 20 AS
 DECLARE VARIABLE TEIL INTEGER;
 DECLARE VARIABLE TYP INTEGER;
@@ -585,6 +590,9 @@ DECLARE VARIABLE SCHLUESSEL VARCHAR(100);
 DECLARE VARIABLE GEWNR VARCHAR(50);
 DECLARE VARIABLE RUNDE INTEGER = 1;
 BEGIN
+  IF (INSERTING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'FLUV_WERTE_NEUER_ABSCHNITTE') = '1'
+      AND (CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE IN ('RDB$ADMIN', 'FLUV_VERWALTEN'))) THEN
+    EXIT;
   IF (UPDATING AND NEW.GEWPARTID IS NOT DISTINCT FROM OLD.GEWPARTID AND NEW.TYPID IS NOT DISTINCT FROM OLD.TYPID
       AND NEW.TEMPLATEID IS NOT DISTINCT FROM OLD.TEMPLATEID AND NEW.WERT_L IS NOT DISTINCT FROM OLD.WERT_L
       AND NEW.WERT_M IS NOT DISTINCT FROM OLD.WERT_M AND NEW.WERT_R IS NOT DISTINCT FROM OLD.WERT_R

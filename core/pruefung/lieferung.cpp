@@ -236,8 +236,10 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
     const auto &fortschritt = optionen.fortschritt;
     Speicher amt(m_amt);
     Speicher paket(m_paket);
-    if (schreiben)
+    if (schreiben) {
         amt.werteSammeln();
+        amt.neueAbschnitteOhneWerteprotokoll();
+    }
     QHash<QString, Stand> staende;
     for (const Stand &s : staendeLesen(m_paket, gewNr))
         staende.insert(QString::number(int(s.art)) + QLatin1Char('/') + s.schluessel, s);
@@ -307,10 +309,10 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
     paket.abschnitteDurchlaufen(gewNr, histKey, [&](Abschnitt &a) {
         imPaket.insert(a.id);
         LieferVergleich v;
-        v.paket = pruefsumme(a);
         std::optional<AmtStand> gegenueber;
         const Stand *s = stand(Art::Abschnitt, QString::number(a.id));
         if (s) {
+            v.paket = pruefsumme(a);
             v.ausgegeben = true;
             v.ausgabe = s->pruefsumme;
             v.ausgabeVersion = s->rowVersion;
@@ -322,7 +324,12 @@ std::vector<LieferPosten> Einspielung::gewaesserBearbeiten(const QString &gewNr,
             }
         } else {
             // Made in the field: the office knows it only by its place.
-            for (const int id : amtNachOrt.value({a.von, a.bis})) {
+            const QList<int> amOrt = amtNachOrt.value({a.von, a.bis});
+            // Nothing to compare with: new whatever it holds, and a large new
+            // lot is not hashed section by section for nothing.
+            if (!amOrt.isEmpty())
+                v.paket = pruefsumme(a);
+            for (const int id : amOrt) {
                 const AmtStand &d = amtNachId[id];
                 if (!gegenueber || d.pruefsumme == v.paket)
                     gegenueber = d;

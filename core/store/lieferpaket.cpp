@@ -624,6 +624,7 @@ struct Speicher::Zwischenstand
     std::unique_ptr<Stapeleinfuegung> werte;
     QStringList werteSpalten;
     bool sammeln = false;
+    bool ohneWerteprotokoll = false;
 };
 
 Speicher::Speicher(Database &db) : m_db(db), m_zwischenstand(std::make_unique<Zwischenstand>()) {}
@@ -650,6 +651,22 @@ void Speicher::werteAbschliessen()
 {
     if (m_zwischenstand->werte)
         m_zwischenstand->werte->schreiben();
+}
+
+void Speicher::werteprotokollAussetzen(bool aussetzen)
+{
+    SqlQuery &q = anweisung(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'FLUV_WERTE_NEUER_ABSCHNITTE', "
+                                           ":WERT) FROM RDB$DATABASE"),
+                            false);
+    q.setParam(0, aussetzen ? QVariant(QStringLiteral("1")) : QVariant());
+    q.open();
+}
+
+void Speicher::neueAbschnitteOhneWerteprotokoll()
+{
+    werteAbschliessen();
+    werteprotokollAussetzen(true);
+    m_zwischenstand->ohneWerteprotokoll = true;
 }
 
 void Speicher::standSchreiben(const Stand &stand)
@@ -952,23 +969,35 @@ bool Speicher::gewaesserErsetzen(const Gewaesser &g, int alteVersion)
 
 int Speicher::neueId()
 {
-    return anweisung(QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN")).executeProcedure().value(0, 0).toInt();
+    // The key generator reads no single values: the gathered ones may wait,
+    // so that they still go in blocks of many sections.
+    return anweisung(QStringLiteral("EXECUTE PROCEDURE P_GETGEWPARTGEN"), false).executeProcedure().value(0, 0).toInt();
 }
 
 void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte, bool neu)
 {
+    Zwischenstand &z = *m_zwischenstand;
+    // A replaced section's values are logged by the trigger: written at
+    // once, with the gathered ones of new sections before them.
+    const bool protokollieren = !neu && z.ohneWerteprotokoll;
+    if (protokollieren) {
+        werteAbschliessen();
+        werteprotokollAussetzen(false);
+    }
     if (!neu) {
         SqlQuery &loeschen = anweisung(QStringLiteral("DELETE FROM GSKDATENSULG WHERE GEWPARTID = :ID"));
         loeschen.setParam(0, id);
         loeschen.execute();
     }
-    if (werte.empty())
+    if (werte.empty()) {
+        if (protokollieren)
+            werteprotokollAussetzen(true);
         return;
+    }
     QStringList namen{QStringLiteral("GEWPARTID")};
     for (const QString &s : spalten(QStringLiteral("GSKDATENSULG")))
         if (s != QLatin1String("GEWPARTID") && werte.front().contains(s))
             namen << s;
-    Zwischenstand &z = *m_zwischenstand;
     if (!z.werte || z.werteSpalten != namen) {
         if (z.werte)
             z.werte->schreiben();
@@ -983,8 +1012,10 @@ void Speicher::werteSchreiben(int id, const std::vector<Felder> &werte, bool neu
             zeile.push_back(w.value(namen[i]));
         z.werte->hinzufuegen(std::move(zeile));
     }
-    if (!z.sammeln)
+    if (!z.sammeln || protokollieren)
         z.werte->schreiben();
+    if (protokollieren)
+        werteprotokollAussetzen(true);
 }
 
 int Speicher::abschnittEinfuegen(const Abschnitt &a, bool idBehalten)

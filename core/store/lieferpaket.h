@@ -233,6 +233,12 @@ public:
     // rest: call it before the caller's transaction ends.
     void werteSammeln();
     void werteAbschliessen();
+    // On import into the office, inside the caller's transaction: the single
+    // values of the sections abschnittEinfuegen adds are covered by each
+    // section's own change-log entry, so the log's per-row trigger is told to
+    // pass them by (it believes that of administrators only); the values of
+    // replaced sections are logged row by row as ever.
+    void neueAbschnitteOhneWerteprotokoll();
 
 private:
     QStringList spalten(const QString &tabelle);
@@ -241,6 +247,8 @@ private:
     // neu: the section has no single values yet (nothing to delete).
     void werteSchreiben(int id, const std::vector<Felder> &werte, bool neu);
     int neueId();
+    // The transaction variable GSKDATENSULG_PROT honours.
+    void werteprotokollAussetzen(bool aussetzen);
     struct Zwischenstand;
     // A kept statement of that text, its parameters cleared; unless told
     // otherwise the gathered single values are written first.

@@ -303,6 +303,8 @@ private Q_SLOTS:
         QTest::newRow("editor") << QStringLiteral("BEARBEITER") << QStringLiteral("FLUV_BEARBEITEN") << false;
         QTest::newRow("administrator") << QStringLiteral("VERWALTER") << QStringLiteral("FLUV_VERWALTEN") << true;
     }
+    // (darfLoeschen also says whether the import's transaction variable is
+    // believed: by whoever may delete entries anyway, by nobody else.)
     void onlyAdministratorsDelete()
     {
         QFETCH(QString, benutzer);
@@ -337,6 +339,29 @@ private Q_SLOTS:
             QCOMPARE(eintrag.front().benutzer, benutzer);
             QCOMPARE(eintrag.front().rolle, rolle);
             QVERIFY(eintrag.front().aenderungen.contains(QStringLiteral("GEWNAME: Aabach → %1").arg(benutzer)));
+
+            // The variable by which an import passes the single values of the
+            // sections it has just added by the log: a single value put into
+            // an existing section under it is logged unless an administrator
+            // wrote it.
+            const int id = f.ersterAbschnitt();
+            const qint64 vorher = f.letzteId();
+            db.startTransaction();
+            SqlQuery aussetzen(db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
+                                                  "'FLUV_WERTE_NEUER_ABSCHNITTE', '1') FROM RDB$DATABASE"));
+            aussetzen.open();
+            SqlQuery wert(db, QStringLiteral("INSERT INTO GSKDATENSULG (GEWPARTID, TYPID, TEMPLATEID, WERT_L) "
+                                             "SELECT :ID, TYPID, UNIQUEID, 1 FROM GSKTEMPLATE "
+                                             "WHERE UNIQUEID = (SELECT MIN(UNIQUEID) FROM GSKTEMPLATE)"));
+            wert.setParam(QStringLiteral("ID"), id);
+            QCOMPARE(wert.execute(), 1);
+            db.commit();
+            bool geloggt = false;
+            for (const Protokoll::Eintrag &e : f.seit(vorher))
+                geloggt = geloggt
+                          || (e.tabelle == QLatin1String("GSKDATENSULG") && e.schluessel.startsWith(QStringLiteral("%1/").arg(id))
+                              && e.benutzer == benutzer);
+            QCOMPARE(geloggt, !darfLoeschen);
         }
 
         if (darfLoeschen) {
