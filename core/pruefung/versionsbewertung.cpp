@@ -22,7 +22,12 @@ Ergebnis<void> VersionsBewertung::durchlaufen(const QString &gewNr, int histKey,
 {
     if (abschnitte.empty())
         return {};
-    const Ergebnis<std::vector<typGsgkSulgGelesen>> alle = m_abfragen.werte(gewNr, histKey);
+    // A large water body has millions of rows: growing the vector row by row
+    // holds the old and the new buffer at once. Room reserved but not filled
+    // is never touched, so a generous estimate costs address space, not memory.
+    constexpr size_t kZeilenJeAbschnitt = 64;
+    const Ergebnis<std::vector<typGsgkSulgGelesen>> alle =
+        m_abfragen.werte(gewNr, histKey, abschnitte.size() * kZeilenJeAbschnitt);
     if (!alle)
         return alle.fehler();
     const WerteJeAbschnitt werteJeAbschnitt(*alle);

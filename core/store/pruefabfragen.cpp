@@ -137,7 +137,7 @@ Ergebnis<std::vector<PruefAbfragen::Abschnitt>> PruefAbfragen::abschnitte(const 
     });
 }
 
-Ergebnis<std::vector<typGsgkSulgGelesen>> PruefAbfragen::werte(const QString &gewNr, int histKey)
+Ergebnis<std::vector<typGsgkSulgGelesen>> PruefAbfragen::werte(const QString &gewNr, int histKey, size_t platz)
 {
     return abfangen([&] {
         SqlQuery q(m_db, QStringLiteral("SELECT S.GEWPARTID, S.TYPID, S.TEMPLATEID, S.WERT_L, S.WERT_M, S.WERT_R, S.KEINEDATEN "
@@ -147,6 +147,7 @@ Ergebnis<std::vector<typGsgkSulgGelesen>> PruefAbfragen::werte(const QString &ge
         q.setParam(QStringLiteral("GEWNR"), gewNr);
         q.setParam(QStringLiteral("HISTKEYPARAM"), histKey);
         std::vector<typGsgkSulgGelesen> result;
+        result.reserve(platz);
         q.forEachRow([&](const DataSet::Row &r) { result.push_back(sulgZeileLesen(r)); });
         return result;
     });

@@ -57,8 +57,9 @@ public:
     // ordered by VONSTATION, BISSTATION, ID.
     Ergebnis<std::vector<Abschnitt>> abschnitte(const QString &gewNr, int histKey);
 
-    // The single values of those sections, ordered by section key.
-    Ergebnis<std::vector<typGsgkSulgGelesen>> werte(const QString &gewNr, int histKey);
+    // The single values of those sections, ordered by section key. platz:
+    // rows to make room for at once (an estimate; more still fit).
+    Ergebnis<std::vector<typGsgkSulgGelesen>> werte(const QString &gewNr, int histKey, size_t platz = 0);
 
     // Stations of the water body's photos and objects, ascending.
     Ergebnis<std::vector<int>> objektStationen(const QString &gewNr);
