@@ -50,11 +50,6 @@ Ergebnis<std::unique_ptr<TRAVODB_DataModule>> verbinden(const QString &ort, cons
     });
 }
 
-Ergebnis<void> verbinden(TRAVODB_DataModule &dm)
-{
-    return dm.Connect();
-}
-
 Ergebnis<std::unique_ptr<TRAVODB_DataModule>> anlegen(const QString &ort, const QString &benutzer,
                                                      const QString &passwort)
 {

@@ -27,9 +27,6 @@ Ergebnis<std::unique_ptr<TRAVODB_DataModule>> oeffnenMitRolle(const QString &ort
 Ergebnis<std::unique_ptr<TRAVODB_DataModule>> verbinden(const QString &ort, const QString &benutzer,
                                                        const QString &passwort);
 
-// Connect() of a data module whose settings are given, as a result.
-Ergebnis<void> verbinden(TRAVODB_DataModule &dm);
-
 // Creates an empty database (no schema) at ort and stays attached to it.
 Ergebnis<std::unique_ptr<TRAVODB_DataModule>> anlegen(const QString &ort, const QString &benutzer,
                                                      const QString &passwort);

@@ -144,9 +144,4 @@ Ergebnis<void> trennen(TRAVODB_DataModule &dm, qint64 id)
     });
 }
 
-QString sperrHinweis(TRAVODB_DataModule &dm)
-{
-    return sperrHinweis(dm.datenbank());
-}
-
 } // namespace Sitzungen

@@ -62,6 +62,5 @@ Ergebnis<std::vector<Sitzung>> lesen(TRAVODB_DataModule &dm);
 Ergebnis<bool> siehtAlle(TRAVODB_DataModule &dm);
 // Refused (FehlerArt::Abgelehnt) with the German reason as trennen above.
 Ergebnis<void> trennen(TRAVODB_DataModule &dm, qint64 id);
-QString sperrHinweis(TRAVODB_DataModule &dm);
 
 } // namespace Sitzungen
